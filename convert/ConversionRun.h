@@ -1,8 +1,10 @@
 #pragma once
 
+#include "ByteStream.h"
 #include "ConversionSettings.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -18,3 +20,32 @@ using ShowMessage = std::function<void(const std::string& strText)>;
 /// of the settings it changes m_strOutput alone.
 void ConversionRun(ConversionSettings& settings, const PromptSavePath& promptSavePath,
                    const ShowMessage& showMessage);
+
+/// The file operations of a run, so that a run can work on files, standard streams or memory.
+class CRunFiles
+{
+public:
+    virtual ~CRunFiles() = default;
+
+    /// Opens the source for reading; null when it cannot be opened for any reason.
+    virtual std::unique_ptr<CByteSource> OpenSource(const std::string& strPath) = 0;
+
+    /// True when the output path names the source itself, so that opening it would empty it.
+    virtual bool IsSameFile(const std::string& strSource, const std::string& strOutput) = 0;
+
+    /// Creates or empties the output; null when it cannot be opened for any reason.
+    virtual std::unique_ptr<CByteSink> OpenOutput(const std::string& strPath) = 0;
+};
+
+/// The run's files on disk, opened shared; the same file is recognised however it is spelt.
+class CDiskFiles : public CRunFiles
+{
+public:
+    std::unique_ptr<CByteSource> OpenSource(const std::string& strPath) override;
+    bool IsSameFile(const std::string& strSource, const std::string& strOutput) override;
+    std::unique_ptr<CByteSink> OpenOutput(const std::string& strPath) override;
+};
+
+/// ConversionRun on the files that files gives.
+void ConversionRun(ConversionSettings& settings, const PromptSavePath& promptSavePath,
+                   const ShowMessage& showMessage, CRunFiles& files);

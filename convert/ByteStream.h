@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+/// A source of raw bytes read front to back; the engine's only view of an input.
+class CByteSource
+{
+public:
+    virtual ~CByteSource() = default;
+
+    /// Reads up to nSize bytes into pBuffer; 0 means the end of the input or a read failure.
+    virtual std::size_t Read(char* pBuffer, std::size_t nSize) = 0;
+};
+
+/// A destination for raw bytes; the engine's only view of an output.
+class CByteSink
+{
+public:
+    virtual ~CByteSink() = default;
+
+    /// Writes all nSize bytes; false when any of them could not be written.
+    virtual bool Write(const char* pData, std::size_t nSize) = 0;
+
+    /// Flushes and releases the destination; false when that failed. Called at most once.
+    virtual bool Close() = 0;
+};
+
+/// A byte source over memory that the caller keeps alive.
+class CMemorySource : public CByteSource
+{
+public:
+    explicit CMemorySource(std::string_view data) : m_data(data) {}
+
+    std::size_t Read(char* pBuffer, std::size_t nSize) override
+    {
+        const std::size_t nCount = m_data.copy(pBuffer, nSize);
+        m_data.remove_prefix(nCount);
+        return nCount;
+    }
+
+private:
+    std::string_view m_data;
+};
+
+/// A byte sink appending to a string that the caller keeps alive.
+class CStringSink : public CByteSink
+{
+public:
+    explicit CStringSink(std::string& strTarget) : m_strTarget(strTarget) {}
+
+    bool Write(const char* pData, std::size_t nSize) override
+    {
+        m_strTarget.append(pData, nSize);
+        return true;
+    }
+    bool Close() override { return true; }
+
+private:
+    std::string& m_strTarget;
+};

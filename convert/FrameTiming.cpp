@@ -1,0 +1,106 @@
+#include "FrameTiming.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace
+{
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool IsWhitespace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+/// Length of the run of digits at nPos.
+std::size_t DigitsAt(std::string_view str, std::size_t nPos)
+{
+    std::size_t nEnd = nPos;
+    while (nEnd < str.size() && IsDigit(str[nEnd]))
+        ++nEnd;
+    return nEnd - nPos;
+}
+} // namespace
+
+FrameRate ParseFrameRate(std::string_view strText)
+{
+    // The accepted form is plain decimal: sign, digits, optional point and digits, and an
+    // exponent only when it is complete. Words such as "inf" and hex forms are not numbers here.
+    std::size_t nPos = 0;
+    while (nPos < strText.size() && IsWhitespace(strText[nPos]))
+        ++nPos;
+    bool bNegative = false;
+    if (nPos < strText.size() && (strText[nPos] == '+' || strText[nPos] == '-'))
+        bNegative = strText[nPos++] == '-';
+    const std::size_t nStart = nPos;
+    std::size_t nDigits = DigitsAt(strText, nPos);
+    nPos += nDigits;
+    if (nPos < strText.size() && strText[nPos] == '.')
+    {
+        const std::size_t nFraction = DigitsAt(strText, nPos + 1);
+        nDigits += nFraction;
+        nPos += 1 + nFraction;
+    }
+    FrameRate rate;
+    if (nDigits == 0)
+        return rate;
+    if (nPos < strText.size() && (strText[nPos] == 'e' || strText[nPos] == 'E'))
+    {
+        std::size_t nExp = nPos + 1;
+        if (nExp < strText.size() && (strText[nExp] == '+' || strText[nExp] == '-'))
+            ++nExp;
+        const std::size_t nExpDigits = DigitsAt(strText, nExp);
+        if (nExpDigits > 0)
+            nPos = nExp + nExpDigits;
+    }
+    // from_chars rounds the decimal text straight to the nearest float. Out of range means a
+    // magnitude beyond the float range or below its smallest value: invalid either way.
+    float fValue = 0.0f;
+    const char* pFirst = strText.data() + nStart;
+    const auto result = std::from_chars(pFirst, strText.data() + nPos, fValue);
+    rate.bNumber = true;
+    if (result.ec != std::errc())
+        return rate;
+    rate.fRate = bNegative ? -fValue : fValue;
+    rate.bValid = rate.fRate >= 10.0f && rate.fRate <= 100.0f;
+    return rate;
+}
+
+// The frame number is computed in double precision, every step rounded to nearest, exactly in
+// this order: t = ((((h*60 + m)*60 + s)*10 + offset)*100 + ms), then x = t * rate (the float
+// widened), x = x * K with K = 36000 + stretch as a wrapping 32-bit sum, x = x
+// * 2.7777777777777777e-8. Then x is truncated toward zero and the low 32 bits of that integer are
+// the signed frame number, whatever its size; an infinite or undefined x (only reachable with a
+// rate far beyond the valid range) gives 0.
+std::int32_t TimeToFrame(std::int32_t nHours, std::int32_t nMinutes, std::int32_t nSeconds,
+                         std::int32_t nMillis, std::int32_t nOffset, std::int32_t nStretch,
+                         float fRate)
+{
+    const auto nK = static_cast<std::int32_t>(static_cast<std::uint32_t>(36000) +
+                                              static_cast<std::uint32_t>(nStretch));
+    double t = nHours * 60.0;
+    t = t + nMinutes;
+    t = t * 60.0;
+    t = t + nSeconds;
+    t = t * 10.0;
+    t = t + nOffset;
+    t = t * 100.0;
+    t = t + nMillis;
+    double x = t * static_cast<double>(fRate);
+    x = x * nK;
+    x = x * 2.7777777777777777e-8;
+
+    if (!std::isfinite(x))
+        return 0;
+    double fTruncated = std::trunc(x);
+    // Beyond the int64 range a direct conversion is undefined; reducing modulo 2^32 first is
+    // exact and keeps the same low 32 bits.
+    if (std::fabs(fTruncated) >= 9223372036854775808.0)
+        fTruncated = std::fmod(fTruncated, 4294967296.0);
+    return static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(static_cast<std::int64_t>(fTruncated)));
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+/// The frame rate read from a frame-rate text.
+struct FrameRate
+{
+    bool bNumber = false; ///< the text began with a number
+    float fRate = 0.0f;   ///< that number rounded to single precision (0 without one)
+    bool bValid = false;  ///< a number from 10 to 100 inclusive
+};
+
+/// Reads the leading decimal number of a frame-rate text such as "25 (PAL)" and checks it.
+FrameRate ParseFrameRate(std::string_view strText);
+
+/// Maps one time plus offset (tenths), under the hour stretch (tenths per hour), to a frame.
+std::int32_t TimeToFrame(std::int32_t nHours, std::int32_t nMinutes, std::int32_t nSeconds,
+                         std::int32_t nMillis, std::int32_t nOffset, std::int32_t nStretch,
+                         float fRate);

@@ -1,0 +1,90 @@
+#include "MicroDvdWriter.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+namespace
+{
+constexpr std::size_t kBufferSize = 64 * 1024;
+// Room for "{", "}{", "}" and two 32-bit numbers with their signs.
+constexpr std::size_t kFramesRoom = 32;
+} // namespace
+
+CMicroDvdWriter::CMicroDvdWriter(std::unique_ptr<CByteSink> pSink)
+    : m_pSink(std::move(pSink)), m_pBuffer(std::make_unique<char[]>(kBufferSize))
+{
+}
+
+CMicroDvdWriter::~CMicroDvdWriter()
+{
+    if (m_pSink != nullptr)
+        m_pSink->Close();
+}
+
+void CMicroDvdWriter::Flush()
+{
+    if (!m_bFailed && m_nUsed > 0 && !m_pSink->Write(m_pBuffer.get(), m_nUsed))
+        m_bFailed = true;
+    m_nUsed = 0;
+}
+
+void CMicroDvdWriter::Put(std::string_view data)
+{
+    while (!data.empty())
+    {
+        if (m_nUsed == kBufferSize)
+            Flush();
+        const std::size_t nCount = std::min(data.size(), kBufferSize - m_nUsed);
+        std::memcpy(m_pBuffer.get() + m_nUsed, data.data(), nCount);
+        m_nUsed += nCount;
+        data.remove_prefix(nCount);
+    }
+}
+
+void CMicroDvdWriter::PutText(std::string_view text)
+{
+    for (;;)
+    {
+        const std::size_t nLineFeed = text.find('\n');
+        if (nLineFeed == std::string_view::npos)
+        {
+            Put(text);
+            return;
+        }
+        Put(text.substr(0, nLineFeed));
+        Put("\r\n");
+        text.remove_prefix(nLineFeed + 1);
+    }
+}
+
+void CMicroDvdWriter::WriteLine(std::int32_t nStartFrame, std::int32_t nEndFrame,
+                                const char* szText)
+{
+    if (m_bFailed)
+        return;
+    if (kBufferSize - m_nUsed < kFramesRoom)
+        Flush();
+    char* const pFirst = m_pBuffer.get() + m_nUsed;
+    char* const pLast = pFirst + kFramesRoom;
+    char* p = pFirst;
+    *p++ = '{';
+    p = std::to_chars(p, pLast, nStartFrame).ptr;
+    *p++ = '}';
+    *p++ = '{';
+    p = std::to_chars(p, pLast, nEndFrame).ptr;
+    *p++ = '}';
+    m_nUsed += static_cast<std::size_t>(p - pFirst);
+    PutText(szText);
+    PutText("\n");
+}
+
+bool CMicroDvdWriter::Close()
+{
+    if (m_pSink == nullptr)
+        return false;
+    Flush();
+    const bool bClosed = m_pSink->Close();
+    m_pSink.reset();
+    return bClosed && !m_bFailed;
+}

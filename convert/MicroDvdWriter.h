@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ByteStream.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+/// Writes MicroDVD lines to a byte sink through a large buffer, in text mode: every LF goes
+/// out as CR LF. Once a write fails, nothing more is written.
+class CMicroDvdWriter
+{
+public:
+    /// Takes the sink; it is closed by Close or, unchecked, on destruction.
+    explicit CMicroDvdWriter(std::unique_ptr<CByteSink> pSink);
+    ~CMicroDvdWriter();
+    CMicroDvdWriter(const CMicroDvdWriter&) = delete;
+    CMicroDvdWriter& operator=(const CMicroDvdWriter&) = delete;
+
+    /// Writes "{start}{end}text" and a line end; szText is zero-terminated.
+    void WriteLine(std::int32_t nStartFrame, std::int32_t nEndFrame, const char* szText);
+
+    /// False once any write has failed.
+    bool Ok() const { return !m_bFailed; }
+
+    /// Writes what is buffered and closes the sink; false when anything failed along the way.
+    bool Close();
+
+private:
+    void Put(std::string_view data);
+    void PutText(std::string_view text);
+    void Flush();
+
+    std::unique_ptr<CByteSink> m_pSink;
+    std::unique_ptr<char[]> m_pBuffer;
+    std::size_t m_nUsed = 0;
+    bool m_bFailed = false;
+};

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "ByteStream.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+/// Bytes of SubtitleRecord::szText, its zero byte included.
+inline constexpr std::size_t kSubtitleTextSize = 1024;
+
+/// One SubRip record as read. A read that fails keeps the fields it did not reach.
+struct SubtitleRecord
+{
+    std::int32_t nNumber = 0; ///< the number as written, modulo 2^32
+    std::int32_t nStartHours = 0;
+    std::int32_t nStartMinutes = 0;
+    std::int32_t nStartSeconds = 0;
+    std::int32_t nStartMillis = 0;
+    std::int32_t nEndHours = 0;
+    std::int32_t nEndMinutes = 0;
+    std::int32_t nEndSeconds = 0;
+    std::int32_t nEndMillis = 0;
+    char szText[kSubtitleTextSize] = {}; ///< the text lines joined by "|", zero-terminated
+};
+
+/// What one CSubRipReader::ReadRecord found.
+enum ReadResult
+{
+    readOk,         ///< a whole record was read
+    readEnd,        ///< the input ended before a record number began
+    readBadNumber,  ///< no number where a record must begin
+    readBadTiming,  ///< the number was read, the timing line does not match
+    readTextTooLong ///< the number and timing were read, the text does not fit szText
+};
+
+/// Reads SubRip records one at a time from a byte source, in text mode: CR LF becomes LF,
+/// a lone CR stays, and the first 0x1A byte (or a read failure) ends the input.
+class CSubRipReader
+{
+public:
+    CSubRipReader();
+    ~CSubRipReader();
+    CSubRipReader(const CSubRipReader&) = delete;
+    CSubRipReader& operator=(const CSubRipReader&) = delete;
+
+    /// Opens a file as the source; false when it is missing, unreadable or a folder.
+    bool Open(const std::string& strPath);
+
+    /// Takes any byte source (null is refused) in place of a file.
+    bool Open(std::unique_ptr<CByteSource> pSource);
+
+    /// Reads the next record into record. After anything but readOk, call it no more.
+    ReadResult ReadRecord(SubtitleRecord& record);
+
+    /// Releases the source.
+    void Close();
+
+private:
+    static constexpr int kEnd = -1;  // no character: the input has ended
+    static constexpr int kNone = -2; // no look-ahead character fetched yet
+
+    enum class NumberResult
+    {
+        ok,
+        noDigit,
+        end
+    };
+
+    int Peek()
+    {
+        if (m_nLook == kNone)
+            m_nLook = Fetch();
+        return m_nLook;
+    }
+    int Get()
+    {
+        const int c = Peek();
+        m_nLook = kNone;
+        return c;
+    }
+    int Fetch();
+    bool Refill();
+    void SkipWhitespace();
+    NumberResult ReadNumber(std::size_t nMaxChars, std::int32_t& nValue);
+    bool ReadTime(std::int32_t& nHours, std::int32_t& nMinutes, std::int32_t& nSeconds,
+                  std::int32_t& nMillis);
+    bool Expect(char c);
+    bool ReadText(char* szText);
+
+    std::unique_ptr<CByteSource> m_pSource;
+    std::unique_ptr<char[]> m_pBuffer;
+    std::size_t m_nPos = 0;
+    std::size_t m_nLength = 0;
+    bool m_bInputEnded = false; // end of source, read failure or 0x1A: nothing more is read
+    int m_nLook = kNone;
+};
