@@ -1,0 +1,298 @@
+// The file-chooser layer and the path-bytes crossing, driven through the toolkit's own dialog.
+
+#include "FileDialog.h"
+#include "PathBytes.h"
+#include "tst_dialogmodal.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace
+{
+
+const char* const kOpenFilter =
+    "SubRip Files (*.srt)|*.srt|Text Files (*.txt)|*.txt|All files (*.*)|*.*||";
+const char* const kSaveFilter = "Text Files (*.txt)|*.txt|All files (*.*)|*.*||";
+
+void Touch(const QString& strPath)
+{
+    QFile file(strPath);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+}
+
+std::string Bytes(const QString& strPath)
+{
+    return QFile::encodeName(strPath).toStdString();
+}
+
+// Types strName into the chooser's name field and presses Enter, as a user confirms a name.
+void Confirm(QFileDialog* pDialog, const QString& strName)
+{
+    auto* pEdit = pDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(pEdit != nullptr);
+    pEdit->setText(strName);
+    QTest::keyClick(pEdit, Qt::Key_Return);
+}
+
+QStringList ListedNames(QFileDialog& dialog)
+{
+    auto* pList = dialog.findChild<QListView*>(QStringLiteral("listView"));
+    QStringList names;
+    if (pList == nullptr)
+        return names;
+    const QModelIndex root = pList->rootIndex();
+    for (int nRow = 0; nRow < pList->model()->rowCount(root); ++nRow)
+        names.append(pList->model()->index(nRow, 0, root).data().toString());
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+class TestDialogChooser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pathBytes_data();
+    void pathBytes();
+    void nameFilters_data();
+    void nameFilters();
+    void filterShowsFiles_data();
+    void filterShowsFiles();
+    void initialName_data();
+    void initialName();
+    void openAddsExtensionAndNeedsExistingFile();
+    void saveAddsExtension_data();
+    void saveAddsExtension();
+    void saveAsksBeforeReplacing();
+    void cancelGivesNothing();
+};
+
+void TestDialogChooser::pathBytes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("plain") << QStringLiteral("In.srt") << QByteArray("In.srt");
+    QTest::newRow("blanks and folders")
+        << QStringLiteral("/tmp/my films/a b.srt") << QByteArray("/tmp/my films/a b.srt");
+    QTest::newRow("accented") << QStringLiteral("/tmp/f\u00e9e.srt")
+                              << QByteArray("/tmp/f\xc3\xa9"
+                                            "e.srt");
+    QTest::newRow("empty") << QString() << QByteArray();
+}
+
+void TestDialogChooser::pathBytes()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(QByteArray::fromStdString(PathBytesFromString(text)), bytes);
+    QCOMPARE(StringFromPathBytes(bytes.toStdString()), text);
+}
+
+void TestDialogChooser::nameFilters_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("source chooser")
+        << QString::fromLatin1(kOpenFilter)
+        << QStringList{"SubRip Files (*.srt) (*.srt)", "Text Files (*.txt) (*.txt)",
+                       "All files (*.*) (*)"};
+    QTest::newRow("several patterns")
+        << "Subtitles|*.srt; *.sub|All|*.*||" << QStringList{"Subtitles (*.srt *.sub)", "All (*)"};
+    QTest::newRow("no terminator") << "Text|*.txt" << QStringList{"Text (*.txt)"};
+    QTest::newRow("stops at the first empty description")
+        << "Text|*.txt||Hidden|*.h||" << QStringList{"Text (*.txt)"};
+    QTest::newRow("description without pattern")
+        << "Text|*.txt|Lonely" << QStringList{"Text (*.txt)"};
+    QTest::newRow("empty") << "" << QStringList{};
+}
+
+void TestDialogChooser::nameFilters()
+{
+    QFETCH(QString, filter);
+    QFETCH(QStringList, expected);
+    QCOMPARE(ChooserNameFilters(filter.toStdString()), expected);
+}
+
+void TestDialogChooser::filterShowsFiles_data()
+{
+    QTest::addColumn<int>("filterIndex");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("first pair active") << -1 << "SubRip Files (*.srt)" << QStringList{"a.srt"};
+    QTest::newRow("text") << 1 << "Text Files (*.txt)" << QStringList{"b.txt"};
+    QTest::newRow("all, also without a dot")
+        << 2 << "All files (*.*)" << QStringList{"README", "a.srt", "b.txt"};
+}
+
+void TestDialogChooser::filterShowsFiles()
+{
+    QFETCH(int, filterIndex);
+    QFETCH(QString, shown);
+    QFETCH(QStringList, listed);
+
+    QTemporaryDir dir;
+    for (const char* pszName : {"a.srt", "b.txt", "README"})
+        Touch(dir.filePath(QString::fromLatin1(pszName)));
+
+    QFileDialog dialog;
+    ConfigureFileChooser(dialog, {FileChooserMode::Open, "srt", Bytes(dir.filePath("a.srt")),
+                                  kChooserFileMustExist | kChooserHideReadOnly, kOpenFilter});
+    auto* pTypes = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    QVERIFY(pTypes != nullptr);
+    dialog.show();
+    if (filterIndex >= 0)
+        dialog.selectNameFilter(ChooserNameFilters(kOpenFilter).at(filterIndex));
+    QCOMPARE(pTypes->currentText(), shown);
+    QTRY_COMPARE(ListedNames(dialog), listed);
+}
+
+void TestDialogChooser::initialName_data()
+{
+    QTest::addColumn<QString>("requested");
+    QTest::addColumn<QString>("shown");
+    const QString strLong = QString(300, u'n');
+    QTest::newRow("short") << "In.srt"
+                           << "In.srt";
+    QTest::newRow("259 kept") << strLong.left(259) << strLong.left(259);
+    QTest::newRow("260 cut") << strLong.left(260) << strLong.left(259);
+    QTest::newRow("300 cut") << strLong << strLong.left(259);
+}
+
+void TestDialogChooser::initialName()
+{
+    QFETCH(QString, requested);
+    QFETCH(QString, shown);
+    QFileDialog dialog;
+    ConfigureFileChooser(dialog, {FileChooserMode::Save, "txt", requested.toStdString(),
+                                  kChooserOverwritePrompt | kChooserHideReadOnly, kSaveFilter});
+    auto* pEdit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(pEdit != nullptr);
+    QCOMPARE(pEdit->text(), shown);
+}
+
+void TestDialogChooser::openAddsExtensionAndNeedsExistingFile()
+{
+    QTemporaryDir dir;
+    const QString strWanted = dir.filePath(QStringLiteral("f\u00e9e.srt"));
+    Touch(strWanted);
+    Touch(dir.filePath(QStringLiteral("f\u00e9e.txt")));
+
+    bool bRefused = false;
+    bool bMissed = false;
+    WhenModal<QFileDialog>(
+        [&](QFileDialog* pDialog)
+        {
+            // A name that does not exist is refused with a message and the chooser stays.
+            WhenModal<QMessageBox>(
+                [&](QMessageBox* pBox)
+                {
+                    bRefused = true;
+                    pBox->reject();
+                },
+                &bMissed);
+            Confirm(pDialog, QStringLiteral("missing"));
+            if (!pDialog->isVisible())
+                return;
+            Confirm(pDialog, QStringLiteral("f\u00e9e"));
+        },
+        &bMissed);
+    const std::optional<std::string> chosen =
+        RunFileChooser({FileChooserMode::Open, "srt", Bytes(dir.filePath("start.srt")),
+                        kChooserFileMustExist | kChooserHideReadOnly, kOpenFilter},
+                       nullptr);
+    QVERIFY(!bMissed);
+    QVERIFY(bRefused);
+    QVERIFY(chosen.has_value());
+    QCOMPARE(QByteArray::fromStdString(*chosen), QFile::encodeName(strWanted));
+    QVERIFY(std::filesystem::exists(*chosen));
+}
+
+void TestDialogChooser::saveAddsExtension_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("confirmed");
+    QTest::newRow("no extension") << "out"
+                                  << "out.txt";
+    QTest::newRow("own extension") << "out.sub"
+                                   << "out.sub";
+    QTest::newRow("dot in the name") << "v1.2 final"
+                                     << "v1.2 final";
+}
+
+void TestDialogChooser::saveAddsExtension()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, confirmed);
+    QTemporaryDir dir;
+    bool bMissed = false;
+    WhenModal<QFileDialog>([&](QFileDialog* pDialog) { Confirm(pDialog, typed); }, &bMissed);
+    const std::optional<std::string> chosen =
+        RunFileChooser({FileChooserMode::Save, "txt", Bytes(dir.filePath("Out.txt")),
+                        kChooserOverwritePrompt | kChooserHideReadOnly, kSaveFilter},
+                       nullptr);
+    QVERIFY(!bMissed);
+    QVERIFY(chosen.has_value());
+    QCOMPARE(QString::fromStdString(*chosen), dir.filePath(confirmed));
+}
+
+void TestDialogChooser::saveAsksBeforeReplacing()
+{
+    QTemporaryDir dir;
+    Touch(dir.filePath(QStringLiteral("taken.txt")));
+    bool bAsked = false;
+    bool bMissed = false;
+    WhenModal<QFileDialog>(
+        [&](QFileDialog* pDialog)
+        {
+            WhenModal<QMessageBox>(
+                [&](QMessageBox* pBox)
+                {
+                    bAsked = true;
+                    pBox->button(QMessageBox::No)->click();
+                },
+                &bMissed);
+            Confirm(pDialog, QStringLiteral("taken"));
+            if (!pDialog->isVisible())
+                return;
+            // Declining keeps the chooser open; saying yes the second time confirms.
+            WhenModal<QMessageBox>(
+                [](QMessageBox* pBox) { pBox->button(QMessageBox::Yes)->click(); }, &bMissed);
+            Confirm(pDialog, QStringLiteral("taken"));
+        },
+        &bMissed);
+    const std::optional<std::string> chosen =
+        RunFileChooser({FileChooserMode::Save, "txt", Bytes(dir.filePath("Out.txt")),
+                        kChooserOverwritePrompt | kChooserHideReadOnly, kSaveFilter},
+                       nullptr);
+    QVERIFY(!bMissed);
+    QVERIFY(bAsked);
+    QVERIFY(chosen.has_value());
+    QCOMPARE(QString::fromStdString(*chosen), dir.filePath("taken.txt"));
+}
+
+void TestDialogChooser::cancelGivesNothing()
+{
+    bool bMissed = false;
+    WhenModal<QFileDialog>([](QFileDialog* pDialog) { pDialog->reject(); }, &bMissed);
+    const std::optional<std::string> chosen = RunFileChooser(
+        {FileChooserMode::Open, "srt", "In.srt", kChooserFileMustExist, kOpenFilter}, nullptr);
+    QVERIFY(!bMissed);
+    QVERIFY(!chosen.has_value());
+}
+
+QTEST_MAIN(TestDialogChooser)
+#include "tst_dialogchooser.moc"
