@@ -1,13 +1,88 @@
 #include "SettingsStore.h"
 
-// Placeholder until the profile file is read and written: defaults only, nothing saved.
-void LoadSettings(const std::string&, ConversionSettings& settings)
+#include "ProfileFile.h"
+#include "ProfileText.h"
+
+#include <array>
+#include <utility>
+#include <variant>
+
+namespace
 {
-    settings.m_strSource = "In.srt";
-    settings.m_strOutput = "Out.txt";
-    settings.m_nOffset = 0;
-    settings.m_nTimeScale = 0;
-    settings.m_strFrameRate = "25";
+
+constexpr std::string_view kSection = "Settings";
+
+struct StringKey
+{
+    std::string_view svName;
+    std::string ConversionSettings::*pMember;
+    std::string_view svDefault;
+};
+
+struct IntKey
+{
+    std::string_view svName;
+    std::int32_t ConversionSettings::*pMember;
+    std::int32_t nDefault;
+};
+
+// The one list that loading and saving both walk, in the order the keys are read and written.
+constexpr std::array<std::variant<StringKey, IntKey>, 5> kSettingKeys{
+    StringKey{"Source", &ConversionSettings::m_strSource, "In.srt"},
+    StringKey{"Output", &ConversionSettings::m_strOutput, "Out.txt"},
+    IntKey{"Offset", &ConversionSettings::m_nOffset, 0},
+    IntKey{"TimeScale", &ConversionSettings::m_nTimeScale, 0},
+    StringKey{"FrameRate", &ConversionSettings::m_strFrameRate, "25"},
+};
+
+template <class... Fs> struct Overloaded : Fs...
+{
+    using Fs::operator()...;
+};
+
+} // namespace
+
+void LoadSettingsFromText(std::string_view svIni, ConversionSettings& settings)
+{
+    for (const auto& key : kSettingKeys)
+        std::visit(
+            Overloaded{
+                [&](const StringKey& k)
+                { settings.*k.pMember = GetProfileString(svIni, kSection, k.svName, k.svDefault); },
+                [&](const IntKey& k)
+                { settings.*k.pMember = GetProfileInt(svIni, kSection, k.svName, k.nDefault); },
+            },
+            key);
 }
 
-void SaveSettings(const std::string&, const ConversionSettings&) {}
+std::string SaveSettingsToText(std::string_view svIni, const ConversionSettings& settings)
+{
+    std::string strIni(svIni);
+    for (const auto& key : kSettingKeys)
+    {
+        const auto [svName, strValue] = std::visit(
+            Overloaded{
+                [&](const StringKey& k) { return std::pair(k.svName, settings.*k.pMember); },
+                [&](const IntKey& k)
+                { return std::pair(k.svName, std::to_string(settings.*k.pMember)); },
+            },
+            key);
+        strIni = WriteProfileString(strIni, kSection, svName, strValue);
+    }
+    return strIni;
+}
+
+void LoadSettings(const std::string& strIniPath, ConversionSettings& settings)
+{
+    const auto file = ReadFileBytes(strIniPath);
+    LoadSettingsFromText(file.m_eState == FileReadState::Read ? file.m_strBytes : "", settings);
+}
+
+void SaveSettings(const std::string& strIniPath, const ConversionSettings& settings)
+{
+    // A file that is there but cannot be read is left alone rather than replaced by five keys.
+    const auto file = ReadFileBytes(strIniPath);
+    if (file.m_eState == FileReadState::Unreadable)
+        return;
+    ReplaceFileContents(strIniPath, SaveSettingsToText(file.m_strBytes, settings));
+}

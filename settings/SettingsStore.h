@@ -37,6 +37,12 @@ std::string ApplicationNameForExecutable(const std::string& strExePath);
 /// The application's name for strExePath read in the given path style.
 std::string ApplicationNameForExecutable(const std::string& strExePath, PathStyle style);
 
+/// Loads the five settings from the bytes of a settings file, each key falling back on its default.
+void LoadSettingsFromText(std::string_view svIni, ConversionSettings& settings);
+
+/// The bytes of a settings file after the five keys are written into svIni in their fixed order.
+std::string SaveSettingsToText(std::string_view svIni, const ConversionSettings& settings);
+
 /// Loads the five settings from the file, key by key, each falling back on its default.
 void LoadSettings(const std::string& strIniPath, ConversionSettings& settings);
 

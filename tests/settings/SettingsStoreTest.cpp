@@ -1,0 +1,308 @@
+#include "SettingsStore.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+constexpr const char* kFreshFile = "[Settings]\n"
+                                   "Source=In.srt\n"
+                                   "Output=Out.txt\n"
+                                   "Offset=0\n"
+                                   "TimeScale=0\n"
+                                   "FrameRate=25 (PAL)\n";
+
+std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& path, const std::string& strBytes)
+{
+    std::ofstream(path, std::ios::binary) << strBytes;
+}
+
+std::string WithLineEnd(const std::string& strText, const std::string& strLineEnd)
+{
+    std::string strOut;
+    for (const char ch : strText)
+        ch == '\n' ? strOut.append(strLineEnd) : strOut.append(1, ch);
+    return strOut;
+}
+
+ConversionSettings MakeSettings(std::string strSource, std::string strOutput, std::int32_t nOffset,
+                                std::int32_t nTimeScale, std::string strFrameRate)
+{
+    return {std::move(strSource), std::move(strOutput), nOffset, nTimeScale,
+            std::move(strFrameRate)};
+}
+
+// Values no load would give, to show that every member is set.
+ConversionSettings Scribbled()
+{
+    return MakeSettings("scribble", "scribble", 99, 99, "scribble");
+}
+
+void ExpectSettings(const ConversionSettings& actual, const ConversionSettings& expected)
+{
+    EXPECT_EQ(actual.m_strSource, expected.m_strSource);
+    EXPECT_EQ(actual.m_strOutput, expected.m_strOutput);
+    EXPECT_EQ(actual.m_nOffset, expected.m_nOffset);
+    EXPECT_EQ(actual.m_nTimeScale, expected.m_nTimeScale);
+    EXPECT_EQ(actual.m_strFrameRate, expected.m_strFrameRate);
+}
+
+const ConversionSettings kDefaults = MakeSettings("In.srt", "Out.txt", 0, 0, "25");
+
+class SettingsFileTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string strDir = (fs::temp_directory_path() / "quorvane-settings-XXXXXX").string();
+        ASSERT_NE(mkdtemp(strDir.data()), nullptr);
+        m_dir = strDir;
+        m_ini = m_dir / "quorvane.ini";
+    }
+
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::permissions(m_dir, fs::perms::owner_all, ec);
+        fs::remove_all(m_dir, ec);
+    }
+
+    ConversionSettings Load() const
+    {
+        ConversionSettings settings = Scribbled();
+        LoadSettings(m_ini.string(), settings);
+        return settings;
+    }
+
+    void Save(const ConversionSettings& settings) const { SaveSettings(m_ini.string(), settings); }
+
+    // What the folder holds besides the settings file: a temporary file left behind shows here.
+    std::vector<std::string> Leftovers() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_dir))
+            if (entry.path() != m_ini)
+                names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    fs::path m_dir;
+    fs::path m_ini;
+};
+
+TEST_F(SettingsFileTest, EachKeyFallsBackOnItsDefault)
+{
+    const struct
+    {
+        const char* pszName;
+        const char* pszContent; // nullptr: no file
+        ConversionSettings expected;
+    } cases[] = {
+        {"no file", nullptr, kDefaults},
+        {"empty file", "", kDefaults},
+        {"no Settings section", "[Other]\nSource=x.srt\nOffset=5\n", kDefaults},
+        {"one key missing", "[Settings]\nSource=a.srt\nOutput=b.txt\nTimeScale=5\nFrameRate=30\n",
+         MakeSettings("a.srt", "b.txt", 0, 5, "30")},
+        {"only the offset", "[Settings]\nOffset=-3\n",
+         MakeSettings("In.srt", "Out.txt", -3, 0, "25")},
+        {"empty strings stay empty", "[Settings]\nSource=\nOutput=\nFrameRate=\n",
+         MakeSettings("", "", 0, 0, "")},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        fs::remove(m_ini);
+        if (c.pszContent)
+            WriteBytes(m_ini, c.pszContent);
+        ExpectSettings(Load(), c.expected);
+    }
+}
+
+TEST_F(SettingsFileTest, FirstSaveWritesTheFiveKeysInOrder)
+{
+    ConversionSettings settings = Load();
+    settings.m_strFrameRate = "25 (PAL)"; // the preset the window shows for the default "25"
+    Save(settings);
+    EXPECT_EQ(ReadBytes(m_ini), kFreshFile);
+    EXPECT_TRUE(Leftovers().empty());
+}
+
+TEST_F(SettingsFileTest, SaveAddsAMissingKeyAtTheEndOfTheSection)
+{
+    WriteBytes(m_ini, "[Settings]\nSource=a.srt\nOutput=b.txt\nTimeScale=5\nFrameRate=30\n"
+                      "\n[Other]\nOffset=7\n");
+    Save(Load());
+    EXPECT_EQ(ReadBytes(m_ini),
+              "[Settings]\nSource=a.srt\nOutput=b.txt\nTimeScale=5\nFrameRate=30\n"
+              "Offset=0\n\n[Other]\nOffset=7\n");
+}
+
+TEST_F(SettingsFileTest, SavedValuesReadBack)
+{
+    constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
+    const ConversionSettings cases[] = {
+        MakeSettings("film.srt", "film.sub", -50, -12, "25 (PAL)"),
+        MakeSettings("", "film.sub", 0, 0, "25"),
+        MakeSettings("a=b;c.srt", "#out.txt", kMin, kMax, "23.976 (NTSC)"),
+        MakeSettings("/home/u/caf\xC3\xA9 film.srt", R"(C:\Out\x.txt)", 60000, -60000, "30"),
+    };
+    for (const auto& settings : cases)
+    {
+        SCOPED_TRACE(settings.m_strSource);
+        Save(settings);
+        ExpectSettings(Load(), settings);
+    }
+}
+
+TEST_F(SettingsFileTest, EmptiedSourceIsStoredEmpty)
+{
+    Save(kDefaults);
+    ConversionSettings settings = kDefaults;
+    settings.m_strSource.clear();
+    Save(settings);
+    EXPECT_EQ(ReadBytes(m_ini), "[Settings]\nSource=\nOutput=Out.txt\nOffset=0\nTimeScale=0\n"
+                                "FrameRate=25\n");
+    EXPECT_EQ(Load().m_strSource, "");
+}
+
+TEST_F(SettingsFileTest, LongSourceIsWrittenWholeAndReadAs259Bytes)
+{
+    ConversionSettings settings = kDefaults;
+    settings.m_strSource = "/" + std::string(299, 's');
+    Save(settings);
+    EXPECT_NE(ReadBytes(m_ini).find("Source=" + settings.m_strSource + "\n"), std::string::npos);
+    EXPECT_EQ(Load().m_strSource, settings.m_strSource.substr(0, 259));
+}
+
+class HandEditedFileTest : public SettingsFileTest, public testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(HandEditedFileTest, SaveChangesOnlyTheKeyLines)
+{
+    const std::string strLineEnd = GetParam();
+    const fs::path data = QUORVANE_TEST_DATA "/settings";
+    WriteBytes(m_ini, WithLineEnd(ReadBytes(data / "hand-edited.ini"), strLineEnd));
+
+    ConversionSettings settings = Load();
+    ExpectSettings(settings,
+                   MakeSettings(R"(C:\Movies\Film Name.srt)", R"(D:\out\film.sub)", -50, 12, "25"));
+
+    settings.m_strSource = R"(C:\New\film.srt)";
+    settings.m_strFrameRate = "23.976 (NTSC)";
+    Save(settings);
+    EXPECT_EQ(ReadBytes(m_ini), WithLineEnd(ReadBytes(data / "hand-edited.saved.ini"), strLineEnd));
+}
+
+INSTANTIATE_TEST_SUITE_P(LineEnds, HandEditedFileTest, testing::Values("\n", "\r\n"),
+                         [](const auto& info)
+                         { return std::string(info.param) == "\n" ? "LF" : "CRLF"; });
+
+// A file size limit makes every write beyond it fail, for root too: a full disk in small.
+TEST_F(SettingsFileTest, FailedWriteLeavesTheOldFileIntact)
+{
+    const std::string strOld = "; mine\n[Settings]\nSource=old.srt\n";
+    WriteBytes(m_ini, strOld);
+
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tight = old;
+    tight.rlim_cur = 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+    Save(MakeSettings("new.srt", "new.txt", 1, 2, "30"));
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(ReadBytes(m_ini), strOld);
+    EXPECT_TRUE(Leftovers().empty());
+}
+
+TEST_F(SettingsFileTest, RefusedWriteLeavesTheOldFileIntact)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes through permissions";
+    const std::string strOld = "[Settings]\nSource=old.srt\n";
+    const struct
+    {
+        const char* pszName;
+        fs::perms fileMode;
+        fs::perms dirMode;
+    } cases[] = {
+        {"read-only folder", fs::perms::owner_read | fs::perms::owner_write,
+         fs::perms::owner_read | fs::perms::owner_exec},
+        {"read-only file", fs::perms::owner_read, fs::perms::owner_all},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        fs::permissions(m_dir, fs::perms::owner_all);
+        fs::remove(m_ini);
+        WriteBytes(m_ini, strOld);
+        fs::permissions(m_ini, c.fileMode);
+        fs::permissions(m_dir, c.dirMode);
+        Save(kDefaults);
+        fs::permissions(m_dir, fs::perms::owner_all);
+        EXPECT_EQ(ReadBytes(m_ini), strOld);
+        EXPECT_TRUE(Leftovers().empty());
+    }
+}
+
+TEST_F(SettingsFileTest, PathThatIsNoFileIsLeftAlone)
+{
+    // A folder where the file should be, and a file where its folder should be.
+    fs::create_directory(m_ini);
+    WriteBytes(m_ini / "inside", "kept");
+    const fs::path underFile = m_dir / "plain" / "quorvane.ini";
+    WriteBytes(m_dir / "plain", "kept");
+
+    for (const auto& path : {m_ini, underFile})
+    {
+        SCOPED_TRACE(path.string());
+        SaveSettings(path.string(), kDefaults);
+        ConversionSettings settings = Scribbled();
+        LoadSettings(path.string(), settings);
+        ExpectSettings(settings, kDefaults);
+    }
+    EXPECT_TRUE(fs::is_directory(m_ini));
+    EXPECT_EQ(ReadBytes(m_ini / "inside"), "kept");
+    EXPECT_EQ(ReadBytes(m_dir / "plain"), "kept");
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 2);
+}
+
+TEST_F(SettingsFileTest, SaveKeepsPermissionsAndLinks)
+{
+    const fs::path real = m_dir / "real.ini";
+    WriteBytes(real, "[Settings]\nSource=old.srt\n");
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink("real.ini", m_ini);
+
+    Save(kDefaults);
+
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(m_ini)));
+    EXPECT_EQ(fs::status(real).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(ReadBytes(real), "[Settings]\nSource=In.srt\nOutput=Out.txt\nOffset=0\n"
+                               "TimeScale=0\nFrameRate=25\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 2);
+}
+
+} // namespace
