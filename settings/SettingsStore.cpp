@@ -39,6 +39,7 @@ template <class... Fs> struct Overloaded : Fs...
 {
     using Fs::operator()...;
 };
+template <class... Fs> Overloaded(Fs...) -> Overloaded<Fs...>;
 
 } // namespace
 

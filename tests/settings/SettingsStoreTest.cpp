@@ -250,6 +250,7 @@ TEST_F(SettingsFileTest, RefusedWriteLeavesTheOldFileIntact)
         {"read-only folder", fs::perms::owner_read | fs::perms::owner_write,
          fs::perms::owner_read | fs::perms::owner_exec},
         {"read-only file", fs::perms::owner_read, fs::perms::owner_all},
+        {"unreadable file", fs::perms::owner_write, fs::perms::owner_all},
     };
     for (const auto& c : cases)
     {
@@ -261,6 +262,7 @@ TEST_F(SettingsFileTest, RefusedWriteLeavesTheOldFileIntact)
         fs::permissions(m_dir, c.dirMode);
         Save(kDefaults);
         fs::permissions(m_dir, fs::perms::owner_all);
+        fs::permissions(m_ini, fs::perms::owner_read | fs::perms::owner_write);
         EXPECT_EQ(ReadBytes(m_ini), strOld);
         EXPECT_TRUE(Leftovers().empty());
     }
