@@ -1,0 +1,48 @@
+#include "DialogUnits.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QStringList>
+
+#include <cstdint>
+#include <cstdlib>
+
+QFont ChooseDialogFont(const char* pszFaceName, int nPointSize)
+{
+    const QString strFace = QString::fromLatin1(pszFaceName);
+    QFont font;
+    if (QFontDatabase::families().contains(strFace))
+        font = QFont(strFace);
+    else
+        font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPointSize(nPointSize);
+    font.setWeight(QFont::Normal);
+    font.setItalic(false);
+    return font;
+}
+
+DialogBaseUnits BaseUnitsForFont(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    const int cxAlphabet = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return {(cxAlphabet / 26 + 1) / 2, metrics.height()};
+}
+
+int MulDivRound(int n, int nNumerator, int nDenominator)
+{
+    const std::int64_t nProduct = std::int64_t{n} * nNumerator;
+    const std::int64_t nHalf = nDenominator / 2;
+    const std::int64_t nRounded =
+        (nProduct >= 0 ? nProduct + nHalf : nProduct - nHalf) / nDenominator;
+    return static_cast<int>(nRounded);
+}
+
+QRect MapDialogRect(int x, int y, int cx, int cy, DialogBaseUnits units)
+{
+    const int nLeft = MulDivRound(x, units.cxChar, 4);
+    const int nTop = MulDivRound(y, units.cyChar, 8);
+    const int nRight = MulDivRound(x + cx, units.cxChar, 4);
+    const int nBottom = MulDivRound(y + cy, units.cyChar, 8);
+    return {nLeft, nTop, nRight - nLeft, nBottom - nTop};
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+// Identifiers of the converter's resources and controls.
+
+inline constexpr int IDD_CONVERTER_DIALOG = 102;
+inline constexpr int IDR_MAINFRAME = 128;
+
+inline constexpr int IDC_STATIC = -1;
+inline constexpr int IDC_SOURCE = 1000;
+inline constexpr int IDC_BROWSE = 1001;
+inline constexpr int IDC_OFFSET = 1002;
+inline constexpr int IDC_STRETCH = 1003;
+inline constexpr int IDC_FRAMERATE = 1004;
+inline constexpr int IDC_SAVE = 1005;
+inline constexpr int IDC_OFFSET_SPIN = 1006;
+inline constexpr int IDC_STRETCH_SPIN = 1007;
