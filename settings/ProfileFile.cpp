@@ -98,9 +98,10 @@ bool ReplaceFileContents(const std::string& strPath, std::string_view svBytes)
     FilePtr pTemp = CreateTempBeside(target, temp);
     if (!pTemp)
         return false;
+    // The old file's permissions before any byte is in; best effort, the content matters more.
+    if (bExists)
+        fs::permissions(temp, status.permissions(), ec);
     bool bDone = WriteAndClose(std::move(pTemp), svBytes);
-    if (bDone && bExists)
-        fs::permissions(temp, status.permissions(), ec); // best effort: the content matters more
     if (bDone)
     {
         fs::rename(temp, target, ec);

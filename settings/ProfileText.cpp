@@ -29,12 +29,25 @@ bool NamesMatch(std::string_view svA, std::string_view svB)
                       [](char a, char b) { return LowerAscii(a) == LowerAscii(b); });
 }
 
+bool IsQuoted(std::string_view svValue)
+{
+    return svValue.size() >= 2 && svValue.front() == svValue.back() &&
+           (svValue.front() == '"' || svValue.front() == '\'');
+}
+
 std::string_view Unquote(std::string_view svValue)
 {
-    if (svValue.size() >= 2 && svValue.front() == svValue.back() &&
-        (svValue.front() == '"' || svValue.front() == '\''))
-        return svValue.substr(1, svValue.size() - 2);
-    return svValue;
+    return IsQuoted(svValue) ? svValue.substr(1, svValue.size() - 2) : svValue;
+}
+
+// A value that reading would trim or unquote is stored in quotes, so that it reads back whole.
+std::string StoredForm(std::string_view svValue)
+{
+    const bool bBlankAtEdge = !svValue.empty() && (kBlanks.find(svValue.front()) != kBlanks.npos ||
+                                                   kBlanks.find(svValue.back()) != kBlanks.npos);
+    if (bBlankAtEdge || IsQuoted(svValue))
+        return "\"" + std::string(svValue) + "\"";
+    return std::string(svValue);
 }
 
 // Where the key's line is, and where a missing key or section would go.
@@ -148,15 +161,15 @@ std::string WriteProfileString(std::string_view svIni, std::string_view svSectio
                                std::string_view svNewLineEnd)
 {
     // A line break inside the value would split the line and forge keys or sections of its own.
-    svValue = svValue.substr(0, svValue.find_first_of("\r\n"));
+    const auto strValue = StoredForm(svValue.substr(0, svValue.find_first_of("\r\n")));
     const auto svLineEnd = LineEndOf(svIni, svNewLineEnd);
     const auto loc = LocateKey(svIni, svSection, svKey);
     std::string strOut;
-    strOut.reserve(svIni.size() + svSection.size() + svKey.size() + svValue.size() + 8);
+    strOut.reserve(svIni.size() + svSection.size() + svKey.size() + strValue.size() + 8);
     if (loc.bKeyFound)
     {
         strOut.append(svIni.substr(0, loc.nValueBegin));
-        strOut.append(svValue);
+        strOut.append(strValue);
         strOut.append(svIni.substr(loc.nValueEnd));
         return strOut;
     }
@@ -167,7 +180,7 @@ std::string WriteProfileString(std::string_view svIni, std::string_view svSectio
         strOut.append(svLineEnd);
     if (!loc.bSectionFound)
         strOut.append("[").append(svSection).append("]").append(svLineEnd);
-    strOut.append(svKey).append("=").append(svValue).append(svLineEnd);
+    strOut.append(svKey).append("=").append(strValue).append(svLineEnd);
     strOut.append(svIni.substr(nInsertAt));
     return strOut;
 }

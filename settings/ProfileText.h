@@ -30,7 +30,8 @@ std::int32_t GetProfileInt(std::string_view svIni, std::string_view svSection,
 /// 0 without a digit, the nearer 32-bit limit when out of range.
 std::int32_t ParseProfileInt(std::string_view svValue);
 
-/// svIni with svKey of svSection set to svValue: replaced in place, or added at the end of the
+/// svIni with svKey of svSection set to svValue (up to any line break; in quotes only when blanks
+/// or quotes at its edges would otherwise be lost): replaced in place, or added at the end of the
 /// section, the section added at the end when missing. Every other line stays byte for byte; new
 /// lines take the text's line end, or svNewLineEnd when the text has none yet.
 std::string WriteProfileString(std::string_view svIni, std::string_view svSection,

@@ -145,6 +145,9 @@ TEST(WriteProfileStringTest, ChangesOnlyTheKeyLine)
          "[Settings]\nKey=3\nKey=2\n"},
         {"line break in the value cannot forge lines", "[Settings]\nKey=old\n", "a\n[Other]\r\nX=1",
          "[Settings]\nKey=a\n"},
+        {"blanks at the edges kept by quotes", "[Settings]\nKey=old\n", " a ",
+         "[Settings]\nKey=\" a \"\n"},
+        {"quotes around the value kept by more quotes", "", "'a'", "[Settings]\nKey=\"'a'\"\n"},
     };
     for (const auto& c : cases)
     {
@@ -163,7 +166,10 @@ TEST(WriteProfileStringTest, NewTextTakesTheGivenLineEnd)
 
 TEST(WriteProfileStringTest, ReadsBackWhatItWrote)
 {
-    const std::string strValues[] = {"plain", "", "with blanks inside", "a=b;c#d", "[x]"};
+    const std::string strValues[] = {
+        "plain",          "",  "with blanks inside", "a=b;c#d", "[x]",    " lead",
+        "trail\t",        " ", "'quoted'",           "\"\"",    "\"half", "'",
+        "\"a\" and \"b\""};
     std::string strIni = "; hand-written\n[Settings]\nKey=old\n";
     for (const auto& strValue : strValues)
     {
