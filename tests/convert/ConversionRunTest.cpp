@@ -1,0 +1,461 @@
+#include "ConversionRun.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace
+{
+using testfiles::CTempDir;
+using testfiles::Fixture;
+using testfiles::ReadBytes;
+using testfiles::WriteBytes;
+namespace fs = std::filesystem;
+
+constexpr const char* kTiming = "00:00:01,000 --> 00:00:02,000";
+
+/// A run's messages, and the initial names its prompt was given.
+struct RunLog
+{
+    std::vector<std::string> messages;
+    std::vector<std::string> prompts;
+};
+
+RunLog RunOnDisk(ConversionSettings& settings, const std::optional<std::string>& confirmed)
+{
+    RunLog log;
+    ConversionRun(
+        settings,
+        [&](const std::string& strInitial)
+        {
+            log.prompts.push_back(strInitial);
+            return confirmed;
+        },
+        [&](const std::string& strText) { log.messages.push_back(strText); });
+    return log;
+}
+
+ConversionSettings Settings(const std::string& strSource, const char* szRate = "25 (PAL)",
+                            std::int32_t nOffset = 0)
+{
+    ConversionSettings settings;
+    settings.m_strSource = strSource;
+    settings.m_strOutput = "previous.txt";
+    settings.m_strFrameRate = szRate;
+    settings.m_nOffset = nOffset;
+    return settings;
+}
+
+std::string WithPath(std::string strText, const std::string& strPath)
+{
+    const std::size_t nAt = strText.find("%s");
+    return nAt == std::string::npos ? strText : strText.replace(nAt, 2, strPath);
+}
+
+// Whole runs on files: the source is a fixture file or, when short, inline bytes.
+struct RunCase
+{
+    const char* szName;
+    const char* szFixture;
+    std::string strSource;
+    std::int32_t nOffset;
+    std::string strOutput;
+    const char* szMessage; // %s stands for the source path; null for none
+};
+
+std::ostream& operator<<(std::ostream& os, const RunCase& c)
+{
+    return os << c.szName;
+}
+
+class RunFilesTest : public ::testing::TestWithParam<RunCase>
+{
+};
+
+TEST_P(RunFilesTest, WritesOutputAndMessage)
+{
+    const RunCase& c = GetParam();
+    CTempDir dir;
+    const fs::path source = dir / "source.srt";
+    if (c.szFixture != nullptr)
+        fs::copy_file(Fixture("convert", c.szFixture), source);
+    else
+        WriteBytes(source, c.strSource);
+    const std::string strOutput = (dir / "out.txt").string();
+    ConversionSettings settings = Settings(source.string(), "25 (PAL)", c.nOffset);
+
+    const RunLog log = RunOnDisk(settings, strOutput);
+
+    EXPECT_EQ(log.prompts, std::vector<std::string>{"previous.txt"});
+    EXPECT_EQ(settings.m_strOutput, strOutput);
+    EXPECT_EQ(ReadBytes(strOutput), c.strOutput);
+    std::vector<std::string> expected;
+    if (c.szMessage != nullptr)
+        expected.push_back(WithPath(c.szMessage, source.string()));
+    EXPECT_EQ(log.messages, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, RunFilesTest,
+    ::testing::Values(RunCase{"two_records", "two_records.srt", "", 0,
+                              "{25}{87}Hello|world\r\n{1500}{1551}Bye\r\n", nullptr},
+                      RunCase{"two_records_offset_one_second", "two_records.srt", "", 10,
+                              "{50}{112}Hello|world\r\n{1525}{1576}Bye\r\n", nullptr},
+                      RunCase{"bad_number_at_4", "bad_number_at_4.srt", "", 0,
+                              "{25}{50}One\r\n{75}{100}Two\r\n{125}{150}Three\r\n",
+                              "Invalid format: %s subtitle #4\n"},
+                      RunCase{"bad_timing_at_12", "bad_timing_at_12.srt", "", 0,
+                              "{25}{50}Ten\r\n{75}{100}Eleven\r\n",
+                              "Invalid format: %s subtitle #12\n"},
+                      RunCase{"empty", "empty.srt", "", 0, "", nullptr},
+                      RunCase{"blank_lines_alone", "blank_lines.srt", "", 0, "", nullptr},
+                      RunCase{"cut_after_timing", "cut_after_timing.srt", "", 0,
+                              "{25}{50}First\r\n{75}{100}\r\n", nullptr},
+                      RunCase{"no_final_line_end", "no_final_line_end.srt", "", 0,
+                              "{25}{50}First\r\n{75}{100}Last line, no line end\r\n", nullptr},
+                      RunCase{"first_record_without_number", nullptr, "Hello\n", 0, "",
+                              "Invalid format: %s subtitle #1\n"},
+                      RunCase{"bad_number_after_largest_number", nullptr,
+                              std::string("2147483647\n") + kTiming + "\nA\n\nx\n", 0,
+                              "{25}{50}A\r\n", "Invalid format: %s subtitle #-2147483648\n"},
+                      RunCase{"text_too_long", nullptr,
+                              std::string("1\n") + kTiming + "\nA\n\n7\n" + kTiming + "\n" +
+                                  std::string(1100, 'x') + "\n\n3\n" + kTiming + "\nC\n",
+                              0, "{25}{50}A\r\n", "Text too long: %s subtitle #7\n"},
+                      RunCase{"bytes_pass_unchanged", nullptr,
+                              std::string("1\n") + kTiming + "\n\xE9t\xE9\rB\r\n\xC3\xA9\n", 0,
+                              "{25}{50}\xE9t\xE9\rB|\xC3\xA9\r\n", nullptr}),
+    [](const auto& info) { return std::string(info.param.szName); });
+
+TEST(Run, InvalidRateStopsBeforeAnyFile)
+{
+    for (const char* szRate : {"9", "PAL", ""})
+    {
+        SCOPED_TRACE(szRate);
+        ConversionSettings settings = Settings("/no/such/source.srt", szRate);
+        const RunLog log = RunOnDisk(settings, "/no/such/out.txt");
+        EXPECT_EQ(log.messages, std::vector<std::string>{"Invalid frame rate"});
+        EXPECT_TRUE(log.prompts.empty());
+        EXPECT_EQ(settings.m_strOutput, "previous.txt");
+    }
+}
+
+TEST(Run, SourceThatCannotBeOpenedStopsBeforeThePrompt)
+{
+    CTempDir dir;
+    for (const fs::path& source : {dir / "missing.srt", dir.Path()})
+    {
+        SCOPED_TRACE(source);
+        ConversionSettings settings = Settings(source.string());
+        const RunLog log = RunOnDisk(settings, (dir / "out.txt").string());
+        EXPECT_EQ(log.messages,
+                  std::vector<std::string>{"File not found: " + source.string() + "\n"});
+        EXPECT_TRUE(log.prompts.empty());
+        EXPECT_EQ(settings.m_strOutput, "previous.txt");
+        EXPECT_FALSE(fs::exists(dir / "out.txt"));
+    }
+}
+
+TEST(Run, CancelLeavesEarlierOutputUntouched)
+{
+    CTempDir dir;
+    const std::string strOutput = (dir / "out.txt").string();
+    ConversionSettings settings = Settings(Fixture("convert", "two_records.srt").string());
+    ASSERT_TRUE(RunOnDisk(settings, strOutput).messages.empty());
+    const std::string strFirst = ReadBytes(strOutput);
+    ASSERT_FALSE(strFirst.empty());
+
+    settings.m_nOffset = 10;
+    const RunLog log = RunOnDisk(settings, std::nullopt);
+    EXPECT_EQ(log.prompts, std::vector<std::string>{strOutput});
+    EXPECT_TRUE(log.messages.empty());
+    EXPECT_EQ(settings.m_strOutput, strOutput);
+    EXPECT_EQ(ReadBytes(strOutput), strFirst);
+}
+
+TEST(Run, OutputThatCannotBeWrittenIsReportedAndKept)
+{
+    CTempDir dir;
+    for (const fs::path& output :
+         {dir / "missing-folder" / "out.txt", dir.Path(), fs::path("/dev/full")})
+    {
+        SCOPED_TRACE(output);
+        ConversionSettings settings = Settings(Fixture("convert", "two_records.srt").string());
+        const RunLog log = RunOnDisk(settings, output.string());
+        EXPECT_EQ(log.messages,
+                  std::vector<std::string>{"Can't write to file: " + output.string() + "\n"});
+        EXPECT_EQ(settings.m_strOutput, output.string());
+    }
+}
+
+TEST(Run, SourceConfirmedAsOutputIsRefused)
+{
+    CTempDir dir;
+    const fs::path source = dir / "source.srt";
+    fs::copy_file(Fixture("convert", "two_records.srt"), source);
+    const std::string strBefore = ReadBytes(source);
+    fs::create_symlink(source, dir / "link.srt");
+    fs::create_hard_link(source, dir / "hard.srt");
+    fs::create_directory(dir / "sub");
+    for (const fs::path& output :
+         {source, dir / "." / "source.srt", dir / "sub" / ".." / "source.srt", dir / "link.srt",
+          dir / "hard.srt"})
+    {
+        SCOPED_TRACE(output);
+        ConversionSettings settings = Settings(source.string());
+        const RunLog log = RunOnDisk(settings, output.string());
+        EXPECT_EQ(log.messages, std::vector<std::string>{
+                                    "Can't overwrite the source file: " + output.string() + "\n"});
+        EXPECT_EQ(settings.m_strOutput, output.string());
+        EXPECT_EQ(ReadBytes(source), strBefore);
+    }
+}
+
+// The run over files of our own, recording in order what it does with them.
+class CFakeFiles : public CRunFiles
+{
+public:
+    std::string m_strSource;
+    bool m_bSourceOpens = true;
+    std::size_t m_nSourceReadable = std::string::npos; // bytes before reading fails
+    bool m_bSameFile = false;
+    bool m_bOutputOpens = true;
+    int m_nFailingWrite = 0; // 1-based number of the write that fails; 0 for none
+    bool m_bCloseFails = false;
+    std::vector<std::string> m_events;
+
+    std::unique_ptr<CByteSource> OpenSource(const std::string&) override
+    {
+        m_events.push_back("open source");
+        if (!m_bSourceOpens)
+            return nullptr;
+        return std::make_unique<CSource>(*this);
+    }
+    bool IsSameFile(const std::string&, const std::string&) override { return m_bSameFile; }
+    std::unique_ptr<CByteSink> OpenOutput(const std::string&) override
+    {
+        m_events.push_back("open output");
+        if (!m_bOutputOpens)
+            return nullptr;
+        return std::make_unique<CSink>(*this);
+    }
+
+private:
+    class CSource : public CByteSource
+    {
+    public:
+        explicit CSource(CFakeFiles& files)
+            : m_files(files),
+              m_data(std::string_view(files.m_strSource).substr(0, files.m_nSourceReadable))
+        {
+        }
+        ~CSource() override { m_files.m_events.push_back("close source"); }
+        std::size_t Read(char* pBuffer, std::size_t nSize) override
+        {
+            const std::size_t nCount = m_data.copy(pBuffer, nSize);
+            m_data.remove_prefix(nCount);
+            return nCount;
+        }
+
+    private:
+        CFakeFiles& m_files;
+        std::string_view m_data;
+    };
+
+    class CSink : public CByteSink
+    {
+    public:
+        explicit CSink(CFakeFiles& files) : m_files(files) {}
+        bool Write(const char*, std::size_t) override
+        {
+            const bool bOk = ++m_nWrites != m_files.m_nFailingWrite;
+            m_files.m_events.push_back(bOk ? "write" : "write fails");
+            return bOk;
+        }
+        bool Close() override
+        {
+            m_files.m_events.push_back(m_files.m_bCloseFails ? "close output fails"
+                                                             : "close output");
+            return !m_files.m_bCloseFails;
+        }
+
+    private:
+        CFakeFiles& m_files;
+        int m_nWrites = 0;
+    };
+};
+
+std::string ManyRecords(int nCount)
+{
+    std::string strSource;
+    for (int i = 1; i <= nCount; ++i)
+        strSource += std::to_string(i) + "\r\n" + kTiming + "\r\nSome subtitle text\r\n\r\n";
+    return strSource;
+}
+
+struct FakeCase
+{
+    const char* szName;
+    void (*configure)(CFakeFiles&, ConversionSettings&);
+    std::vector<std::string> events;
+    bool bOutputConfirmed;
+};
+
+std::ostream& operator<<(std::ostream& os, const FakeCase& c)
+{
+    return os << c.szName;
+}
+
+class RunSequenceTest : public ::testing::TestWithParam<FakeCase>
+{
+};
+
+// Every way through the run: what it opens, says and closes, and in which order.
+TEST_P(RunSequenceTest, OpensSaysAndCloses)
+{
+    const FakeCase& c = GetParam();
+    CFakeFiles files;
+    files.m_strSource = std::string("1\n") + kTiming + "\nA\n";
+    ConversionSettings settings = Settings("in.srt");
+    c.configure(files, settings);
+    std::optional<std::string> confirmed = "out.txt";
+    if (settings.m_strOutput == "cancel")
+        confirmed.reset();
+    const std::string strInitial = settings.m_strOutput;
+
+    ConversionRun(
+        settings,
+        [&](const std::string& strName)
+        {
+            files.m_events.push_back("prompt " + strName);
+            return confirmed;
+        },
+        [&](const std::string& strText) { files.m_events.push_back("message " + strText); }, files);
+
+    EXPECT_EQ(files.m_events, c.events);
+    EXPECT_EQ(settings.m_strOutput, c.bOutputConfirmed ? "out.txt" : strInitial);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, RunSequenceTest,
+    ::testing::Values(
+        FakeCase{"converts",
+                 [](CFakeFiles&, ConversionSettings&) {},
+                 {"open source", "prompt previous.txt", "open output", "write", "close output",
+                  "close source"},
+                 true},
+        FakeCase{"invalid_rate",
+                 [](CFakeFiles&, ConversionSettings& s) { s.m_strFrameRate = "100.5"; },
+                 {"message Invalid frame rate"},
+                 false},
+        FakeCase{"source_not_found",
+                 [](CFakeFiles& f, ConversionSettings&) { f.m_bSourceOpens = false; },
+                 {"open source", "message File not found: in.srt\n"},
+                 false},
+        FakeCase{"cancelled",
+                 [](CFakeFiles&, ConversionSettings& s) { s.m_strOutput = "cancel"; },
+                 {"open source", "prompt cancel", "close source"},
+                 false},
+        FakeCase{"same_file",
+                 [](CFakeFiles& f, ConversionSettings&) { f.m_bSameFile = true; },
+                 {"open source", "prompt previous.txt",
+                  "message Can't overwrite the source file: out.txt\n", "close source"},
+                 true},
+        FakeCase{"output_not_opened",
+                 [](CFakeFiles& f, ConversionSettings&) { f.m_bOutputOpens = false; },
+                 {"open source", "prompt previous.txt", "open output",
+                  "message Can't write to file: out.txt\n", "close source"},
+                 true},
+        FakeCase{"bad_first_record",
+                 [](CFakeFiles& f, ConversionSettings&) { f.m_strSource = "x"; },
+                 {"open source", "prompt previous.txt", "open output",
+                  "message Invalid format: in.srt subtitle #1\n", "close output", "close source"},
+                 true},
+        FakeCase{"bad_timing_after_a_record",
+                 [](CFakeFiles& f, ConversionSettings&) { f.m_strSource += "\n9\nx"; },
+                 {"open source", "prompt previous.txt", "open output",
+                  "message Invalid format: in.srt subtitle #9\n", "write", "close output",
+                  "close source"},
+                 true},
+        FakeCase{"write_fails",
+                 [](CFakeFiles& f, ConversionSettings&) { f.m_nFailingWrite = 1; },
+                 {"open source", "prompt previous.txt", "open output", "write fails",
+                  "close output", "message Can't write to file: out.txt\n", "close source"},
+                 true},
+        FakeCase{"close_fails",
+                 [](CFakeFiles& f, ConversionSettings&) { f.m_bCloseFails = true; },
+                 {"open source", "prompt previous.txt", "open output", "write",
+                  "close output fails", "message Can't write to file: out.txt\n", "close source"},
+                 true},
+        FakeCase{"first_of_many_writes_fails",
+                 [](CFakeFiles& f, ConversionSettings&)
+                 {
+                     f.m_strSource = ManyRecords(10000);
+                     f.m_nFailingWrite = 1;
+                 },
+                 {"open source", "prompt previous.txt", "open output", "write fails",
+                  "close output", "message Can't write to file: out.txt\n", "close source"},
+                 true},
+        FakeCase{"write_fails_midway",
+                 [](CFakeFiles& f, ConversionSettings&)
+                 {
+                     f.m_strSource = ManyRecords(10000);
+                     f.m_nFailingWrite = 2;
+                 },
+                 {"open source", "prompt previous.txt", "open output", "write", "write fails",
+                  "close output", "message Can't write to file: out.txt\n", "close source"},
+                 true},
+        FakeCase{"read_fails_between_records",
+                 [](CFakeFiles& f, ConversionSettings&)
+                 {
+                     f.m_strSource += "\n2\n" + std::string(kTiming) + "\nB\n";
+                     f.m_nSourceReadable = f.m_strSource.find("\n2\n");
+                 },
+                 {"open source", "prompt previous.txt", "open output", "write", "close output",
+                  "close source"},
+                 true}),
+    [](const auto& info) { return std::string(info.param.szName); });
+
+// Memory in, memory out: how fuzzers and tools drive whole runs without a file.
+class CMemoryFiles : public CRunFiles
+{
+public:
+    CMemoryFiles(const std::string& strSource, std::string& strOutput)
+        : m_strSource(strSource), m_strOutput(strOutput)
+    {
+    }
+    std::unique_ptr<CByteSource> OpenSource(const std::string&) override
+    {
+        return std::make_unique<CMemorySource>(m_strSource);
+    }
+    bool IsSameFile(const std::string&, const std::string&) override { return false; }
+    std::unique_ptr<CByteSink> OpenOutput(const std::string&) override
+    {
+        return std::make_unique<CStringSink>(m_strOutput);
+    }
+
+private:
+    const std::string& m_strSource;
+    std::string& m_strOutput;
+};
+
+TEST(Run, WholeConversionInMemory)
+{
+    const std::string strSource = ManyRecords(3);
+    std::string strOutput;
+    CMemoryFiles memory(strSource, strOutput);
+    ConversionSettings settings = Settings("in.srt", "30");
+    std::vector<std::string> messages;
+    ConversionRun(
+        settings, [](const std::string&) { return std::optional<std::string>("out.txt"); },
+        [&](const std::string& strText) { messages.push_back(strText); }, memory);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(strOutput, "{30}{60}Some subtitle text\r\n"
+                         "{30}{60}Some subtitle text\r\n"
+                         "{30}{60}Some subtitle text\r\n");
+}
+} // namespace

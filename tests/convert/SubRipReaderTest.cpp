@@ -1,0 +1,344 @@
+#include "SubRipReader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace
+{
+/// Hands out its bytes in pieces of at most nChunk, so that every boundary case of the
+/// reader's buffer (a CR LF split, a number split) comes up.
+class CChunkedSource : public CByteSource
+{
+public:
+    CChunkedSource(std::string_view data, std::size_t nChunk) : m_data(data), m_nChunk(nChunk) {}
+
+    std::size_t Read(char* pBuffer, std::size_t nSize) override
+    {
+        const std::size_t nCount = m_data.copy(pBuffer, std::min(nSize, m_nChunk));
+        m_data.remove_prefix(nCount);
+        return nCount;
+    }
+
+private:
+    std::string_view m_data;
+    std::size_t m_nChunk;
+};
+
+struct ReadAllResult
+{
+    std::vector<SubtitleRecord> records;
+    ReadResult final = readOk;
+    SubtitleRecord last; // the run's one record after the final read
+};
+
+ReadAllResult ReadAll(std::string_view input, std::size_t nChunk = 1 << 20)
+{
+    CSubRipReader reader;
+    EXPECT_TRUE(reader.Open(std::make_unique<CChunkedSource>(input, nChunk)));
+    ReadAllResult result;
+    while ((result.final = reader.ReadRecord(result.last)) == readOk)
+        result.records.push_back(result.last);
+    reader.Close();
+    return result;
+}
+
+constexpr const char* kTiming = "00:00:01,000 --> 00:00:02,000";
+
+std::string Record(int nNumber, const std::string& strBody)
+{
+    return std::to_string(nNumber) + "\n" + kTiming + "\n" + strBody;
+}
+
+struct Expected
+{
+    std::int32_t nNumber;
+    std::string strText;
+};
+
+struct ReadCase
+{
+    const char* szName;
+    std::string strInput;
+    std::vector<Expected> records;
+    ReadResult final;
+};
+
+std::ostream& operator<<(std::ostream& os, const ReadCase& c)
+{
+    return os << c.szName;
+}
+
+class ReadingTest : public ::testing::TestWithParam<ReadCase>
+{
+};
+
+TEST_P(ReadingTest, RecordsAndFinalResult)
+{
+    const ReadCase& c = GetParam();
+    for (std::size_t nChunk :
+         {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{1} << 20})
+    {
+        SCOPED_TRACE("chunk " + std::to_string(nChunk));
+        const ReadAllResult result = ReadAll(c.strInput, nChunk);
+        ASSERT_EQ(result.records.size(), c.records.size());
+        for (std::size_t i = 0; i < c.records.size(); ++i)
+        {
+            EXPECT_EQ(result.records[i].nNumber, c.records[i].nNumber) << "record " << i;
+            EXPECT_EQ(std::string(result.records[i].szText), c.records[i].strText)
+                << "record " << i;
+        }
+        EXPECT_EQ(result.final, c.final);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadingTest,
+    ::testing::Values(
+        ReadCase{"empty", "", {}, readEnd},
+        ReadCase{"whitespace_alone", " \r\n\t\v\f\n\n", {}, readEnd},
+        ReadCase{"blank_lines_around_records",
+                 "\n \n\t\n" + Record(1, "A\n\n \n\n") + Record(2, "B\n\n\n  \n"),
+                 {{1, "A"}, {2, "B"}},
+                 readEnd},
+        ReadCase{
+            "line_of_spaces_behind_text", Record(1, "Hello\n  \n\n"), {{1, "Hello|"}}, readEnd},
+        ReadCase{"line_of_spaces_does_not_end_text",
+                 Record(1, "Hello\n  \n") + Record(2, "World\n"),
+                 {{1, std::string("Hello||2|") + kTiming + "|World"}},
+                 readEnd},
+        ReadCase{"numbers_not_validated",
+                 Record(5, "a\n\n") + Record(3, "b\n\n") + Record(3, "c\n\n") + Record(-1, "d\n"),
+                 {{5, "a"}, {3, "b"}, {3, "c"}, {-1, "d"}},
+                 readEnd},
+        ReadCase{
+            "number_on_timing_line", std::string("7 ") + kTiming + "\nX\n", {{7, "X"}}, readEnd},
+        ReadCase{"text_behind_end_time",
+                 std::string("1\n") + kTiming + " X1:100 X2:600 Y1:20 Y2:50\nHi\n",
+                 {{1, "X1:100 X2:600 Y1:20 Y2:50|Hi"}},
+                 readEnd},
+        ReadCase{"leading_blanks_of_first_line_only",
+                 Record(1, " \t First\n  Second\n"),
+                 {{1, "First|  Second"}},
+                 readEnd},
+        ReadCase{"record_without_text_takes_next_lines",
+                 Record(1, "\n2\n00:00:03,000 --> 00:00:04,000\nHi\n\n"),
+                 {{1, "2|00:00:03,000 --> 00:00:04,000|Hi"}},
+                 readEnd},
+        ReadCase{"spaces_line_between_lines",
+                 Record(1, "Hello\n   \nWorld"),
+                 {{1, "Hello||World"}},
+                 readEnd},
+        ReadCase{"trailing_spaces_go_tabs_stay",
+                 Record(1, "Hello  \nHi\t\n"),
+                 {{1, "Hello|Hi\t"}},
+                 readEnd},
+        ReadCase{"crlf_and_lf_alike",
+                 "1\r\n" + std::string(kTiming) + "\r\nA\r\nB\n\r\n" + Record(2, "C\r\n"),
+                 {{1, "A|B"}, {2, "C"}},
+                 readEnd},
+        ReadCase{"lone_cr_kept", Record(1, "A\rB\r\r\n\r\r\n"), {{1, "A\rB\r|\r"}}, readEnd},
+        ReadCase{"eof_mark_ends_text",
+                 Record(1, "Hel\x1Alo\n\n") + Record(2, "X\n"),
+                 {{1, "Hel"}},
+                 readEnd},
+        ReadCase{"eof_mark_behind_cr", Record(1, "A\r\x1A\nB\n"), {{1, "A\r"}}, readEnd},
+        ReadCase{"eof_mark_between_records",
+                 Record(1, "A\n\n\x1A") + Record(2, "B\n"),
+                 {{1, "A"}},
+                 readEnd},
+        ReadCase{"last_line_without_line_end", Record(1, "Last  "), {{1, "Last"}}, readEnd},
+        ReadCase{"end_right_after_timing", std::string("1\n") + kTiming, {{1, ""}}, readEnd},
+        ReadCase{"end_after_timing_and_blank_lines", Record(1, "\n\n \n"), {{1, ""}}, readEnd},
+        ReadCase{"byte_order_mark", "\xEF\xBB\xBF" + Record(1, "A\n"), {}, readBadNumber},
+        ReadCase{
+            "text_where_number_belongs", Record(1, "A\n\n") + "Hello\n", {{1, "A"}}, readBadNumber},
+        ReadCase{"lone_sign_at_end", Record(1, "A\n\n-"), {{1, "A"}}, readEnd},
+        ReadCase{"sign_then_blank", Record(1, "A\n\n+ 2\n"), {{1, "A"}}, readBadNumber},
+        ReadCase{"number_wraps_modulo_2_32",
+                 Record(1, "A\n\n").replace(0, 1, "4294967297"),
+                 {{1, "A"}},
+                 readEnd},
+        ReadCase{"long_number_wraps",
+                 Record(1, "A\n\n").replace(0, 1, "12345678901234567890") +
+                     Record(1, "B\n").replace(0, 1, "-12345678901234567890"),
+                 {{-350287150, "A"}, {350287150, "B"}},
+                 readEnd},
+        ReadCase{"negative_number_below_range",
+                 Record(1, "A\n").replace(0, 1, "-2147483649"),
+                 {{2147483647, "A"}},
+                 readEnd},
+        ReadCase{"end_right_after_number", "1", {}, readBadTiming},
+        ReadCase{"end_after_number_and_blank_lines", "1\n\n\n", {}, readBadTiming}),
+    [](const auto& info) { return std::string(info.param.szName); });
+
+struct Time
+{
+    std::int32_t nHours, nMinutes, nSeconds, nMillis;
+    bool operator==(const Time&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Time& t)
+{
+    return os << t.nHours << "h " << t.nMinutes << "m " << t.nSeconds << "s " << t.nMillis << "ms";
+}
+
+struct TimingCase
+{
+    const char* szLine;
+    Time start;
+    Time end;
+};
+
+std::ostream& operator<<(std::ostream& os, const TimingCase& c)
+{
+    return os << c.szLine;
+}
+
+class TimingLineTest : public ::testing::TestWithParam<TimingCase>
+{
+};
+
+TEST_P(TimingLineTest, ReadsStartAndEnd)
+{
+    const TimingCase& c = GetParam();
+    const ReadAllResult result = ReadAll(std::string("1\n") + c.szLine + "\nText\n");
+    ASSERT_EQ(result.records.size(), 1u);
+    const SubtitleRecord& r = result.records[0];
+    EXPECT_EQ((Time{r.nStartHours, r.nStartMinutes, r.nStartSeconds, r.nStartMillis}), c.start);
+    EXPECT_EQ((Time{r.nEndHours, r.nEndMinutes, r.nEndSeconds, r.nEndMillis}), c.end);
+    EXPECT_STREQ(r.szText, "Text");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, TimingLineTest,
+    ::testing::Values(TimingCase{"00:00:20,000 --> 00:00:24,400", {0, 0, 20, 0}, {0, 0, 24, 400}},
+                      TimingCase{"0:0:1,5 --> 0:0:2,75", {0, 0, 1, 5}, {0, 0, 2, 75}},
+                      TimingCase{"00:00:01.000 --> 00:00:02.000", {0, 0, 1, 0}, {0, 0, 2, 0}},
+                      TimingCase{"00:00:01,000-->00:00:02,000", {0, 0, 1, 0}, {0, 0, 2, 0}},
+                      TimingCase{"00:00:01 000 --> 00:00:02 000", {0, 0, 1, 0}, {0, 0, 2, 0}},
+                      TimingCase{"00:00:01, 250 --> 00:00:02,000", {0, 0, 1, 250}, {0, 0, 2, 0}},
+                      TimingCase{"00:75:00,000 --> 01:15:05,000", {0, 75, 0, 0}, {1, 15, 5, 0}},
+                      TimingCase{"-1:00:00,000 --> 00:00:01,000", {-1, 0, 0, 0}, {0, 0, 1, 0}},
+                      TimingCase{
+                          "+1:-2:+3,-99 -->\t1:\n2: 3\n\n4", {1, -2, 3, -99}, {1, 2, 3, 4}}));
+
+class BadTimingTest : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(BadTimingTest, GivesBadTiming)
+{
+    const ReadAllResult result = ReadAll(Record(1, "A\n\n") + "2\n" + GetParam() + "\nText\n\n");
+    EXPECT_EQ(result.records.size(), 1u);
+    EXPECT_EQ(result.final, readBadTiming);
+    EXPECT_EQ(result.last.nNumber, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, BadTimingTest,
+    ::testing::Values("100:00:00,000 --> 00:00:01,000", "00:00:01,0000 --> 00:00:02,000",
+                      "00 :00:01,000 --> 00:00:02,000", "00:00:01,000 - -> 00:00:02,000",
+                      "00:00:01,000 -> 00:00:02,000", "00:00:01,000 -->", "00:00:01,000",
+                      "-12:00:00,000 --> 00:00:01,000", "00:00:01,000 --> x"));
+
+TEST(BadTiming, KeepsTheFieldsItDidNotReach)
+{
+    // Minutes fail: the hours are new, everything behind them is the first record's.
+    const ReadAllResult result =
+        ReadAll("1\n01:02:03,004 --> 05:06:07,008\nA\n\n2\n09:x0:11,012 --> 00:00:00,000\n");
+    ASSERT_EQ(result.final, readBadTiming);
+    const SubtitleRecord& r = result.last;
+    EXPECT_EQ(r.nNumber, 2);
+    EXPECT_EQ((Time{r.nStartHours, r.nStartMinutes, r.nStartSeconds, r.nStartMillis}),
+              (Time{9, 2, 3, 4}));
+    EXPECT_EQ((Time{r.nEndHours, r.nEndMinutes, r.nEndSeconds, r.nEndMillis}), (Time{5, 6, 7, 8}));
+    EXPECT_STREQ(r.szText, "A");
+}
+
+TEST(BadNumber, KeepsThePreviousRecord)
+{
+    const ReadAllResult result = ReadAll(Record(41, "A\n\n") + "x\n");
+    ASSERT_EQ(result.final, readBadNumber);
+    EXPECT_EQ(result.last.nNumber, 41);
+    EXPECT_STREQ(result.last.szText, "A");
+}
+
+// Each line read, with its LF and a zero byte behind it, must fit the 1024 bytes behind what
+// is already collected; the line counts as read, before its trailing spaces go.
+struct LimitCase
+{
+    const char* szName;
+    std::string strBody;
+    ReadResult result;
+    std::size_t nTextLength;
+};
+
+std::ostream& operator<<(std::ostream& os, const LimitCase& c)
+{
+    return os << c.szName;
+}
+
+class TextLimitTest : public ::testing::TestWithParam<LimitCase>
+{
+};
+
+TEST_P(TextLimitTest, FitsOrIsTooLong)
+{
+    const LimitCase& c = GetParam();
+    for (std::size_t nChunk : {std::size_t{1}, std::size_t{1} << 20})
+    {
+        SCOPED_TRACE("chunk " + std::to_string(nChunk));
+        const ReadAllResult result = ReadAll(Record(3, c.strBody), nChunk);
+        if (c.result == readOk)
+        {
+            ASSERT_EQ(result.records.size(), 1u);
+            EXPECT_EQ(std::string(result.records[0].szText).size(), c.nTextLength);
+        }
+        else
+        {
+            EXPECT_TRUE(result.records.empty());
+            EXPECT_EQ(result.final, c.result);
+            EXPECT_EQ(result.last.nNumber, 3);
+        }
+    }
+}
+
+std::string Chars(std::size_t nCount)
+{
+    return std::string(nCount, 'x');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, TextLimitTest,
+    ::testing::Values(
+        LimitCase{"ended_by_empty_line_fits", Chars(1021) + "\n\n", readOk, 1021},
+        LimitCase{"ended_by_empty_line_too_long", Chars(1022) + "\n\n", readTextTooLong, 0},
+        LimitCase{"crlf_counts_once", Chars(1021) + "\r\n\r\n", readOk, 1021},
+        LimitCase{"line_feed_then_end_fits", Chars(1022) + "\n", readOk, 1022},
+        LimitCase{"line_feed_then_end_too_long", Chars(1023) + "\n", readTextTooLong, 0},
+        LimitCase{"no_line_end_fits", Chars(1023), readOk, 1023},
+        LimitCase{"no_line_end_too_long", Chars(1024), readTextTooLong, 0},
+        LimitCase{"two_lines_fit", Chars(510) + "\n" + Chars(510) + "\n\n", readOk, 1021},
+        LimitCase{"two_lines_too_long", Chars(511) + "\n" + Chars(511) + "\n\n", readTextTooLong,
+                  0},
+        LimitCase{"trailing_spaces_count", Chars(1021) + "  \n\n", readTextTooLong, 0},
+        LimitCase{"far_too_long", Chars(100000) + "\n\n", readTextTooLong, 0}),
+    [](const auto& info) { return std::string(info.param.szName); });
+
+TEST(Reader, OpenFailsForMissingFileAndFolder)
+{
+    CSubRipReader reader;
+    EXPECT_FALSE(reader.Open(std::string(QUORVANE_TEST_DATA) + "/convert/no-such-file.srt"));
+    EXPECT_FALSE(reader.Open(std::string(QUORVANE_TEST_DATA) + "/convert"));
+    EXPECT_FALSE(reader.Open(std::unique_ptr<CByteSource>()));
+    ASSERT_TRUE(reader.Open(std::string(QUORVANE_TEST_DATA) + "/convert/two_records.srt"));
+    SubtitleRecord record;
+    EXPECT_EQ(reader.ReadRecord(record), readOk);
+    EXPECT_STREQ(record.szText, "Hello|world");
+    reader.Close();
+}
+} // namespace
