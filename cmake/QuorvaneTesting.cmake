@@ -2,15 +2,34 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+# What every test executable gets: where the fixtures are, where the programs land, and its own
+# output folder.
+function(quorvane_test_target_common name)
+  target_compile_definitions(${name} PRIVATE
+    QUORVANE_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+    QUORVANE_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+endfunction()
+
 # quorvane_add_gtest(<name> SOURCES <files...> LIBS <targets...>)
 function(quorvane_add_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  target_compile_definitions(${name} PRIVATE
-    QUORVANE_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
-    QUORVANE_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  quorvane_test_target_common(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# quorvane_add_qtest(<name> SOURCES <files...> LIBS <targets...>): one QTest executable, one CTest
+# test, always on the offscreen platform so that no display is needed.
+function(quorvane_add_qtest name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(Qt6 REQUIRED COMPONENTS Test Widgets)
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test Qt6::Widgets)
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  quorvane_test_target_common(${name})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
