@@ -1,0 +1,201 @@
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+
+namespace
+{
+using testfiles::CTempDir;
+using testfiles::Fixture;
+using testfiles::ReadBytes;
+using testfiles::WriteBytes;
+namespace fs = std::filesystem;
+
+struct CliResult
+{
+    int nExit = -1;
+    std::string strOut;
+    std::string strErr;
+};
+
+/// Runs quorvane-cli in dir with the arguments (shell syntax) and stdin from szStdin, if any.
+CliResult RunCli(const CTempDir& dir, const std::string& strArgs, const char* szStdin = nullptr)
+{
+    const std::string strStdin = szStdin != nullptr ? szStdin : "/dev/null";
+    const std::string strCommand = "cd '" + dir.Path().string() +
+                                   "' && '" QUORVANE_BIN_DIR "/quorvane-cli' " + strArgs + " <" +
+                                   strStdin + " >cli.out 2>cli.err";
+    const int nStatus = std::system(strCommand.c_str());
+    CliResult result;
+    if (WIFEXITED(nStatus))
+        result.nExit = WEXITSTATUS(nStatus);
+    result.strOut = ReadBytes(dir / "cli.out");
+    result.strErr = ReadBytes(dir / "cli.err");
+    return result;
+}
+
+struct CliCase
+{
+    const char* szName;
+    const char* szArgs;
+    const char* szStdin; // a file in the run's folder, or null
+    int nExit;
+    const char* szStdoutFixture;                              // null: nothing on standard output
+    std::string strStderr;                                    // exact, for the engine's messages
+    std::vector<std::pair<const char*, const char*>> outputs; // file written -> fixture
+};
+
+std::ostream& operator<<(std::ostream& os, const CliCase& c)
+{
+    return os << c.szArgs;
+}
+
+class CliRunTest : public ::testing::TestWithParam<CliCase>
+{
+};
+
+TEST_P(CliRunTest, ConvertsAndReports)
+{
+    const CliCase& c = GetParam();
+    CTempDir dir;
+    for (const char* szName : {"movie.srt", "broken.srt"})
+        fs::copy_file(Fixture("cli", szName), dir / szName);
+
+    const CliResult result = RunCli(dir, c.szArgs, c.szStdin);
+
+    EXPECT_EQ(result.nExit, c.nExit);
+    EXPECT_EQ(result.strErr, c.strStderr);
+    EXPECT_EQ(result.strOut,
+              c.szStdoutFixture != nullptr ? ReadBytes(Fixture("cli", c.szStdoutFixture)) : "");
+    for (const auto& [szWritten, szFixture] : c.outputs)
+        EXPECT_EQ(ReadBytes(dir / szWritten), ReadBytes(Fixture("cli", szFixture))) << szWritten;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, CliRunTest,
+    ::testing::Values(CliCase{"beside_input",
+                              "-r '23.976 (NTSC)' movie.srt",
+                              nullptr,
+                              0,
+                              nullptr,
+                              "",
+                              {{"movie.txt", "movie_23976.txt"}}},
+                      CliCase{"to_stdout",
+                              "-r 29.97 --offset=-20 -t 36 -o - movie.srt",
+                              nullptr,
+                              0,
+                              "movie_2997_minus2s_stretch36.txt",
+                              "",
+                              {}},
+                      CliCase{"negative_value_after_short_option",
+                              "-r 29.97 -s -20 --stretch 36 -o - movie.srt",
+                              nullptr,
+                              0,
+                              "movie_2997_minus2s_stretch36.txt",
+                              "",
+                              {}},
+                      CliCase{"leading_zero_is_decimal",
+                              "-s 010 -o - movie.srt",
+                              nullptr,
+                              0,
+                              "movie_plus1s.txt",
+                              "",
+                              {}},
+                      CliCase{"stdin_to_file",
+                              "--offset 10 -o out.txt -",
+                              "movie.srt",
+                              0,
+                              nullptr,
+                              "",
+                              {{"out.txt", "movie_plus1s.txt"}}},
+                      CliCase{"stdin_to_stdout", "-", "movie.srt", 0, "movie_25.txt", "", {}},
+                      CliCase{
+                          "bad_record_does_not_stop_other_inputs",
+                          "broken.srt missing.srt movie.srt",
+                          nullptr,
+                          1,
+                          nullptr,
+                          "quorvane-cli: Invalid format: broken.srt subtitle #3\n"
+                          "quorvane-cli: File not found: missing.srt\n",
+                          {{"broken.txt", "broken_expected.txt"}, {"movie.txt", "movie_25.txt"}}},
+                      CliCase{"invalid_rate",
+                              "-r 9 movie.srt",
+                              nullptr,
+                              1,
+                              nullptr,
+                              "quorvane-cli: Invalid frame rate\n",
+                              {}},
+                      CliCase{"source_as_output",
+                              "-o ./movie.srt movie.srt",
+                              nullptr,
+                              1,
+                              nullptr,
+                              "quorvane-cli: Can't overwrite the source file: ./movie.srt\n",
+                              {{"movie.srt", "movie.srt"}}},
+                      CliCase{"full_disk",
+                              "-o /dev/full movie.srt",
+                              nullptr,
+                              1,
+                              nullptr,
+                              "quorvane-cli: Can't write to file: /dev/full\n",
+                              {}}),
+    [](const auto& info) { return std::string(info.param.szName); });
+
+TEST(Cli, OverwritesExistingOutputAndNamesOutputsByExtension)
+{
+    CTempDir dir;
+    fs::copy_file(Fixture("cli", "movie.srt"), dir / "movie.srt");
+    fs::copy_file(Fixture("cli", "movie.srt"), dir / "subs");
+    fs::copy_file(Fixture("cli", "movie.srt"), dir / "v1.2.srt");
+    WriteBytes(dir / "movie.txt", std::string(5000, 'x'));
+
+    const CliResult result = RunCli(dir, "movie.srt subs v1.2.srt");
+
+    EXPECT_EQ(result.nExit, 0) << result.strErr;
+    const std::string strExpected = ReadBytes(Fixture("cli", "movie_25.txt"));
+    for (const char* szOutput : {"movie.txt", "subs.txt", "v1.2.txt"})
+        EXPECT_EQ(ReadBytes(dir / szOutput), strExpected) << szOutput;
+}
+
+class CliUsageTest : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(CliUsageTest, ExitsWithTwoAndConvertsNothing)
+{
+    CTempDir dir;
+    fs::copy_file(Fixture("cli", "movie.srt"), dir / "movie.srt");
+
+    const CliResult result = RunCli(dir, GetParam());
+
+    EXPECT_EQ(result.nExit, 2);
+    EXPECT_FALSE(result.strErr.empty());
+    EXPECT_TRUE(result.strOut.empty());
+    EXPECT_FALSE(fs::exists(dir / "movie.txt"));
+    EXPECT_FALSE(fs::exists(dir / "x.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, CliUsageTest,
+                         ::testing::Values("", "-s 1.5 movie.srt", "-s 0x10 movie.srt",
+                                           "--offset=12abc movie.srt", "-t '' movie.srt",
+                                           "--stretch 2147483648 movie.srt", "-s movie.srt",
+                                           "-o x.txt movie.srt movie.srt", "--bogus movie.srt"));
+
+TEST(Cli, VersionAndHelp)
+{
+    CTempDir dir;
+    CliResult result = RunCli(dir, "--version");
+    EXPECT_EQ(result.nExit, 0);
+    EXPECT_EQ(result.strOut, "quorvane-cli 0.9\n");
+
+    result = RunCli(dir, "--help");
+    EXPECT_EQ(result.nExit, 0);
+    EXPECT_NE(result.strOut.find("--frame-rate"), std::string::npos) << result.strOut;
+}
+} // namespace
