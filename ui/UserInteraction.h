@@ -1,10 +1,15 @@
 #pragma once
 
+#include "FileDialog.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
+#include <deque>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 /// End codes of dialogs and message boxes.
@@ -30,6 +35,11 @@ public:
     /// button that closed it.
     virtual int MessageBox(QWidget* pOwner, const QString& strText, const QString& strCaption,
                            MessageIcon eIcon) = 0;
+
+    /// Shows a modal file chooser over pOwner; gives the confirmed full path as path bytes, or
+    /// nothing when the user cancelled.
+    virtual std::optional<std::string> ChooseFile(QWidget* pOwner,
+                                                  const FileChooserRequest& request) = 0;
 };
 
 /// The toolkit's own modal windows.
@@ -38,6 +48,8 @@ class CQtUserInteraction : public CUserInteraction
 public:
     int MessageBox(QWidget* pOwner, const QString& strText, const QString& strCaption,
                    MessageIcon eIcon) override;
+    std::optional<std::string> ChooseFile(QWidget* pOwner,
+                                          const FileChooserRequest& request) override;
 };
 
 /// Records what would have been shown and answers at once; for tests.
@@ -53,10 +65,25 @@ public:
         MessageIcon eIcon = MessageIcon::None;
     };
 
+    struct ChooserRecord
+    {
+        QPointer<QWidget> pOwner;
+        bool bHadOwner = false;
+        FileChooserRequest request;
+    };
+
     int MessageBox(QWidget* pOwner, const QString& strText, const QString& strCaption,
                    MessageIcon eIcon) override;
+    std::optional<std::string> ChooseFile(QWidget* pOwner,
+                                          const FileChooserRequest& request) override;
 
     std::vector<MessageRecord> m_messages;
     /// Runs while a message "is up", e.g. to look at the window at that moment.
     std::function<void(const MessageRecord&)> m_fnOnMessage;
+
+    std::vector<ChooserRecord> m_choosers;
+    /// What the coming choosers answer, in turn; a chooser with no answer left is cancelled.
+    std::deque<std::optional<std::string>> m_chooserAnswers;
+    /// Runs while a chooser "is up".
+    std::function<void(const ChooserRecord&)> m_fnOnChooser;
 };
