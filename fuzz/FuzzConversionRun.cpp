@@ -1,0 +1,328 @@
+// Whole conversion runs on arbitrary bytes, in memory. Input layout (FuzzedDataProvider): the
+// frame-rate text first (ended by a backslash and one more byte), then the source; the offset,
+// the stretch and the size of the source's read pieces come from the input's last bytes.
+//
+// Beyond "no crash", each input checks: the run ends with one of its outcomes and says so in its
+// own words; the output holds only complete lines "{%d}{%d}" + text + CR LF, with no LF and no
+// 0x1A in the text; one line per record that a reader on the same bytes gives, with that record's
+// frames and text; and a second run, fed in other pieces, writes the same bytes.
+
+#include "ConversionRun.h"
+#include "FrameTiming.h"
+#include "SubRipReader.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace
+{
+/// Stops the fuzzer with the broken invariant; libFuzzer saves the input.
+[[noreturn]] void Fail(const char* szWhat, const std::string& strDetail = {})
+{
+    std::fprintf(stderr, "invariant broken: %s %s\n", szWhat, strDetail.c_str());
+    std::abort();
+}
+
+void Check(bool bHolds, const char* szWhat, const std::string& strDetail = {})
+{
+    if (!bHolds)
+        Fail(szWhat, strDetail);
+}
+
+/// Hands out the bytes in pieces of at most m_nPiece, so buffer boundaries fall anywhere.
+class CPiecewiseSource : public CByteSource
+{
+public:
+    CPiecewiseSource(std::string_view data, std::size_t nPiece) : m_data(data), m_nPiece(nPiece) {}
+
+    std::size_t Read(char* pBuffer, std::size_t nSize) override
+    {
+        const std::size_t nCount = m_data.copy(pBuffer, std::min(nSize, m_nPiece));
+        m_data.remove_prefix(nCount);
+        return nCount;
+    }
+
+private:
+    std::string_view m_data;
+    std::size_t m_nPiece;
+};
+
+/// A run's files in memory; counts what is open so that every way out can be checked.
+class CMemoryRunFiles : public CRunFiles
+{
+public:
+    CMemoryRunFiles(std::string_view source, std::size_t nPiece)
+        : m_source(source), m_nPiece(nPiece)
+    {
+    }
+
+    std::unique_ptr<CByteSource> OpenSource(const std::string&) override
+    {
+        ++m_nSourcesOpened;
+        return std::make_unique<CCountedSource>(*this);
+    }
+    bool IsSameFile(const std::string&, const std::string&) override { return false; }
+    std::unique_ptr<CByteSink> OpenOutput(const std::string&) override
+    {
+        ++m_nOutputsOpened;
+        return std::make_unique<CCountedSink>(*this);
+    }
+
+    std::string m_strOutput;
+    int m_nSourcesOpened = 0;
+    int m_nOutputsOpened = 0;
+    int m_nOpen = 0;
+
+private:
+    class CCountedSource : public CPiecewiseSource
+    {
+    public:
+        explicit CCountedSource(CMemoryRunFiles& files)
+            : CPiecewiseSource(files.m_source, files.m_nPiece), m_files(files)
+        {
+            ++m_files.m_nOpen;
+        }
+        ~CCountedSource() override { --m_files.m_nOpen; }
+
+    private:
+        CMemoryRunFiles& m_files;
+    };
+
+    class CCountedSink : public CByteSink
+    {
+    public:
+        explicit CCountedSink(CMemoryRunFiles& files) : m_files(files) { ++m_files.m_nOpen; }
+        ~CCountedSink() override
+        {
+            if (!m_bClosed)
+                --m_files.m_nOpen;
+        }
+        bool Write(const char* pData, std::size_t nSize) override
+        {
+            Check(!m_bClosed, "write after close");
+            m_files.m_strOutput.append(pData, nSize);
+            return true;
+        }
+        bool Close() override
+        {
+            Check(!m_bClosed, "output closed twice");
+            m_bClosed = true;
+            --m_files.m_nOpen;
+            return true;
+        }
+
+    private:
+        CMemoryRunFiles& m_files;
+        bool m_bClosed = false;
+    };
+
+    std::string_view m_source;
+    std::size_t m_nPiece;
+};
+
+constexpr const char* kSourcePath = "in.srt";
+constexpr const char* kOutputPath = "out.txt";
+
+struct RunResult
+{
+    std::string strOutput;
+    std::vector<std::string> messages;
+    std::string strOutputSetting;
+    bool bOutputOpened = false;
+};
+
+RunResult Run(const ConversionSettings& settings, std::string_view source, std::size_t nPiece)
+{
+    ConversionSettings runSettings = settings;
+    CMemoryRunFiles files(source, nPiece);
+    RunResult result;
+    int nPrompts = 0;
+    ConversionRun(
+        runSettings,
+        [&](const std::string& strInitial)
+        {
+            ++nPrompts;
+            Check(strInitial == settings.m_strOutput, "prompt not given the last output path");
+            return std::optional<std::string>(kOutputPath);
+        },
+        [&](const std::string& strText) { result.messages.push_back(strText); }, files);
+    Check(files.m_nOpen == 0, "a file left open");
+    Check(nPrompts <= 1, "prompted more than once");
+    Check(files.m_nSourcesOpened <= 1 && files.m_nOutputsOpened <= 1, "a file opened twice");
+    result.strOutput = std::move(files.m_strOutput);
+    result.strOutputSetting = runSettings.m_strOutput;
+    result.bOutputOpened = files.m_nOutputsOpened == 1;
+    return result;
+}
+
+/// What a reader on its own makes of the source: the lines a run must write, and how it ends.
+struct Expected
+{
+    std::vector<std::string> lines;
+    ReadResult final = readOk;
+    std::int32_t nNumber = 0;
+};
+
+Expected ReadExpected(const ConversionSettings& settings, float fRate, std::string_view source)
+{
+    Expected expected;
+    CSubRipReader reader;
+    Check(reader.Open(std::make_unique<CPiecewiseSource>(source, source.size() + 1)),
+          "reader refused a source");
+    SubtitleRecord record;
+    while ((expected.final = reader.ReadRecord(record)) == readOk)
+    {
+        const std::size_t nLength = strnlen(record.szText, sizeof record.szText);
+        Check(nLength < sizeof record.szText, "text without its zero byte");
+        const std::int32_t nStart =
+            TimeToFrame(record.nStartHours, record.nStartMinutes, record.nStartSeconds,
+                        record.nStartMillis, settings.m_nOffset, settings.m_nTimeScale, fRate);
+        const std::int32_t nEnd =
+            TimeToFrame(record.nEndHours, record.nEndMinutes, record.nEndSeconds, record.nEndMillis,
+                        settings.m_nOffset, settings.m_nTimeScale, fRate);
+        expected.lines.push_back("{" + std::to_string(nStart) + "}{" + std::to_string(nEnd) + "}" +
+                                 std::string(record.szText, nLength));
+    }
+    expected.nNumber = record.nNumber;
+    reader.Close();
+    return expected;
+}
+
+/// A frame number as written: "-" for negatives, no "+", no leading zeros, within 32 bits.
+bool ParseFrame(std::string_view& rest)
+{
+    const std::size_t nEnd = rest.find('}');
+    if (nEnd == std::string_view::npos || nEnd == 0)
+        return false;
+    const std::string_view digits = rest.substr(0, nEnd);
+    std::int32_t nValue = 0;
+    const auto parsed = std::from_chars(digits.data(), digits.data() + digits.size(), nValue);
+    if (parsed.ec != std::errc() || parsed.ptr != digits.data() + digits.size())
+        return false;
+    if (std::to_string(nValue) != digits)
+        return false; // "-0", leading zeros
+    rest.remove_prefix(nEnd + 1);
+    return true;
+}
+
+/// Splits the output into its lines, checking each one's form; the text may hold lone CRs.
+std::vector<std::string> OutputLines(std::string_view output)
+{
+    std::vector<std::string> lines;
+    while (!output.empty())
+    {
+        const std::size_t nLineEnd = output.find("\r\n");
+        Check(nLineEnd != std::string_view::npos, "last line without CR LF");
+        const std::string_view line = output.substr(0, nLineEnd);
+        output.remove_prefix(nLineEnd + 2);
+        std::string_view rest = line;
+        Check(rest.starts_with('{'), "line without start frame", std::string(line));
+        rest.remove_prefix(1);
+        Check(ParseFrame(rest) && rest.starts_with('{'), "bad start frame", std::string(line));
+        rest.remove_prefix(1);
+        Check(ParseFrame(rest), "bad end frame", std::string(line));
+        Check(rest.find('\n') == std::string_view::npos, "LF in a text");
+        Check(rest.find('\x1A') == std::string_view::npos, "0x1A in a text");
+        lines.emplace_back(line);
+    }
+    return lines;
+}
+
+std::string Numbered(const char* szPrefix, std::int32_t nNumber)
+{
+    return std::string(szPrefix) + kSourcePath + " subtitle #" + std::to_string(nNumber) + "\n";
+}
+
+/// The frame-rate reader against the C library's, where the two read the same forms: both give
+/// the nearest float, so validity and value must agree.
+void CheckRateAgainstLibrary(const std::string& strRate, const FrameRate& rate)
+{
+    const char* pBegin = strRate.c_str();
+    char* pEnd = nullptr;
+    errno = 0;
+    const float fLibrary = std::strtof(pBegin, &pEnd);
+    const std::string_view consumed(pBegin, static_cast<std::size_t>(pEnd - pBegin));
+    // Hexadecimal, infinity and not-a-number are the library's alone.
+    if (consumed.find_first_of("xXiInN") != std::string_view::npos)
+        return;
+    // The text stops at its first zero byte for the library only.
+    if (strRate.find('\0') != std::string::npos)
+        return;
+    Check(rate.bNumber == !consumed.empty(), "rate text read as a number by one reader only",
+          strRate);
+    const bool bLibraryValid = !consumed.empty() && fLibrary >= 10.0f && fLibrary <= 100.0f;
+    Check(rate.bValid == bLibraryValid, "rate validity differs from strtof", strRate);
+    if (rate.bValid)
+        Check(rate.fRate == fLibrary, "rate value differs from strtof", strRate);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSize)
+{
+    FuzzedDataProvider provider(pData, nSize);
+    ConversionSettings settings;
+    settings.m_nOffset = provider.ConsumeIntegral<std::int32_t>();
+    settings.m_nTimeScale = provider.ConsumeIntegral<std::int32_t>();
+    const std::size_t nPiece = provider.ConsumeIntegralInRange<std::size_t>(1, 256);
+    settings.m_strFrameRate = provider.ConsumeRandomLengthString(64);
+    settings.m_strSource = kSourcePath;
+    settings.m_strOutput = "last.txt";
+    const std::string strSource = provider.ConsumeRemainingBytesAsString();
+
+    const FrameRate rate = ParseFrameRate(settings.m_strFrameRate);
+    CheckRateAgainstLibrary(settings.m_strFrameRate, rate);
+
+    const RunResult whole = Run(settings, strSource, strSource.size() + 1);
+    if (!rate.bValid)
+    {
+        Check(whole.messages == std::vector<std::string>{"Invalid frame rate"},
+              "invalid rate not reported alone");
+        Check(!whole.bOutputOpened && whole.strOutputSetting == settings.m_strOutput,
+              "invalid rate went on to the output");
+        return 0;
+    }
+    Check(whole.bOutputOpened && whole.strOutputSetting == kOutputPath,
+          "confirmed output not opened or not kept");
+
+    const Expected expected = ReadExpected(settings, rate.fRate, strSource);
+    Check(OutputLines(whole.strOutput) == expected.lines,
+          "output lines differ from the records read");
+
+    std::vector<std::string> messages;
+    switch (expected.final)
+    {
+    case readEnd:
+        break;
+    case readBadNumber:
+        messages.push_back(
+            Numbered("Invalid format: ",
+                     static_cast<std::int32_t>(static_cast<std::uint32_t>(expected.nNumber) + 1u)));
+        break;
+    case readBadTiming:
+        messages.push_back(Numbered("Invalid format: ", expected.nNumber));
+        break;
+    case readTextTooLong:
+        messages.push_back(Numbered("Text too long: ", expected.nNumber));
+        break;
+    case readOk:
+        Fail("reader ended with readOk");
+    }
+    Check(whole.messages == messages, "message does not match the outcome");
+
+    // Same input, other pieces: the same bytes and the same words.
+    const RunResult pieces = Run(settings, strSource, nPiece);
+    Check(pieces.strOutput == whole.strOutput, "a second run wrote other bytes");
+    Check(pieces.messages == whole.messages, "a second run said something else");
+    return 0;
+}
