@@ -176,8 +176,10 @@ std::string WriteProfileString(std::string_view svIni, std::string_view svSectio
     const auto nInsertAt = loc.bSectionFound ? loc.nInsertAt : svIni.size();
     const auto nFirstLine = svIni.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;
     strOut.append(svIni.substr(0, nInsertAt));
+    // A last line without its line end gets one; a lone CR there only lacks its LF, and a
+    // second CR would become part of that line's value.
     if (nInsertAt > nFirstLine && svIni[nInsertAt - 1] != '\n')
-        strOut.append(svLineEnd);
+        strOut.append(svIni[nInsertAt - 1] == '\r' ? "\n" : svLineEnd);
     if (!loc.bSectionFound)
         strOut.append("[").append(svSection).append("]").append(svLineEnd);
     strOut.append(svKey).append("=").append(strValue).append(svLineEnd);

@@ -133,6 +133,8 @@ TEST(WriteProfileStringTest, ChangesOnlyTheKeyLine)
         {"last line given its line end", "[Other]\nA=1", "v", "[Other]\nA=1\n[Settings]\nKey=v\n"},
         {"key added after a last line without line end", "[Settings]\nA=1", "v",
          "[Settings]\nA=1\nKey=v\n"},
+        {"last line ending in a lone CR completed, not doubled", "[Settings]\r\nA=1\r", "v",
+         "[Settings]\r\nA=1\r\nKey=v\r\n"},
         {"CR LF kept", "[Settings]\r\nA=1\r\nKey=old\r\n", "new",
          "[Settings]\r\nA=1\r\nKey=new\r\n"},
         {"CR LF used for new lines", "[Settings]\r\nA=1\r\n", "v",
