@@ -94,13 +94,15 @@ std::int32_t TimeToFrame(std::int32_t nHours, std::int32_t nMinutes, std::int32_
     x = x * nK;
     x = x * 2.7777777777777777e-8;
 
-    if (!std::isfinite(x))
-        return 0;
-    double fTruncated = std::trunc(x);
-    // Beyond the int64 range a direct conversion is undefined; reducing modulo 2^32 first is
-    // exact and keeps the same low 32 bits.
-    if (std::fabs(fTruncated) >= 9223372036854775808.0)
-        fTruncated = std::fmod(fTruncated, 4294967296.0);
-    return static_cast<std::int32_t>(
-        static_cast<std::uint32_t>(static_cast<std::int64_t>(fTruncated)));
+    // Inside the int64 range the conversion itself truncates. Beyond it a direct conversion is
+    // undefined; reducing modulo 2^32 first is exact and keeps the same low 32 bits.
+    constexpr double kInt64Limit = 9223372036854775808.0;
+    double fWhole = x;
+    if (!(x > -kInt64Limit && x < kInt64Limit))
+    {
+        if (!std::isfinite(x))
+            return 0;
+        fWhole = std::fmod(std::trunc(x), 4294967296.0);
+    }
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(fWhole)));
 }

@@ -3,26 +3,23 @@
 #include "FileAccess.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace
 {
 constexpr std::size_t kBufferSize = 64 * 1024;
-constexpr int kEndOfFileMark = 0x1A;
+constexpr char kEndOfFileMark = 0x1A;
 
+// Space, tab, LF, vertical tab, form feed and CR.
 bool IsWhitespace(int c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 bool IsDigit(int c)
 {
     return c >= '0' && c <= '9';
-}
-
-bool IsLineBreakOrMark(unsigned char c)
-{
-    return c == '\r' || c == '\n' || c == kEndOfFileMark;
 }
 } // namespace
 
@@ -40,7 +37,6 @@ bool CSubRipReader::Open(std::unique_ptr<CByteSource> pSource)
     m_pSource = std::move(pSource);
     m_nPos = m_nLength = 0;
     m_bInputEnded = m_pSource == nullptr;
-    m_nLook = kNone;
     return m_pSource != nullptr;
 }
 
@@ -49,45 +45,32 @@ void CSubRipReader::Close()
     m_pSource.reset();
     m_bInputEnded = true;
     m_nPos = m_nLength = 0;
-    m_nLook = kNone;
 }
 
 bool CSubRipReader::Refill()
 {
+    m_nPos = m_nLength = 0;
     if (m_bInputEnded)
         return false;
-    m_nPos = 0;
-    m_nLength = m_pSource->Read(m_pBuffer.get(), kBufferSize);
-    if (m_nLength == 0)
+    std::size_t nRead = m_pSource->Read(m_pBuffer.get(), kBufferSize);
+    if (nRead == 0)
         m_bInputEnded = true;
-    return m_nLength != 0;
-}
-
-// One character of the translated input: CR LF reads as LF, a lone CR as itself, and the first
-// 0x1A ends the input for good.
-int CSubRipReader::Fetch()
-{
-    if (m_nPos == m_nLength && !Refill())
-        return kEnd;
-    const auto c = static_cast<unsigned char>(m_pBuffer[m_nPos++]);
-    if (c == kEndOfFileMark)
+    if (const void* pMark = std::memchr(m_pBuffer.get(), kEndOfFileMark, nRead))
     {
+        nRead = static_cast<std::size_t>(static_cast<const char*>(pMark) - m_pBuffer.get());
         m_bInputEnded = true;
-        m_nPos = m_nLength = 0;
-        return kEnd;
     }
-    if (c == '\r' && (m_nPos < m_nLength || Refill()) && m_pBuffer[m_nPos] == '\n')
-    {
-        ++m_nPos;
-        return '\n';
-    }
-    return c;
+    m_nLength = nRead;
+    return nRead > 0;
 }
 
 void CSubRipReader::SkipWhitespace()
 {
-    while (IsWhitespace(Peek()))
-        m_nLook = kNone;
+    do
+    {
+        while (m_nPos < m_nLength && IsWhitespace(static_cast<unsigned char>(m_pBuffer[m_nPos])))
+            ++m_nPos;
+    } while (m_nPos == m_nLength && Refill());
 }
 
 // A number of at most nMaxChars characters, the sign included (0: no limit). Digits beyond
@@ -104,12 +87,19 @@ CSubRipReader::NumberResult CSubRipReader::ReadNumber(std::size_t nMaxChars, std
     }
     std::uint32_t nDigitsValue = 0;
     std::size_t nDigits = 0;
-    while ((nMaxChars == 0 || nTaken < nMaxChars) && IsDigit(Peek()))
+    const std::size_t nDigitLimit =
+        nMaxChars == 0 ? SIZE_MAX : nMaxChars - nTaken; // the sign leaves one less
+    do
     {
-        nDigitsValue = nDigitsValue * 10u + static_cast<std::uint32_t>(Get() - '0');
-        ++nTaken;
-        ++nDigits;
-    }
+        const char* p = m_pBuffer.get() + m_nPos;
+        const char* const pLast = m_pBuffer.get() + m_nLength;
+        while (p < pLast && nDigits < nDigitLimit && IsDigit(static_cast<unsigned char>(*p)))
+        {
+            nDigitsValue = nDigitsValue * 10u + static_cast<std::uint32_t>(*p++ - '0');
+            ++nDigits;
+        }
+        m_nPos = static_cast<std::size_t>(p - m_pBuffer.get());
+    } while (m_nPos == m_nLength && nDigits < nDigitLimit && Refill());
     if (nDigits == 0)
         return Peek() == kEnd ? NumberResult::end : NumberResult::noDigit;
     nValue = static_cast<std::int32_t>(bNegative ? 0u - nDigitsValue : nDigitsValue);
@@ -120,7 +110,7 @@ bool CSubRipReader::Expect(char c)
 {
     if (Peek() != static_cast<unsigned char>(c))
         return false;
-    m_nLook = kNone;
+    ++m_nPos;
     return true;
 }
 
@@ -136,44 +126,37 @@ bool CSubRipReader::ReadTime(std::int32_t& nHours, std::int32_t& nMinutes, std::
 
 // Lines up to an empty line or the end of the input, trailing spaces removed, joined by "|".
 // Each line, with its LF and a zero byte, must fit behind what is already collected; false when
-// one does not.
+// one does not. A CR right before an LF is half of the line end, not text.
 bool CSubRipReader::ReadText(char* szText)
 {
-    constexpr std::size_t kLastCharIndex = kSubtitleTextSize - 2;
+    constexpr std::size_t kCharLimit = kSubtitleTextSize - 1; // the zero byte's place
     std::size_t nUsed = 0;
     while (Peek() != kEnd)
     {
         const std::size_t nLineStart = nUsed;
         bool bLineFeed = false;
-        for (;;)
+        while (m_nPos < m_nLength || Refill())
         {
-            if (m_nLook == kNone)
+            const char* pFirst = m_pBuffer.get() + m_nPos;
+            const std::size_t nAvailable = m_nLength - m_nPos;
+            const auto* pLineFeed = static_cast<const char*>(std::memchr(pFirst, '\n', nAvailable));
+            const std::size_t nChars =
+                pLineFeed != nullptr ? static_cast<std::size_t>(pLineFeed - pFirst) : nAvailable;
+            if (nChars > kCharLimit - nUsed)
+                return false;
+            std::memcpy(szText + nUsed, pFirst, nChars);
+            nUsed += nChars;
+            m_nPos += nChars;
+            if (pLineFeed != nullptr)
             {
-                // Plain bytes go straight from the buffer.
-                const std::size_t nRoom = kLastCharIndex + 1 - nUsed;
-                const std::size_t nAvailable = std::min(m_nLength - m_nPos, nRoom);
-                const char* pFirst = m_pBuffer.get() + m_nPos;
-                std::size_t nPlain = 0;
-                while (nPlain < nAvailable &&
-                       !IsLineBreakOrMark(static_cast<unsigned char>(pFirst[nPlain])))
-                    ++nPlain;
-                std::memcpy(szText + nUsed, pFirst, nPlain);
-                nUsed += nPlain;
-                m_nPos += nPlain;
-            }
-            const int c = Get();
-            if (c == kEnd)
-                break;
-            if (c == '\n')
-            {
-                if (nUsed > kLastCharIndex)
+                ++m_nPos;
+                if (nUsed > nLineStart && szText[nUsed - 1] == '\r')
+                    --nUsed;
+                if (nUsed + 2 > kSubtitleTextSize) // the LF and the zero byte
                     return false;
                 bLineFeed = true;
                 break;
             }
-            if (nUsed >= kLastCharIndex + 1)
-                return false;
-            szText[nUsed++] = static_cast<char>(c);
         }
         if (bLineFeed && nUsed == nLineStart)
             break;
@@ -187,9 +170,46 @@ bool CSubRipReader::ReadText(char* szText)
     return true;
 }
 
+// The usual timing line, "hh:mm:ss,mmm --> hh:mm:ss,mmm" with every digit in place, taken
+// straight from the buffer. It gives what the element-by-element reading gives for it; any other
+// form (or a line split across two buffers) is left to that reading.
+bool CSubRipReader::ReadUsualTiming(SubtitleRecord& record)
+{
+    constexpr std::size_t kLength = 29;
+    if (m_nLength - m_nPos < kLength)
+        return false;
+    const char* p = m_pBuffer.get() + m_nPos;
+    const auto digit = [p](std::size_t i) { return IsDigit(static_cast<unsigned char>(p[i])); };
+    const auto time = [&](std::size_t i)
+    {
+        return digit(i) && digit(i + 1) && p[i + 2] == ':' && digit(i + 3) && digit(i + 4) &&
+               p[i + 5] == ':' && digit(i + 6) && digit(i + 7) && digit(i + 9) && digit(i + 10) &&
+               digit(i + 11);
+    };
+    if (!(time(0) && p[12] == ' ' && p[13] == '-' && p[14] == '-' && p[15] == '>' && p[16] == ' ' &&
+          time(17)))
+        return false;
+    const auto value = [p](std::size_t i, std::size_t nDigits)
+    {
+        std::int32_t nValue = 0;
+        for (std::size_t n = 0; n < nDigits; ++n)
+            nValue = nValue * 10 + (p[i + n] - '0');
+        return nValue;
+    };
+    record.nStartHours = value(0, 2);
+    record.nStartMinutes = value(3, 2);
+    record.nStartSeconds = value(6, 2);
+    record.nStartMillis = value(9, 3);
+    record.nEndHours = value(17, 2);
+    record.nEndMinutes = value(20, 2);
+    record.nEndSeconds = value(23, 2);
+    record.nEndMillis = value(26, 3);
+    m_nPos += kLength;
+    return true;
+}
+
 ReadResult CSubRipReader::ReadRecord(SubtitleRecord& record)
 {
-    SkipWhitespace();
     switch (ReadNumber(0, record.nNumber))
     {
     case NumberResult::end:
@@ -200,15 +220,17 @@ ReadResult CSubRipReader::ReadRecord(SubtitleRecord& record)
         break;
     }
     SkipWhitespace();
-    if (!ReadTime(record.nStartHours, record.nStartMinutes, record.nStartSeconds,
-                  record.nStartMillis))
-        return readBadTiming;
-    SkipWhitespace();
-    if (!(Expect('-') && Expect('-') && Expect('>')))
-        return readBadTiming;
-    SkipWhitespace();
-    if (!ReadTime(record.nEndHours, record.nEndMinutes, record.nEndSeconds, record.nEndMillis))
-        return readBadTiming;
+    if (!ReadUsualTiming(record))
+    {
+        if (!ReadTime(record.nStartHours, record.nStartMinutes, record.nStartSeconds,
+                      record.nStartMillis))
+            return readBadTiming;
+        SkipWhitespace();
+        if (!(Expect('-') && Expect('-') && Expect('>')))
+            return readBadTiming;
+        if (!ReadTime(record.nEndHours, record.nEndMinutes, record.nEndSeconds, record.nEndMillis))
+            return readBadTiming;
+    }
     SkipWhitespace();
     return ReadText(record.szText) ? readOk : readTextTooLong;
 }

@@ -35,8 +35,8 @@ enum ReadResult
     readTextTooLong ///< the number and timing were read, the text does not fit szText
 };
 
-/// Reads SubRip records one at a time from a byte source, in text mode: CR LF becomes LF,
-/// a lone CR stays, and the first 0x1A byte (or a read failure) ends the input.
+/// Reads SubRip records one at a time from a byte source, in text mode: CR LF reads as LF, a
+/// lone CR stays, and the first 0x1A byte (or a read failure) ends the input.
 class CSubRipReader
 {
 public:
@@ -58,8 +58,7 @@ public:
     void Close();
 
 private:
-    static constexpr int kEnd = -1;  // no character: the input has ended
-    static constexpr int kNone = -2; // no look-ahead character fetched yet
+    static constexpr int kEnd = -1; // no character: the input has ended
 
     enum class NumberResult
     {
@@ -68,25 +67,29 @@ private:
         end
     };
 
+    // The buffer holds raw bytes, cut at the first 0x1A. CR LF needs no translation outside the
+    // text: there a CR and an LF are both whitespace, and a CR fails every match an LF fails.
+    // The text step alone joins CR LF into one line end.
     int Peek()
     {
-        if (m_nLook == kNone)
-            m_nLook = Fetch();
-        return m_nLook;
+        if (m_nPos < m_nLength || Refill())
+            return static_cast<unsigned char>(m_pBuffer[m_nPos]);
+        return kEnd;
     }
     int Get()
     {
         const int c = Peek();
-        m_nLook = kNone;
+        if (c != kEnd)
+            ++m_nPos;
         return c;
     }
-    int Fetch();
     bool Refill();
     void SkipWhitespace();
     NumberResult ReadNumber(std::size_t nMaxChars, std::int32_t& nValue);
     bool ReadTime(std::int32_t& nHours, std::int32_t& nMinutes, std::int32_t& nSeconds,
                   std::int32_t& nMillis);
     bool Expect(char c);
+    bool ReadUsualTiming(SubtitleRecord& record);
     bool ReadText(char* szText);
 
     std::unique_ptr<CByteSource> m_pSource;
@@ -94,5 +97,4 @@ private:
     std::size_t m_nPos = 0;
     std::size_t m_nLength = 0;
     bool m_bInputEnded = false; // end of source, read failure or 0x1A: nothing more is read
-    int m_nLook = kNone;
 };

@@ -1,0 +1,136 @@
+// Measures quorvane-cli converting a large generated SubRip file next to cp copying it:
+// wall time and peak memory of each, and their ratios. Prints; asserts nothing.
+//
+//   quorvane-bench [RECORDS] [RUNS]     (defaults: 1000000 records, 5 runs each)
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+struct Measure
+{
+    double fSeconds = 0.0;
+    long nPeakKiB = 0;
+};
+
+/// Runs the program to its end; its wall time and peak resident memory.
+Measure RunChild(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (const std::string& strArg : args)
+        argv.push_back(const_cast<char*>(strArg.c_str()));
+    argv.push_back(nullptr);
+
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int nStatus = 0;
+    rusage usage{};
+    wait4(pid, &nStatus, 0, &usage);
+    const auto stop = std::chrono::steady_clock::now();
+    if (!WIFEXITED(nStatus) || WEXITSTATUS(nStatus) != 0)
+    {
+        std::fprintf(stderr, "quorvane-bench: %s failed\n", args[0].c_str());
+        std::exit(1);
+    }
+    return {std::chrono::duration<double>(stop - start).count(), usage.ru_maxrss};
+}
+
+std::string Clock(long nMillis)
+{
+    char sz[32];
+    std::snprintf(sz, sizeof sz, "%02ld:%02ld:%02ld,%03ld", nMillis / 3600000, nMillis / 60000 % 60,
+                  nMillis / 1000 % 60, nMillis % 1000);
+    return sz;
+}
+
+/// A SubRip file of nRecords records, two text lines each, CR LF line ends.
+void Generate(const fs::path& path, long nRecords)
+{
+    std::ofstream file(path, std::ios::binary);
+    std::string strChunk;
+    for (long i = 1; i <= nRecords; ++i)
+    {
+        const long nStart = i * 300; // stays below 100 hours, the two-digit limit
+        strChunk += std::to_string(i) + "\r\n" + Clock(nStart) + " --> " + Clock(nStart + 250) +
+                    "\r\nHello there\r\nmy friend\r\n\r\n";
+        if (strChunk.size() > (1 << 20))
+        {
+            file << strChunk;
+            strChunk.clear();
+        }
+    }
+    file << strChunk;
+}
+
+/// The median of the wall times and the largest peak of several runs.
+Measure Repeat(const std::vector<std::string>& args, int nRuns)
+{
+    std::vector<double> seconds;
+    Measure result;
+    for (int i = 0; i < nRuns; ++i)
+    {
+        const Measure one = RunChild(args);
+        seconds.push_back(one.fSeconds);
+        result.nPeakKiB = std::max(result.nPeakKiB, one.nPeakKiB);
+    }
+    std::sort(seconds.begin(), seconds.end());
+    result.fSeconds = seconds[seconds.size() / 2];
+    return result;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const long nRecords = argc > 1 ? std::atol(argv[1]) : 1000000;
+    const int nRuns = argc > 2 ? std::atoi(argv[2]) : 5;
+    if (nRecords <= 0 || nRuns <= 0)
+    {
+        std::fprintf(stderr, "usage: quorvane-bench [RECORDS] [RUNS]\n");
+        return 2;
+    }
+
+    const fs::path dir = fs::temp_directory_path() / ("quorvane-bench-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const fs::path source = dir / "source.srt";
+    Generate(source, nRecords);
+    const double fMiB = static_cast<double>(fs::file_size(source)) / (1024.0 * 1024.0);
+
+    // One untimed pass of each warms the page cache.
+    const std::vector<std::string> copy = {"cp", source.string(), (dir / "copy.srt").string()};
+    const std::vector<std::string> convert = {
+        QUORVANE_CLI, "-r", "23.976", "-o", (dir / "out.txt").string(), source.string()};
+    RunChild(copy);
+    RunChild(convert);
+    const Measure copied = Repeat(copy, nRuns);
+    const Measure converted = Repeat(convert, nRuns);
+
+    std::printf("input: %ld records, %.1f MiB; median of %d runs\n", nRecords, fMiB, nRuns);
+    std::printf("%-14s %10s %14s\n", "", "wall (ms)", "peak RSS (MiB)");
+    std::printf("%-14s %10.1f %14.1f\n", "cp", copied.fSeconds * 1000.0, copied.nPeakKiB / 1024.0);
+    std::printf("%-14s %10.1f %14.1f\n", "quorvane-cli", converted.fSeconds * 1000.0,
+                converted.nPeakKiB / 1024.0);
+    std::printf("time ratio quorvane-cli / cp: %.2f (target: at most 5)\n",
+                converted.fSeconds / copied.fSeconds);
+    std::printf("throughput: %.0f MiB/s\n", fMiB / converted.fSeconds);
+
+    fs::remove_all(dir);
+    return 0;
+}
