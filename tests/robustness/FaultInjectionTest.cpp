@@ -1,0 +1,264 @@
+// Faults at the file boundary, on real files: whatever fails, the run ends with its message, no
+// file stays open, and the source is left as it was.
+
+#include "ConversionRun.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace
+{
+using testfiles::CTempDir;
+using testfiles::ReadBytes;
+using testfiles::WriteBytes;
+namespace fs = std::filesystem;
+
+constexpr const char* kTiming = "00:00:01,000 --> 00:00:02,000";
+
+std::size_t OpenDescriptors()
+{
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+/// A real file source that fails to read once nReadable bytes have been given.
+class CFailingSource : public CByteSource
+{
+public:
+    CFailingSource(std::unique_ptr<CByteSource> pFile, std::size_t nReadable)
+        : m_pFile(std::move(pFile)), m_nLeft(nReadable)
+    {
+    }
+    std::size_t Read(char* pBuffer, std::size_t nSize) override
+    {
+        const std::size_t nRead = m_pFile->Read(pBuffer, std::min(nSize, m_nLeft));
+        m_nLeft -= nRead;
+        return nRead;
+    }
+
+private:
+    std::unique_ptr<CByteSource> m_pFile;
+    std::size_t m_nLeft;
+};
+
+/// A real file output whose nFailingWrite-th write (1-based) writes nothing and fails, or whose
+/// close reports a full disk after the file is closed.
+class CFailingSink : public CByteSink
+{
+public:
+    CFailingSink(std::unique_ptr<CByteSink> pFile, int nFailingWrite, bool bCloseFails)
+        : m_pFile(std::move(pFile)), m_nFailingWrite(nFailingWrite), m_bCloseFails(bCloseFails)
+    {
+    }
+    bool Write(const char* pData, std::size_t nSize) override
+    {
+        if (++m_nWrites == m_nFailingWrite)
+            return false;
+        return m_pFile->Write(pData, nSize);
+    }
+    bool Close() override { return m_pFile->Close() && !m_bCloseFails; }
+
+private:
+    std::unique_ptr<CByteSink> m_pFile;
+    int m_nWrites = 0;
+    int m_nFailingWrite;
+    bool m_bCloseFails;
+};
+
+struct Fault
+{
+    std::size_t nSourceReadable = std::string::npos;
+    int nFailingWrite = 0;
+    bool bCloseFails = false;
+    bool bFolderVanishes = false; // the output's folder is removed once the path is confirmed
+};
+
+class CFaultyDiskFiles : public CRunFiles
+{
+public:
+    explicit CFaultyDiskFiles(const Fault& fault) : m_fault(fault) {}
+
+    std::unique_ptr<CByteSource> OpenSource(const std::string& strPath) override
+    {
+        auto pFile = m_disk.OpenSource(strPath);
+        if (pFile == nullptr)
+            return nullptr;
+        return std::make_unique<CFailingSource>(std::move(pFile), m_fault.nSourceReadable);
+    }
+    bool IsSameFile(const std::string& strSource, const std::string& strOutput) override
+    {
+        return m_disk.IsSameFile(strSource, strOutput);
+    }
+    std::unique_ptr<CByteSink> OpenOutput(const std::string& strPath) override
+    {
+        auto pFile = m_disk.OpenOutput(strPath);
+        if (pFile == nullptr)
+            return nullptr;
+        return std::make_unique<CFailingSink>(std::move(pFile), m_fault.nFailingWrite,
+                                              m_fault.bCloseFails);
+    }
+
+private:
+    Fault m_fault;
+    CDiskFiles m_disk;
+};
+
+/// Enough records that the output takes several writes, however large the writer's buffer.
+std::string ManyRecords()
+{
+    std::string strSource;
+    for (int i = 1; i <= 20000; ++i)
+        strSource += std::to_string(i) + "\r\n" + kTiming + "\r\nSome subtitle text\r\n\r\n";
+    return strSource;
+}
+
+enum class Kept
+{
+    Exact,  ///< the output holds strOutput
+    Prefix, ///< the output holds a non-empty part of what a run without the fault writes
+    Nothing ///< no output file
+};
+
+struct FaultCase
+{
+    const char* szName;
+    std::string strSource;
+    Fault fault;
+    const char* szMessage; // "%s" stands for the source path, "%o" for the output's; null: none
+    Kept kept;
+    std::string strOutput;
+};
+
+std::ostream& operator<<(std::ostream& os, const FaultCase& c)
+{
+    return os << c.szName;
+}
+
+std::vector<std::string> RunConfirming(ConversionSettings& settings, CRunFiles& files,
+                                       const std::string& strConfirmed, const fs::path& vanishing)
+{
+    std::vector<std::string> messages;
+    ConversionRun(
+        settings,
+        [&](const std::string&)
+        {
+            if (!vanishing.empty())
+                fs::remove_all(vanishing);
+            return std::optional<std::string>(strConfirmed);
+        },
+        [&](const std::string& strText) { messages.push_back(strText); }, files);
+    return messages;
+}
+
+std::string Expand(std::string strText, const std::string& strSource, const std::string& strOutput)
+{
+    for (const auto& [szMark, strPath] : {std::pair("%s", strSource), std::pair("%o", strOutput)})
+        if (const std::size_t nAt = strText.find(szMark); nAt != std::string::npos)
+            strText.replace(nAt, 2, strPath);
+    return strText;
+}
+
+class FaultInjectionTest : public ::testing::TestWithParam<FaultCase>
+{
+};
+
+TEST_P(FaultInjectionTest, EndsWithItsMessageAndClosesEverything)
+{
+    const FaultCase& c = GetParam();
+    CTempDir dir;
+    const fs::path source = dir / "source.srt";
+    WriteBytes(source, c.strSource);
+    fs::create_directory(dir / "out");
+    const std::string strOutput = (dir / "out" / "out.txt").string();
+    ConversionSettings settings;
+    settings.m_strSource = source.string();
+    settings.m_strOutput = "previous.txt";
+    settings.m_strFrameRate = "25";
+    CFaultyDiskFiles files(c.fault);
+
+    const std::size_t nOpenBefore = OpenDescriptors();
+    const auto messages = RunConfirming(settings, files, strOutput,
+                                        c.fault.bFolderVanishes ? dir / "out" : fs::path());
+
+    EXPECT_EQ(OpenDescriptors(), nOpenBefore) << "a file was left open";
+    EXPECT_EQ(ReadBytes(source), c.strSource) << "the source changed";
+    EXPECT_EQ(settings.m_strOutput, strOutput);
+    std::vector<std::string> expected;
+    if (c.szMessage != nullptr)
+        expected.push_back(Expand(c.szMessage, source.string(), strOutput));
+    EXPECT_EQ(messages, expected);
+    switch (c.kept)
+    {
+    case Kept::Exact:
+        EXPECT_EQ(ReadBytes(strOutput), c.strOutput);
+        break;
+    case Kept::Prefix:
+    {
+        ConversionSettings clean = settings;
+        const std::string strCleanOutput = (dir / "clean.txt").string();
+        CDiskFiles disk;
+        ASSERT_TRUE(RunConfirming(clean, disk, strCleanOutput, {}).empty());
+        const std::string strKept = ReadBytes(strOutput);
+        const std::string strComplete = ReadBytes(strCleanOutput);
+        EXPECT_FALSE(strKept.empty());
+        EXPECT_LT(strKept.size(), strComplete.size());
+        EXPECT_TRUE(strComplete.starts_with(strKept)) << "the output is not what came before";
+        break;
+    }
+    case Kept::Nothing:
+        EXPECT_FALSE(fs::exists(strOutput));
+        break;
+    }
+}
+
+const std::string kTwoRecords =
+    std::string("1\n") + kTiming + "\nHello world\n\n2\n" + kTiming + "\nBye\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FaultInjectionTest,
+    ::testing::Values(
+        // A read error is the end of the input: a text it cuts ends there, quietly.
+        FaultCase{"read_fails_inside_text", kTwoRecords,
+                  Fault{.nSourceReadable = kTwoRecords.find("lo world")}, nullptr, Kept::Exact,
+                  "{25}{50}Hel\r\n"},
+        FaultCase{"read_fails_inside_timing_line", kTwoRecords,
+                  Fault{.nSourceReadable = kTwoRecords.find("0:02,000")},
+                  "Invalid format: %s subtitle #1\n", Kept::Exact, ""},
+        FaultCase{"read_fails_after_second_number", kTwoRecords,
+                  Fault{.nSourceReadable = kTwoRecords.find("\n", kTwoRecords.find("\n2") + 1)},
+                  "Invalid format: %s subtitle #2\n", Kept::Exact, "{25}{50}Hello world\r\n"},
+        FaultCase{"output_folder_vanishes", kTwoRecords, Fault{.bFolderVanishes = true},
+                  "Can't write to file: %o\n", Kept::Nothing, ""},
+        FaultCase{"first_write_fails", ManyRecords(), Fault{.nFailingWrite = 1},
+                  "Can't write to file: %o\n", Kept::Exact, ""},
+        FaultCase{"write_fails_midway", ManyRecords(), Fault{.nFailingWrite = 2},
+                  "Can't write to file: %o\n", Kept::Prefix, ""},
+        FaultCase{"disk_full_at_close", kTwoRecords, Fault{.bCloseFails = true},
+                  "Can't write to file: %o\n", Kept::Exact,
+                  "{25}{50}Hello world\r\n{25}{50}Bye\r\n"}),
+    [](const auto& info) { return std::string(info.param.szName); });
+
+TEST(FaultInjection, FullDeviceClosesEverything)
+{
+    CTempDir dir;
+    const fs::path source = dir / "source.srt";
+    const std::string strSource = ManyRecords();
+    WriteBytes(source, strSource);
+    ConversionSettings settings;
+    settings.m_strSource = source.string();
+    settings.m_strFrameRate = "25";
+    CDiskFiles disk;
+
+    const std::size_t nOpenBefore = OpenDescriptors();
+    const auto messages = RunConfirming(settings, disk, "/dev/full", {});
+
+    EXPECT_EQ(OpenDescriptors(), nOpenBefore) << "a file was left open";
+    EXPECT_EQ(messages, std::vector<std::string>{"Can't write to file: /dev/full\n"});
+    EXPECT_EQ(ReadBytes(source), strSource);
+}
+} // namespace
