@@ -1,5 +1,6 @@
 #include "DataExchange.h"
 
+#include "PathBytes.h"
 #include "SpinButtonCtrl.h"
 #include "TemplateDialog.h"
 
@@ -18,15 +19,22 @@ bool IsBlankOrTab(QChar ch)
     return ch == QLatin1Char(' ') || ch == QLatin1Char('\t');
 }
 
-// Field texts are shown as the toolkit's strings and held as the system's 8-bit bytes.
-QString TextFromBytes(const std::string& strBytes)
+// The control of a step, or null when the exchange has failed already or fails here: a missing
+// control or one of another kind is the program's fault, reported as such.
+template <typename T> T* PrepareCtrlOf(CDataExchange* pDX, int nIDC)
 {
-    return QString::fromLocal8Bit(strBytes.data(), static_cast<qsizetype>(strBytes.size()));
-}
-
-std::string BytesFromText(const QString& strText)
-{
-    return strText.toLocal8Bit().toStdString();
+    if (pDX->Failed())
+        return nullptr;
+    QWidget* pWidget = pDX->PrepareCtrl(nIDC);
+    if (pWidget == nullptr)
+        return nullptr;
+    auto* pControl = qobject_cast<T*>(pWidget);
+    if (pControl == nullptr)
+    {
+        pDX->m_pDlgWnd->ValidationMessageBox(QStringLiteral("Internal application error."));
+        pDX->Fail();
+    }
+    return pControl;
 }
 
 } // namespace
@@ -91,18 +99,15 @@ std::optional<std::int32_t> ParseDialogInteger(QStringView strText)
 
 void DDX_Control(CDataExchange* pDX, int nIDC, CSpinButtonCtrl& rControl)
 {
-    if (pDX->Failed() || rControl.GetSafeHwnd() != nullptr)
+    if (rControl.GetSafeHwnd() != nullptr)
         return;
-    QWidget* pWidget = pDX->PrepareCtrl(nIDC);
-    if (auto* pUpDown = qobject_cast<CUpDownControl*>(pWidget))
+    if (auto* pUpDown = PrepareCtrlOf<CUpDownControl>(pDX, nIDC))
         rControl.Attach(pUpDown);
 }
 
 void DDX_Text(CDataExchange* pDX, int nIDC, std::int32_t& value)
 {
-    if (pDX->Failed())
-        return;
-    auto* pEdit = qobject_cast<QLineEdit*>(pDX->PrepareCtrl(nIDC));
+    auto* pEdit = PrepareCtrlOf<QLineEdit>(pDX, nIDC);
     if (pEdit == nullptr)
         return;
     if (!pDX->m_bSaveAndValidate)
@@ -121,30 +126,26 @@ void DDX_Text(CDataExchange* pDX, int nIDC, std::int32_t& value)
 
 void DDX_Text(CDataExchange* pDX, int nIDC, std::string& value)
 {
-    if (pDX->Failed())
-        return;
-    auto* pEdit = qobject_cast<QLineEdit*>(pDX->PrepareCtrl(nIDC));
+    auto* pEdit = PrepareCtrlOf<QLineEdit>(pDX, nIDC);
     if (pEdit == nullptr)
         return;
     if (pDX->m_bSaveAndValidate)
-        value = BytesFromText(pEdit->text());
+        value = PathBytesFromString(pEdit->text());
     else
-        pEdit->setText(TextFromBytes(value));
+        pEdit->setText(StringFromPathBytes(value));
 }
 
 void DDX_CBString(CDataExchange* pDX, int nIDC, std::string& value)
 {
-    if (pDX->Failed())
-        return;
-    auto* pCombo = qobject_cast<QComboBox*>(pDX->PrepareCtrl(nIDC));
+    auto* pCombo = PrepareCtrlOf<QComboBox>(pDX, nIDC);
     if (pCombo == nullptr)
         return;
     if (pDX->m_bSaveAndValidate)
     {
-        value = BytesFromText(pCombo->currentText());
+        value = PathBytesFromString(pCombo->currentText());
         return;
     }
-    const QString strValue = TextFromBytes(value);
+    const QString strValue = StringFromPathBytes(value);
     for (int i = 0; !strValue.isEmpty() && i < pCombo->count(); ++i)
     {
         if (pCombo->itemText(i).startsWith(strValue, Qt::CaseInsensitive))

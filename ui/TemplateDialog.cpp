@@ -33,20 +33,34 @@ public:
     void reject() override { m_owner.OnCommand(IDCANCEL); }
     void accept() override { m_owner.OnCommand(IDOK); }
 
-protected:
-    void dragEnterEvent(QDragEnterEvent* pEvent) override
+    /// Takes file drags from every control, so that a field never swallows a file's name as
+    /// text; other drags still reach the controls.
+    void AcceptFileDrops(bool bAccept)
     {
-        if (!LocalFiles(pEvent->mimeData()).isEmpty())
-            pEvent->acceptProposedAction();
+        setAcceptDrops(bAccept);
+        for (QWidget* pChild : findChildren<QWidget*>())
+        {
+            if (bAccept)
+                pChild->installEventFilter(this);
+            else
+                pChild->removeEventFilter(this);
+        }
     }
 
-    void dropEvent(QDropEvent* pEvent) override
+protected:
+    void dragEnterEvent(QDragEnterEvent* pEvent) override { HandleDrag(pEvent); }
+    void dragMoveEvent(QDragMoveEvent* pEvent) override { HandleDrag(pEvent); }
+    void dropEvent(QDropEvent* pEvent) override { HandleDrag(pEvent); }
+
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
     {
-        const QStringList files = LocalFiles(pEvent->mimeData());
-        if (files.isEmpty())
-            return;
-        pEvent->acceptProposedAction();
-        m_owner.OnDropFiles(files);
+        const QEvent::Type type = pEvent->type();
+        if ((type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) &&
+            HandleDrag(static_cast<QDropEvent*>(pEvent)))
+        {
+            return true;
+        }
+        return QDialog::eventFilter(pWatched, pEvent);
     }
 
 private:
@@ -61,6 +75,19 @@ private:
                 files.append(url.toLocalFile());
         }
         return files;
+    }
+
+    // True when the drag carries local files: the window takes it, and a drop goes to the
+    // dialog object.
+    bool HandleDrag(QDropEvent* pEvent)
+    {
+        const QStringList files = LocalFiles(pEvent->mimeData());
+        if (files.isEmpty())
+            return false;
+        pEvent->acceptProposedAction();
+        if (pEvent->type() == QEvent::Drop)
+            m_owner.OnDropFiles(files);
+        return true;
     }
 
     CTemplateDialog& m_owner;
@@ -186,7 +213,7 @@ void CTemplateDialog::SetIcon(const QIcon& icon, bool /*bBigIcon*/)
 void CTemplateDialog::DragAcceptFiles(bool bAccept)
 {
     if (m_pWnd)
-        m_pWnd->setAcceptDrops(bAccept);
+        m_pWnd->AcceptFileDrops(bAccept);
 }
 
 int CTemplateDialog::MessageBox(const QString& strText, MessageIcon eIcon)
@@ -367,6 +394,7 @@ void CTemplateDialog::CenterWindow()
     if (pScreen == nullptr)
         return;
     const QRect rcWork = pScreen->availableGeometry();
+    m_pWnd->winId(); // the platform window knows its frame
     QRect rcWindow = m_pWnd->frameGeometry();
     rcWindow.moveCenter(rcWork.center());
     // A window larger than the work area keeps its top-left corner inside it.
