@@ -4,7 +4,9 @@
 
 #include <QAbstractSpinBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(std::vector<int>)
@@ -125,6 +127,27 @@ private slots:
         QTRY_COMPARE(window.pDlg->m_commands, std::vector<int>{IDCANCEL});
         QCOMPARE(window.pDlg->GetEndCode(), IDCANCEL);
         QTRY_VERIFY(window.pDlg->GetSafeHwnd() == nullptr);
+    }
+
+    void modalRunEndsWithCancelAndDestroysTheWindow()
+    {
+        WindowUnderTest window;
+        QPointer<QDialog> pSeen;
+        // Escape once the window is up; should that not end it, end it anyway so the test
+        // cannot hang.
+        QTimer::singleShot(0,
+                           [&]
+                           {
+                               pSeen = window.pDlg->GetSafeHwnd();
+                               if (pSeen && QTest::qWaitForWindowActive(pSeen))
+                                   QTest::keyClick(pSeen->focusWidget(), Qt::Key_Escape);
+                               if (window.pDlg->GetSafeHwnd() != nullptr &&
+                                   window.pDlg->GetSafeHwnd()->isVisible())
+                                   window.pDlg->EndDialog(-2);
+                           });
+        QCOMPARE(window.pDlg->DoModal(), IDCANCEL);
+        QVERIFY(window.pDlg->GetSafeHwnd() == nullptr);
+        QVERIFY(pSeen.isNull()); // the window seen while running has been deleted
     }
 
     void upDownsStepAndStopAtTheirRange_data()
