@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/resource.h>
@@ -22,9 +23,15 @@ namespace fs = std::filesystem;
 
 struct Measure
 {
-    double fSeconds = 0.0;
+    double fSeconds = 0.0;    // wall time
+    double fCpuSeconds = 0.0; // user and system time: what the program itself spent
     long nPeakKiB = 0;
 };
+
+double Seconds(const timeval& time)
+{
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+}
 
 /// Runs the program to its end; its wall time and peak resident memory.
 Measure RunChild(const std::vector<std::string>& args)
@@ -50,7 +57,8 @@ Measure RunChild(const std::vector<std::string>& args)
         std::fprintf(stderr, "quorvane-bench: %s failed\n", args[0].c_str());
         std::exit(1);
     }
-    return {std::chrono::duration<double>(stop - start).count(), usage.ru_maxrss};
+    return {std::chrono::duration<double>(stop - start).count(),
+            Seconds(usage.ru_utime) + Seconds(usage.ru_stime), usage.ru_maxrss};
 }
 
 std::string Clock(long nMillis)
@@ -80,19 +88,27 @@ void Generate(const fs::path& path, long nRecords)
     file << strChunk;
 }
 
-/// The median of the wall times and the largest peak of several runs.
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+/// The median times and the largest peak of several runs.
 Measure Repeat(const std::vector<std::string>& args, int nRuns)
 {
-    std::vector<double> seconds;
+    std::vector<double> wall;
+    std::vector<double> cpu;
     Measure result;
     for (int i = 0; i < nRuns; ++i)
     {
         const Measure one = RunChild(args);
-        seconds.push_back(one.fSeconds);
+        wall.push_back(one.fSeconds);
+        cpu.push_back(one.fCpuSeconds);
         result.nPeakKiB = std::max(result.nPeakKiB, one.nPeakKiB);
     }
-    std::sort(seconds.begin(), seconds.end());
-    result.fSeconds = seconds[seconds.size() / 2];
+    result.fSeconds = Median(wall);
+    result.fCpuSeconds = Median(cpu);
     return result;
 }
 } // namespace
@@ -122,13 +138,14 @@ int main(int argc, char** argv)
     const Measure copied = Repeat(copy, nRuns);
     const Measure converted = Repeat(convert, nRuns);
 
-    std::printf("input: %ld records, %.1f MiB; median of %d runs\n", nRecords, fMiB, nRuns);
-    std::printf("%-14s %10s %14s\n", "", "wall (ms)", "peak RSS (MiB)");
-    std::printf("%-14s %10.1f %14.1f\n", "cp", copied.fSeconds * 1000.0, copied.nPeakKiB / 1024.0);
-    std::printf("%-14s %10.1f %14.1f\n", "quorvane-cli", converted.fSeconds * 1000.0,
-                converted.nPeakKiB / 1024.0);
-    std::printf("time ratio quorvane-cli / cp: %.2f (target: at most 5)\n",
-                converted.fSeconds / copied.fSeconds);
+    std::printf("input: %ld records, %.1f MiB; medians of %d runs\n", nRecords, fMiB, nRuns);
+    std::printf("%-14s %10s %10s %16s\n", "", "wall (ms)", "CPU (ms)", "peak RSS (MiB)");
+    for (const auto& [szName, measure] :
+         {std::pair{"cp", copied}, std::pair{"quorvane-cli", converted}})
+        std::printf("%-14s %10.1f %10.1f %16.1f\n", szName, measure.fSeconds * 1000.0,
+                    measure.fCpuSeconds * 1000.0, static_cast<double>(measure.nPeakKiB) / 1024.0);
+    std::printf("quorvane-cli / cp: wall %.2f, CPU %.2f (target: at most 5)\n",
+                converted.fSeconds / copied.fSeconds, converted.fCpuSeconds / copied.fCpuSeconds);
     std::printf("throughput: %.0f MiB/s\n", fMiB / converted.fSeconds);
 
     fs::remove_all(dir);

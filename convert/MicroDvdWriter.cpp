@@ -76,7 +76,7 @@ void CMicroDvdWriter::WriteLine(std::int32_t nStartFrame, std::int32_t nEndFrame
     *p++ = '}';
     m_nUsed += static_cast<std::size_t>(p - pFirst);
     PutText(szText);
-    PutText("\n");
+    Put("\r\n"); // the line's own LF, as text mode writes it
 }
 
 bool CMicroDvdWriter::Close()

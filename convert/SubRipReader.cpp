@@ -137,17 +137,22 @@ bool CSubRipReader::ReadText(char* szText)
         bool bLineFeed = false;
         while (m_nPos < m_nLength || Refill())
         {
+            // Lines are short: a plain loop beats a search and a copy.
             const char* pFirst = m_pBuffer.get() + m_nPos;
             const std::size_t nAvailable = m_nLength - m_nPos;
-            const auto* pLineFeed = static_cast<const char*>(std::memchr(pFirst, '\n', nAvailable));
-            const std::size_t nChars =
-                pLineFeed != nullptr ? static_cast<std::size_t>(pLineFeed - pFirst) : nAvailable;
-            if (nChars > kCharLimit - nUsed)
+            const std::size_t nFits = std::min(nAvailable, kCharLimit - nUsed);
+            std::size_t nChars = 0;
+            while (nChars < nFits && pFirst[nChars] != '\n')
+            {
+                szText[nUsed + nChars] = pFirst[nChars];
+                ++nChars;
+            }
+            const bool bFoundLineFeed = nChars < nAvailable && pFirst[nChars] == '\n';
+            if (nChars < nAvailable && !bFoundLineFeed)
                 return false;
-            std::memcpy(szText + nUsed, pFirst, nChars);
             nUsed += nChars;
             m_nPos += nChars;
-            if (pLineFeed != nullptr)
+            if (bFoundLineFeed)
             {
                 ++m_nPos;
                 if (nUsed > nLineStart && szText[nUsed - 1] == '\r')
