@@ -128,9 +128,10 @@ int main(int argc, char** argv)
                    "tenths of a second added to every hour of time")
         ->transform(decimalInt32)
         ->capture_default_str();
-    app.add_option("-o,--output", strOutput,
-                   "output file, - for standard output (only with one INPUT); without it, "
-                   "each output goes beside its input with the extension .txt");
+    const CLI::Option* pOutputOption =
+        app.add_option("-o,--output", strOutput,
+                       "output file, - for standard output (only with one INPUT); without it, "
+                       "each output goes beside its input with the extension .txt");
     app.add_option("INPUT", inputs, "SubRip file to convert, - for standard input")->required();
     app.footer("Exit status: 0 when every input was converted, 1 when any conversion reported a "
                "problem, 2 for a usage error.");
@@ -138,7 +139,7 @@ int main(int argc, char** argv)
     try
     {
         app.parse(argc, argv);
-        if (!strOutput.empty() && inputs.size() > 1)
+        if (pOutputOption->count() > 0 && inputs.size() > 1)
             throw CLI::ValidationError("--output", "takes a single INPUT only");
     }
     catch (const CLI::ParseError& error)
@@ -151,7 +152,8 @@ int main(int argc, char** argv)
     bool bAllSilent = true;
     for (const std::string& strInput : inputs)
     {
-        const std::string strTarget = strOutput.empty() ? OutputBeside(strInput) : strOutput;
+        const std::string strTarget =
+            pOutputOption->count() > 0 ? strOutput : OutputBeside(strInput);
         bAllSilent = Convert(settings, strInput, strTarget, files) && bAllSilent;
     }
     return bAllSilent ? kExitOk : kExitMessage;

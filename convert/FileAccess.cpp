@@ -65,6 +65,9 @@ std::unique_ptr<CByteSink> OpenFileForWriting(const std::string& strPath)
 
 bool IsSameFile(const std::string& strPathA, const std::string& strPathB)
 {
+    // Only a regular file is emptied by opening it for writing; a device or a pipe on both
+    // sides (a terminal as input and output) is no danger.
     std::error_code error;
-    return std::filesystem::equivalent(strPathA, strPathB, error) && !error;
+    return std::filesystem::equivalent(strPathA, strPathB, error) && !error &&
+           std::filesystem::is_regular_file(strPathA, error) && !error;
 }

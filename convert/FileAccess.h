@@ -46,5 +46,5 @@ std::unique_ptr<CByteSource> OpenFileForReading(const std::string& strPath);
 /// Creates or empties a file for writing, shared with other programs; null when that fails.
 std::unique_ptr<CByteSink> OpenFileForWriting(const std::string& strPath);
 
-/// True when both paths name one existing file, however they are spelt.
+/// True when both paths name one existing regular file, however they are spelt.
 bool IsSameFile(const std::string& strPathA, const std::string& strPathB);
