@@ -81,7 +81,8 @@ QAbstractSpinBox::StepEnabled CUpDownControl::stepEnabled() const
 
 bool CUpDownControl::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
-    if (pWatched == m_pBuddy && pEvent->type() == QEvent::KeyPress)
+    // The type first: the buddy also sends events while it is being destroyed.
+    if (pEvent->type() == QEvent::KeyPress && pWatched == m_pBuddy)
     {
         const auto* pKey = static_cast<QKeyEvent*>(pEvent);
         const bool bUp = pKey->key() == Qt::Key_Up;
