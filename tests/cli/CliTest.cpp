@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                 nullptr,
                 "quorvane-cli: Can't write to file: /dev/full\n",
                 {}}),
-    [](const auto& info) { return std::string(info.param.szName); });
+    testfiles::CaseName());
 
 TEST(Cli, OverwritesExistingOutputAndNamesOutputsByExtension)
 {

@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RunCase{"bytes_pass_unchanged", nullptr,
                               std::string("1\n") + kTiming + "\n\xE9t\xE9\rB\r\n\xC3\xA9\n", 0,
                               "{25}{50}\xE9t\xE9\rB|\xC3\xA9\r\n", nullptr}),
-    [](const auto& info) { return std::string(info.param.szName); });
+    testfiles::CaseName());
 
 TEST(Run, InvalidRateStopsBeforeAnyFile)
 {
@@ -418,7 +418,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"open source", "prompt previous.txt", "open output", "write", "close output",
                   "close source"},
                  true}),
-    [](const auto& info) { return std::string(info.param.szName); });
+    testfiles::CaseName());
 
 // Memory in, memory out: how fuzzers and tools drive whole runs without a file.
 class CMemoryFiles : public CRunFiles

@@ -1,4 +1,5 @@
 #include "SubRipReader.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -173,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                  readEnd},
         ReadCase{"end_right_after_number", "1", {}, readBadTiming},
         ReadCase{"end_after_number_and_blank_lines", "1\n\n\n", {}, readBadTiming}),
-    [](const auto& info) { return std::string(info.param.szName); });
+    testfiles::CaseName());
 
 struct Time
 {
@@ -327,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(
                   0},
         LimitCase{"trailing_spaces_count", Chars(1021) + "  \n\n", readTextTooLong, 0},
         LimitCase{"far_too_long", Chars(100000) + "\n\n", readTextTooLong, 0}),
-    [](const auto& info) { return std::string(info.param.szName); });
+    testfiles::CaseName());
 
 TEST(Reader, OpenFailsForMissingFileAndFolder)
 {

@@ -31,6 +31,15 @@ inline std::filesystem::path Fixture(const char* szArea, const std::string& strN
     return std::filesystem::path(QUORVANE_TEST_DATA) / szArea / strName;
 }
 
+/// Names each case of a table after its szName, in test names and in failure reports.
+struct CaseName
+{
+    template <class T> std::string operator()(const ::testing::TestParamInfo<T>& info) const
+    {
+        return info.param.szName;
+    }
+};
+
 /// A fresh folder for one test, removed with everything in it afterwards.
 class CTempDir
 {
