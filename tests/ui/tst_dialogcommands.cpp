@@ -1,0 +1,376 @@
+// Browse, Save and dropped files on the converter window, with the seam answering the choosers
+// and recording the message boxes.
+
+#include "tst_dialogfixture.h"
+#include "tst_dialogmodal.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QUrl>
+
+namespace
+{
+
+const QByteArray kLoadedIni = "[Settings]\n"
+                              "Source=old.srt\n"
+                              "Output=Out.txt\n"
+                              "Offset=4\n"
+                              "TimeScale=7\n"
+                              "FrameRate=24\n";
+
+const char* const kSourceFilter =
+    "SubRip Files (*.srt)|*.srt|Text Files (*.txt)|*.txt|All files (*.*)|*.*||";
+const char* const kOutputFilter = "Text Files (*.txt)|*.txt|All files (*.*)|*.*||";
+
+const QString kIntegerMessage = QStringLiteral("Please enter an integer.");
+
+// Table cells name the test's own folder "<dir>" and the fixtures' folder "<data>".
+QString Expand(QString strText, const CDialogFixture& fixture)
+{
+    return strText.replace(QStringLiteral("<dir>"), fixture.DirPath())
+        .replace(QStringLiteral("<data>"), FixtureDir());
+}
+
+// The texts shown, one after another; a list in one string so that a failure shows them.
+QString Texts(const std::vector<CRecordingUserInteraction::MessageRecord>& messages)
+{
+    QStringList texts;
+    for (const auto& message : messages)
+        texts.append(message.strText);
+    return texts.join(QStringLiteral(" / "));
+}
+
+QByteArray ReadFile(const QString& strPath)
+{
+    QFile file(strPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void CheckChooser(const CRecordingUserInteraction::ChooserRecord& chooser, const CConverterDlg& dlg,
+                  FileChooserMode eMode)
+{
+    const bool bOpen = eMode == FileChooserMode::Open;
+    QVERIFY(chooser.request.eMode == eMode);
+    QCOMPARE(chooser.request.strDefExt, std::string(bOpen ? "srt" : "txt"));
+    QCOMPARE(chooser.request.nFlags, bOpen ? kChooserFileMustExist | kChooserHideReadOnly
+                                           : kChooserOverwritePrompt | kChooserHideReadOnly);
+    QCOMPARE(chooser.request.strFilter, std::string(bOpen ? kSourceFilter : kOutputFilter));
+    QCOMPARE(chooser.pOwner.data(), static_cast<QWidget*>(dlg.GetSafeHwnd()));
+}
+
+void CheckMessageBoxes(const CRecordingUserInteraction& ui, const CConverterDlg& dlg)
+{
+    for (const auto& message : ui.m_messages)
+    {
+        QCOMPARE(message.strCaption, QStringLiteral("quorvane"));
+        QCOMPARE(message.pOwner.data(), static_cast<QWidget*>(dlg.GetSafeHwnd()));
+        // The exchange warns; what a run says comes without an icon.
+        QVERIFY(message.eIcon ==
+                (message.strText == kIntegerMessage ? MessageIcon::Warning : MessageIcon::None));
+    }
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(DialogFields)
+
+class TestDialogCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void browse_data();
+    void browse();
+    void save_data();
+    void save();
+    void invalidOffsetThenBrowseThenSave();
+    void droppedFile_data();
+    void droppedFile();
+    void realMessageBoxes();
+};
+
+void TestDialogCommands::browse_data()
+{
+    QTest::addColumn<DialogFields>("typed");
+    QTest::addColumn<QString>("answer"); // empty: the chooser is cancelled
+    QTest::addColumn<QString>("initialName");
+    QTest::addColumn<DialogFields>("after");
+    QTest::addColumn<QStringList>("messages");
+
+    const DialogFields typed{"typed.srt", "12", "-3", "29"};
+    QTest::newRow("confirmed") << typed << "/films/chosen.srt"
+                               << "typed.srt"
+                               << DialogFields{"/films/chosen.srt", "12", "-3", "29.97 (NTSC)"}
+                               << QStringList{};
+    QTest::newRow("cancelled: every field keeps its text") << typed << ""
+                                                           << "typed.srt" << typed << QStringList{};
+
+    // The offset comes before the source in the exchange: neither is read back, and a confirmed
+    // file refills every field from the members.
+    const DialogFields badOffset{"typed.srt", "1.5", "-3", "29"};
+    QTest::newRow("invalid offset, confirmed")
+        << badOffset << "/films/chosen.srt"
+        << "old.srt" << DialogFields{"/films/chosen.srt", "4", "7", "24"}
+        << QStringList{kIntegerMessage};
+    QTest::newRow("invalid offset, cancelled")
+        << badOffset << ""
+        << "old.srt" << badOffset << QStringList{kIntegerMessage};
+
+    // The stretch comes after the offset and the source: those two are read back.
+    const DialogFields badStretch{"typed.srt", "12", "abc", "29"};
+    QTest::newRow("invalid stretch, confirmed")
+        << badStretch << "/films/chosen.srt"
+        << "typed.srt" << DialogFields{"/films/chosen.srt", "12", "7", "24"}
+        << QStringList{kIntegerMessage};
+}
+
+void TestDialogCommands::browse()
+{
+    QFETCH(DialogFields, typed);
+    QFETCH(QString, answer);
+    QFETCH(QString, initialName);
+    QFETCH(DialogFields, after);
+    QFETCH(QStringList, messages);
+
+    CDialogFixture fixture;
+    fixture.WriteIni(kLoadedIni);
+    auto pDlg = fixture.Open();
+    QVERIFY(pDlg);
+    QCOMPARE(ReadFields(*pDlg), (DialogFields{"old.srt", "4", "7", "24"}));
+    TypeFields(*pDlg, typed);
+    if (!answer.isEmpty())
+        fixture.m_ui.m_chooserAnswers.push_back(answer.toStdString());
+
+    Click(*pDlg, IDC_BROWSE);
+
+    QCOMPARE(fixture.m_ui.m_choosers.size(), std::size_t{1});
+    CheckChooser(fixture.m_ui.m_choosers[0], *pDlg, FileChooserMode::Open);
+    QCOMPARE(QString::fromStdString(fixture.m_ui.m_choosers[0].request.strFileName), initialName);
+    QCOMPARE(ReadFields(*pDlg), after);
+    QCOMPARE(Texts(fixture.m_ui.m_messages), messages.join(QStringLiteral(" / ")));
+    CheckMessageBoxes(fixture.m_ui, *pDlg);
+    if (!answer.isEmpty())
+        QCOMPARE(QString::fromStdString(pDlg->m_strSource), answer);
+}
+
+void TestDialogCommands::save_data()
+{
+    QTest::addColumn<DialogFields>("typed");
+    QTest::addColumn<QString>("answer"); // empty: the prompt is cancelled
+    QTest::addColumn<bool>("prompted");
+    QTest::addColumn<QByteArray>("output"); // null: no output file
+    QTest::addColumn<QStringList>("messages");
+
+    const QString strSource = QStringLiteral("<data>/two_records.srt");
+    QTest::newRow("two records") << DialogFields{strSource, "0", "0", "25 (PAL)"} << "<dir>/out.txt"
+                                 << true << QByteArray("{25}{87}Hello|world\r\n{1500}{1551}Bye\r\n")
+                                 << QStringList{};
+    QTest::newRow("offset of a second, typed rate")
+        << DialogFields{strSource, "10", "0", "25"} << "<dir>/out.txt" << true
+        << QByteArray("{50}{112}Hello|world\r\n{1525}{1576}Bye\r\n") << QStringList{};
+    QTest::newRow("missing source")
+        << DialogFields{"<dir>/missing.srt", "0", "0", "25 (PAL)"} << "<dir>/out.txt" << false
+        << QByteArray() << QStringList{"File not found: <dir>/missing.srt\n"};
+    QTest::newRow("invalid rate") << DialogFields{strSource, "0", "0", "9"} << "<dir>/out.txt"
+                                  << false << QByteArray() << QStringList{"Invalid frame rate"};
+    QTest::newRow("prompt cancelled") << DialogFields{strSource, "0", "0", "25 (PAL)"} << "" << true
+                                      << QByteArray() << QStringList{};
+    QTest::newRow("output folder missing")
+        << DialogFields{strSource, "0", "0", "25 (PAL)"} << "<dir>/no/out.txt" << true
+        << QByteArray() << QStringList{"Can't write to file: <dir>/no/out.txt\n"};
+}
+
+void TestDialogCommands::save()
+{
+    QFETCH(DialogFields, typed);
+    QFETCH(QString, answer);
+    QFETCH(bool, prompted);
+    QFETCH(QByteArray, output);
+    QFETCH(QStringList, messages);
+
+    CDialogFixture fixture;
+    fixture.WriteIni(kLoadedIni);
+    auto pDlg = fixture.Open();
+    QVERIFY(pDlg);
+    typed.strSource = Expand(typed.strSource, fixture);
+    TypeFields(*pDlg, typed);
+    answer = Expand(answer, fixture);
+    if (!answer.isEmpty())
+        fixture.m_ui.m_chooserAnswers.push_back(Bytes(answer));
+
+    Click(*pDlg, IDC_SAVE);
+
+    QCOMPARE(fixture.m_ui.m_choosers.size(), std::size_t{prompted ? 1u : 0u});
+    if (prompted)
+    {
+        CheckChooser(fixture.m_ui.m_choosers[0], *pDlg, FileChooserMode::Save);
+        QCOMPARE(fixture.m_ui.m_choosers[0].request.strFileName, std::string("Out.txt"));
+    }
+    for (QString& strMessage : messages)
+        strMessage = Expand(strMessage, fixture);
+    QCOMPARE(Texts(fixture.m_ui.m_messages), messages.join(QStringLiteral(" / ")));
+    CheckMessageBoxes(fixture.m_ui, *pDlg);
+    QCOMPARE(QFile::exists(answer), !output.isNull());
+    if (!output.isNull())
+        QCOMPARE(ReadFile(answer), output);
+    const bool bConfirmed = prompted && !answer.isEmpty();
+    QCOMPARE(QString::fromStdString(pDlg->m_strOutput),
+             bConfirmed ? answer : QStringLiteral("Out.txt"));
+    // No exchange after the run: the fields are left as they were typed.
+    QCOMPARE(ReadFields(*pDlg), typed);
+}
+
+void TestDialogCommands::invalidOffsetThenBrowseThenSave()
+{
+    CDialogFixture fixture;
+    const QString strSource = FixturePath("two_records.srt");
+    fixture.WriteIni("[Settings]\nSource=" + QFile::encodeName(strSource) +
+                     "\nOffset=10\nTimeScale=0\nFrameRate=25\n");
+    auto pDlg = fixture.Open();
+    QVERIFY(pDlg);
+    const DialogFields typed{"elsewhere.srt", "abc", "0", "25 (PAL)"};
+    TypeFields(*pDlg, typed);
+
+    Click(*pDlg, IDC_BROWSE); // cancelled
+    QCOMPARE(fixture.m_ui.m_choosers.size(), std::size_t{1});
+    QCOMPARE(QString::fromStdString(fixture.m_ui.m_choosers[0].request.strFileName), strSource);
+    QCOMPARE(ReadFields(*pDlg), typed);
+
+    const QString strOutput = fixture.FilePath(QStringLiteral("out.txt"));
+    fixture.m_ui.m_chooserAnswers.push_back(Bytes(strOutput));
+    Click(*pDlg, IDC_SAVE);
+
+    // Each command warned once, and the run went on with the earlier source and offset.
+    QCOMPARE(Texts(fixture.m_ui.m_messages),
+             kIntegerMessage + QStringLiteral(" / ") + kIntegerMessage);
+    QCOMPARE(ReadFile(strOutput), QByteArray("{50}{112}Hello|world\r\n{1525}{1576}Bye\r\n"));
+    QCOMPARE(ReadFields(*pDlg), typed);
+}
+
+void TestDialogCommands::droppedFile_data()
+{
+    QTest::addColumn<int>("target"); // control id dropped on; 0: the window's own background
+    QTest::addColumn<QList<QUrl>>("urls");
+    QTest::addColumn<bool>("withText"); // file managers often add the addresses as plain text
+    QTest::addColumn<QString>("source");
+
+    const QUrl file = QUrl::fromLocalFile(QStringLiteral("/films/dropped.srt"));
+    const QUrl second = QUrl::fromLocalFile(QStringLiteral("/films/second.srt"));
+    QTest::newRow("on the window") << 0 << QList<QUrl>{file} << false << "/films/dropped.srt";
+    QTest::newRow("on the source field")
+        << int{IDC_SOURCE} << QList<QUrl>{file} << true << "/films/dropped.srt";
+    QTest::newRow("on the offset field")
+        << int{IDC_OFFSET} << QList<QUrl>{file} << true << "/films/dropped.srt";
+    QTest::newRow("two files: the first")
+        << 0 << QList<QUrl>{file, second} << false << "/films/dropped.srt";
+    QTest::newRow("web address ignored")
+        << 0 << QList<QUrl>{QUrl(QStringLiteral("https://example.org/a.srt"))} << false
+        << "old.srt";
+}
+
+void TestDialogCommands::droppedFile()
+{
+    QFETCH(int, target);
+    QFETCH(QList<QUrl>, urls);
+    QFETCH(bool, withText);
+    QFETCH(QString, source);
+
+    CDialogFixture fixture;
+    fixture.WriteIni(kLoadedIni);
+    auto pDlg = fixture.Open();
+    QVERIFY(pDlg);
+    QWidget* pTarget = target == 0 ? pDlg->GetSafeHwnd() : pDlg->GetDlgItem(target);
+    QVERIFY(pTarget != nullptr);
+    const DialogFields before = ReadFields(*pDlg);
+
+    QMimeData mime;
+    mime.setUrls(urls);
+    if (withText)
+        mime.setText(urls.first().toString());
+    const QPoint pt = target == 0 ? QPoint(2, pTarget->height() - 2) : pTarget->rect().center();
+    QDragEnterEvent enter(pt, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pTarget, &enter);
+    QDropEvent drop(QPointF(pt), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pTarget, &drop);
+
+    // Only the source field changes, and only its text: the member follows at the next exchange.
+    QCOMPARE(ReadFields(*pDlg),
+             (DialogFields{source, before.strOffset, before.strStretch, before.strFrameRate}));
+    QCOMPARE(pDlg->m_strSource, std::string("old.srt"));
+}
+
+namespace
+{
+
+// What a real message box showed while it was up.
+struct ShownBox
+{
+    QString strCaption;
+    QString strText;
+    QMessageBox::Icon eIcon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    QWidget* pOwner = nullptr;
+    bool bModal = false;
+};
+
+ShownBox Look(QMessageBox* pBox)
+{
+    return {pBox->windowTitle(),  pBox->text(),
+            pBox->icon(),         pBox->standardButtons(),
+            pBox->parentWidget(), QApplication::activeModalWidget() == pBox};
+}
+
+} // namespace
+
+void TestDialogCommands::realMessageBoxes()
+{
+    // The toolkit's own boxes: an invalid offset warns, then the run, which goes on with the
+    // stored source, cannot find it.
+    CDialogFixture fixture;
+    const QString strMissing = fixture.FilePath(QStringLiteral("missing.srt"));
+    fixture.WriteIni("[Settings]\nSource=" + QFile::encodeName(strMissing) + "\n");
+    CQtUserInteraction realUserInteraction;
+    auto pDlg = fixture.Open(&realUserInteraction);
+    QVERIFY(pDlg);
+    TypeFields(*pDlg, {"elsewhere.srt", "x", "0", "25 (PAL)"});
+
+    std::vector<ShownBox> shown;
+    bool bMissed = false;
+    WhenModal<QMessageBox>(
+        [&](QMessageBox* pBox)
+        {
+            shown.push_back(Look(pBox));
+            WhenModal<QMessageBox>(
+                [&](QMessageBox* pNext)
+                {
+                    shown.push_back(Look(pNext));
+                    pNext->button(QMessageBox::Ok)->click();
+                },
+                &bMissed);
+            pBox->button(QMessageBox::Ok)->click();
+        },
+        &bMissed);
+    Click(*pDlg, IDC_SAVE);
+    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+
+    QVERIFY(!bMissed);
+    QCOMPARE(shown.size(), std::size_t{2});
+    const QWidget* pWindow = pDlg->GetSafeHwnd();
+    QCOMPARE(shown[0].strText, kIntegerMessage);
+    QCOMPARE(shown[0].eIcon, QMessageBox::Warning);
+    QCOMPARE(shown[1].strText, QStringLiteral("File not found: %1\n").arg(strMissing));
+    QCOMPARE(shown[1].eIcon, QMessageBox::NoIcon);
+    for (const ShownBox& box : shown)
+    {
+        QCOMPARE(box.strCaption, QStringLiteral("quorvane"));
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(box.pOwner, pWindow);
+        QVERIFY(box.bModal);
+    }
+}
+
+QTEST_MAIN(TestDialogCommands)
+#include "tst_dialogcommands.moc"

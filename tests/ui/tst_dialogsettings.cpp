@@ -1,0 +1,203 @@
+// The settings file around the converter window: loaded when the dialog is made, written once
+// while its window is destroyed, whichever way it closes, and never by a conversion.
+
+#include "tst_dialogfixture.h"
+
+#include <QTimer>
+
+namespace
+{
+
+const QByteArray kStoredIni = "[Settings]\n"
+                              "Source=old.srt\n"
+                              "Output=Out.txt\n"
+                              "Offset=4\n"
+                              "TimeScale=7\n"
+                              "FrameRate=24\n";
+
+const QString kIntegerMessage = QStringLiteral("Please enter an integer.");
+
+QStringList SettingsLines(const QString& strSource, const QString& strOutput, int nOffset,
+                          int nTimeScale, const QString& strFrameRate)
+{
+    return {QStringLiteral("[Settings]"),
+            QStringLiteral("Source=") + strSource,
+            QStringLiteral("Output=") + strOutput,
+            QStringLiteral("Offset=%1").arg(nOffset),
+            QStringLiteral("TimeScale=%1").arg(nTimeScale),
+            QStringLiteral("FrameRate=") + strFrameRate};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(DialogFields)
+Q_DECLARE_METATYPE(std::optional<DialogFields>)
+
+class TestDialogSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void closeWritesSettings_data();
+    void closeWritesSettings();
+    void runOutputReachesFileOnlyAtClose();
+    void everyWayOfClosingWritesOnce_data();
+    void everyWayOfClosingWritesOnce();
+};
+
+void TestDialogSettings::closeWritesSettings_data()
+{
+    QTest::addColumn<QByteArray>("ini"); // null: no settings file yet
+    QTest::addColumn<std::optional<DialogFields>>("typed");
+    QTest::addColumn<QStringList>("written");
+    QTest::addColumn<DialogFields>("reopened");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("first run, nothing changed")
+        << QByteArray() << std::optional<DialogFields>()
+        << SettingsLines("In.srt", "Out.txt", 0, 0, "25 (PAL)")
+        << DialogFields{"In.srt", "0", "0", "25 (PAL)"} << QString();
+    QTest::newRow("edited") << kStoredIni
+                            << std::optional<DialogFields>({"new.srt", "-50", "-12", "30"})
+                            << SettingsLines("new.srt", "Out.txt", -50, -12, "30")
+                            << DialogFields{"new.srt", "-50", "-12", "30"} << QString();
+    QTest::newRow("source emptied")
+        << kStoredIni << std::optional<DialogFields>({"", "4", "7", "24"})
+        << SettingsLines("", "Out.txt", 4, 7, "24") << DialogFields{"", "4", "7", "24"}
+        << QString();
+    // A field that fails keeps its member and every later one: offset, source, stretch, rate.
+    QTest::newRow("invalid offset")
+        << kStoredIni << std::optional<DialogFields>({"new.srt", "x", "-12", "30"})
+        << SettingsLines("old.srt", "Out.txt", 4, 7, "24")
+        << DialogFields{"old.srt", "4", "7", "24"} << kIntegerMessage;
+    QTest::newRow("invalid stretch")
+        << kStoredIni << std::optional<DialogFields>({"new.srt", "-50", "1.5", "30"})
+        << SettingsLines("new.srt", "Out.txt", -50, 7, "24")
+        << DialogFields{"new.srt", "-50", "7", "24"} << kIntegerMessage;
+}
+
+void TestDialogSettings::closeWritesSettings()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(std::optional<DialogFields>, typed);
+    QFETCH(QStringList, written);
+    QFETCH(DialogFields, reopened);
+    QFETCH(QString, message);
+
+    CDialogFixture fixture;
+    if (!ini.isNull())
+        fixture.WriteIni(ini);
+    auto pDlg = fixture.Open();
+    QVERIFY(pDlg);
+    if (typed)
+        TypeFields(*pDlg, *typed);
+    bool bWindowGoneAtMessage = false;
+    fixture.m_ui.m_fnOnMessage = [&](const CRecordingUserInteraction::MessageRecord& record)
+    { bWindowGoneAtMessage = pDlg->GetSafeHwnd() == nullptr && !record.bHadOwner; };
+
+    CloseWithExit(*pDlg);
+
+    QCOMPARE(fixture.IniLines(), std::optional<QStringList>(written));
+    if (message.isEmpty())
+    {
+        QVERIFY(fixture.m_ui.m_messages.empty());
+    }
+    else
+    {
+        QCOMPARE(fixture.m_ui.m_messages.size(), std::size_t{1});
+        QCOMPARE(fixture.m_ui.m_messages[0].strText, message);
+        QVERIFY(bWindowGoneAtMessage);
+    }
+
+    // The next start shows what was written.
+    pDlg.reset();
+    fixture.m_ui.m_messages.clear();
+    auto pNext = fixture.Open();
+    QVERIFY(pNext);
+    QCOMPARE(ReadFields(*pNext), reopened);
+}
+
+void TestDialogSettings::runOutputReachesFileOnlyAtClose()
+{
+    CDialogFixture fixture;
+    const QByteArray ini =
+        "[Settings]\nSource=" + QFile::encodeName(FixturePath("two_records.srt")) +
+        "\nOutput=Out.txt\nOffset=0\nTimeScale=0\nFrameRate=25 (PAL)\n";
+    fixture.WriteIni(ini);
+    auto pDlg = fixture.Open();
+    QVERIFY(pDlg);
+    const QString strOutput = fixture.FilePath(QStringLiteral("converted.txt"));
+    fixture.m_ui.m_chooserAnswers.push_back(Bytes(strOutput));
+
+    Click(*pDlg, IDC_SAVE);
+    QVERIFY(QFile::exists(strOutput));
+    QCOMPARE(pDlg->m_strOutput, Bytes(strOutput));
+    QFile file(fixture.IniPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), ini);
+    file.close();
+
+    CloseWithExit(*pDlg);
+    const std::optional<QStringList> lines = fixture.IniLines();
+    QVERIFY(lines);
+    QCOMPARE(lines->value(2), QStringLiteral("Output=") + strOutput);
+}
+
+void TestDialogSettings::everyWayOfClosingWritesOnce_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("Exit") << "exit";
+    QTest::newRow("Escape") << "escape";
+    QTest::newRow("close box") << "close";
+}
+
+void TestDialogSettings::everyWayOfClosingWritesOnce()
+{
+    QFETCH(QString, way);
+
+    CDialogFixture fixture;
+    fixture.WriteIni(kStoredIni);
+    auto pDlg = std::make_unique<CConverterDlg>(fixture.m_ui, fixture.ExePath());
+    CConverterDlg& dlg = *pDlg;
+    // An edited source and an invalid stretch: one exchange at the close reads the source and
+    // warns once, so a second exchange (or a second write) would show.
+    QTimer::singleShot(0,
+                       [&]
+                       {
+                           QDialog* pWnd = dlg.GetSafeHwnd();
+                           QVERIFY(pWnd != nullptr);
+                           Edit(dlg, IDC_SOURCE)->setText(QStringLiteral("new.srt"));
+                           Edit(dlg, IDC_STRETCH)->setText(QStringLiteral("x"));
+                           if (way == u"exit")
+                           {
+                               Click(dlg, IDCANCEL);
+                           }
+                           else if (way == u"escape")
+                           {
+                               QWidget* pFocus = pWnd->focusWidget();
+                               QTest::keyClick(pFocus != nullptr ? pFocus : pWnd, Qt::Key_Escape);
+                           }
+                           else
+                           {
+                               pWnd->close();
+                           }
+                           // A way that does not close leaves the loop running: end it so the test
+                           // can fail.
+                           if (dlg.GetSafeHwnd() != nullptr && pWnd->isVisible())
+                               pWnd->done(-2);
+                       });
+
+    QCOMPARE(dlg.DoModal(), int{IDCANCEL});
+    QCOMPARE(fixture.IniLines(),
+             std::optional<QStringList>(SettingsLines("new.srt", "Out.txt", 4, 7, "24")));
+    QCOMPARE(fixture.m_ui.m_messages.size(), std::size_t{1});
+
+    // Nothing writes them again afterwards, the dialog's end included.
+    QVERIFY(QFile::remove(fixture.IniPath()));
+    pDlg.reset();
+    QCoreApplication::processEvents();
+    QVERIFY(!QFile::exists(fixture.IniPath()));
+}
+
+QTEST_MAIN(TestDialogSettings)
+#include "tst_dialogsettings.moc"
