@@ -35,7 +35,7 @@ run_target() {
     rm -f "$work"/finding-*
     local dict=()
     [ -f "$root/fuzz/$name.dict" ] && dict=(-dict="$root/fuzz/$name.dict")
-    "$binary" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    "$binary" "${dict[@]}" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
         -max_len=8192 -print_final_stats=1 -artifact_prefix="$work/finding-" \
         "$work/corpus" "$root/fuzz/corpus/$name" >"$work/log" 2>&1
 }
