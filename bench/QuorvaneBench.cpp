@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,8 +34,8 @@ double Seconds(const timeval& time)
     return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
 }
 
-/// Runs the program to its end; its wall time and peak resident memory.
-Measure RunChild(const std::vector<std::string>& args)
+/// Runs the program to its end; its times and peak resident memory, nothing when it failed.
+std::optional<Measure> RunChild(const std::vector<std::string>& args)
 {
     std::vector<char*> argv;
     for (const std::string& strArg : args)
@@ -55,10 +56,10 @@ Measure RunChild(const std::vector<std::string>& args)
     if (!WIFEXITED(nStatus) || WEXITSTATUS(nStatus) != 0)
     {
         std::fprintf(stderr, "quorvane-bench: %s failed\n", args[0].c_str());
-        std::exit(1);
+        return std::nullopt;
     }
-    return {std::chrono::duration<double>(stop - start).count(),
-            Seconds(usage.ru_utime) + Seconds(usage.ru_stime), usage.ru_maxrss};
+    return Measure{std::chrono::duration<double>(stop - start).count(),
+                   Seconds(usage.ru_utime) + Seconds(usage.ru_stime), usage.ru_maxrss};
 }
 
 std::string Clock(long nMillis)
@@ -76,7 +77,8 @@ void Generate(const fs::path& path, long nRecords)
     std::string strChunk;
     for (long i = 1; i <= nRecords; ++i)
     {
-        const long nStart = i * 300; // stays below 100 hours, the two-digit limit
+        // Times stay below 100 hours, the two-digit limit of a timing line.
+        const long nStart = i * 300 % (99L * 3600000L);
         strChunk += std::to_string(i) + "\r\n" + Clock(nStart) + " --> " + Clock(nStart + 250) +
                     "\r\nHello there\r\nmy friend\r\n\r\n";
         if (strChunk.size() > (1 << 20))
@@ -94,18 +96,20 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-/// The median times and the largest peak of several runs.
-Measure Repeat(const std::vector<std::string>& args, int nRuns)
+/// The median times and the largest peak of several runs; nothing when one failed.
+std::optional<Measure> Repeat(const std::vector<std::string>& args, int nRuns)
 {
     std::vector<double> wall;
     std::vector<double> cpu;
     Measure result;
     for (int i = 0; i < nRuns; ++i)
     {
-        const Measure one = RunChild(args);
-        wall.push_back(one.fSeconds);
-        cpu.push_back(one.fCpuSeconds);
-        result.nPeakKiB = std::max(result.nPeakKiB, one.nPeakKiB);
+        const std::optional<Measure> one = RunChild(args);
+        if (!one)
+            return std::nullopt;
+        wall.push_back(one->fSeconds);
+        cpu.push_back(one->fCpuSeconds);
+        result.nPeakKiB = std::max(result.nPeakKiB, one->nPeakKiB);
     }
     result.fSeconds = Median(wall);
     result.fCpuSeconds = Median(cpu);
@@ -133,21 +137,23 @@ int main(int argc, char** argv)
     const std::vector<std::string> copy = {"cp", source.string(), (dir / "copy.srt").string()};
     const std::vector<std::string> convert = {
         QUORVANE_CLI, "-r", "23.976", "-o", (dir / "out.txt").string(), source.string()};
-    RunChild(copy);
-    RunChild(convert);
-    const Measure copied = Repeat(copy, nRuns);
-    const Measure converted = Repeat(convert, nRuns);
+    const std::optional<Measure> copied = RunChild(copy) ? Repeat(copy, nRuns) : std::nullopt;
+    const std::optional<Measure> converted =
+        copied && RunChild(convert) ? Repeat(convert, nRuns) : std::nullopt;
+    fs::remove_all(dir);
+    if (!converted)
+        return 1;
 
     std::printf("input: %ld records, %.1f MiB; medians of %d runs\n", nRecords, fMiB, nRuns);
     std::printf("%-14s %10s %10s %16s\n", "", "wall (ms)", "CPU (ms)", "peak RSS (MiB)");
     for (const auto& [szName, measure] :
-         {std::pair{"cp", copied}, std::pair{"quorvane-cli", converted}})
+         {std::pair{"cp", *copied}, std::pair{"quorvane-cli", *converted}})
         std::printf("%-14s %10.1f %10.1f %16.1f\n", szName, measure.fSeconds * 1000.0,
                     measure.fCpuSeconds * 1000.0, static_cast<double>(measure.nPeakKiB) / 1024.0);
     std::printf("quorvane-cli / cp: wall %.2f, CPU %.2f (target: at most 5)\n",
-                converted.fSeconds / copied.fSeconds, converted.fCpuSeconds / copied.fCpuSeconds);
-    std::printf("throughput: %.0f MiB/s\n", fMiB / converted.fSeconds);
+                converted->fSeconds / copied->fSeconds,
+                converted->fCpuSeconds / copied->fCpuSeconds);
+    std::printf("throughput: %.0f MiB/s\n", fMiB / converted->fSeconds);
 
-    fs::remove_all(dir);
     return 0;
 }
