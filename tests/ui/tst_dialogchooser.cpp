@@ -37,15 +37,6 @@ std::string Bytes(const QString& strPath)
     return QFile::encodeName(strPath).toStdString();
 }
 
-// Types strName into the chooser's name field and presses Enter, as a user confirms a name.
-void Confirm(QFileDialog* pDialog, const QString& strName)
-{
-    auto* pEdit = pDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    QVERIFY(pEdit != nullptr);
-    pEdit->setText(strName);
-    QTest::keyClick(pEdit, Qt::Key_Return);
-}
-
 QStringList ListedNames(QFileDialog& dialog)
 {
     auto* pList = dialog.findChild<QListView*>(QStringLiteral("listView"));
@@ -204,10 +195,10 @@ void TestDialogChooser::openAddsExtensionAndNeedsExistingFile()
                     pBox->reject();
                 },
                 &bMissed);
-            Confirm(pDialog, QStringLiteral("missing"));
+            ConfirmInChooser(pDialog, QStringLiteral("missing"));
             if (!pDialog->isVisible())
                 return;
-            Confirm(pDialog, QStringLiteral("f\u00e9e"));
+            ConfirmInChooser(pDialog, QStringLiteral("f\u00e9e"));
         },
         &bMissed);
     const std::optional<std::string> chosen =
@@ -239,7 +230,8 @@ void TestDialogChooser::saveAddsExtension()
     QFETCH(QString, confirmed);
     QTemporaryDir dir;
     bool bMissed = false;
-    WhenModal<QFileDialog>([&](QFileDialog* pDialog) { Confirm(pDialog, typed); }, &bMissed);
+    WhenModal<QFileDialog>([&](QFileDialog* pDialog) { ConfirmInChooser(pDialog, typed); },
+                           &bMissed);
     const std::optional<std::string> chosen =
         RunFileChooser({FileChooserMode::Save, "txt", Bytes(dir.filePath("Out.txt")),
                         kChooserOverwritePrompt | kChooserHideReadOnly, kSaveFilter},
@@ -265,13 +257,13 @@ void TestDialogChooser::saveAsksBeforeReplacing()
                     pBox->button(QMessageBox::No)->click();
                 },
                 &bMissed);
-            Confirm(pDialog, QStringLiteral("taken"));
+            ConfirmInChooser(pDialog, QStringLiteral("taken"));
             if (!pDialog->isVisible())
                 return;
             // Declining keeps the chooser open; saying yes the second time confirms.
             WhenModal<QMessageBox>(
                 [](QMessageBox* pBox) { pBox->button(QMessageBox::Yes)->click(); }, &bMissed);
-            Confirm(pDialog, QStringLiteral("taken"));
+            ConfirmInChooser(pDialog, QStringLiteral("taken"));
         },
         &bMissed);
     const std::optional<std::string> chosen =

@@ -90,6 +90,7 @@ private slots:
     void droppedFile_data();
     void droppedFile();
     void realMessageBoxes();
+    void realChooserBrowse();
 };
 
 void TestDialogCommands::browse_data()
@@ -370,6 +371,41 @@ void TestDialogCommands::realMessageBoxes()
         QCOMPARE(box.pOwner, pWindow);
         QVERIFY(box.bModal);
     }
+}
+
+void TestDialogCommands::realChooserBrowse()
+{
+    // The toolkit's chooser over the window, starting at the stored source; a name typed
+    // without extension finds the SubRip file.
+    CDialogFixture fixture;
+    const QString strSource = FixturePath("two_records.srt");
+    fixture.WriteIni("[Settings]\nSource=" + QFile::encodeName(strSource) + "\n");
+    CQtUserInteraction realUserInteraction;
+    auto pDlg = fixture.Open(&realUserInteraction);
+    QVERIFY(pDlg);
+    Edit(*pDlg, IDC_SOURCE)->setText(QStringLiteral("%1/other.srt").arg(FixtureDir()));
+
+    QWidget* pOwner = nullptr;
+    QString strShownName;
+    QString strShownFolder;
+    bool bMissed = false;
+    WhenModal<QFileDialog>(
+        [&](QFileDialog* pChooser)
+        {
+            pOwner = pChooser->parentWidget();
+            strShownName = pChooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+            strShownFolder = pChooser->directory().path();
+            ConfirmInChooser(pChooser, QStringLiteral("two_records"));
+        },
+        &bMissed);
+    Click(*pDlg, IDC_BROWSE);
+
+    QVERIFY(!bMissed);
+    QCOMPARE(pOwner, static_cast<QWidget*>(pDlg->GetSafeHwnd()));
+    QCOMPARE(strShownName, QStringLiteral("other.srt"));
+    QCOMPARE(strShownFolder, FixtureDir());
+    QCOMPARE(Edit(*pDlg, IDC_SOURCE)->text(), strSource);
+    QCOMPARE(pDlg->m_strSource, Bytes(strSource));
 }
 
 QTEST_MAIN(TestDialogCommands)

@@ -4,7 +4,10 @@
 // as a window of the wanted kind is the active modal widget.
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -45,4 +48,13 @@ template <typename T> void WhenModal(std::function<void(T*)> fnAction, bool* pbM
                          }
                      });
     pTimer->start();
+}
+
+/// Types strName into a file chooser's name field and presses Enter, as a user confirms a name.
+inline void ConfirmInChooser(QFileDialog* pDialog, const QString& strName)
+{
+    auto* pEdit = pDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(pEdit != nullptr);
+    pEdit->setText(strName);
+    QTest::keyClick(pEdit, Qt::Key_Return);
 }
