@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace
 {
@@ -67,9 +68,14 @@ void ConfigureFileChooser(QFileDialog& dialog, const FileChooserRequest& request
         dialog.selectNameFilter(filters.first());
     }
 
-    const std::string strInitialName = ChooserInitialName(request.strFileName);
-    if (!strInitialName.empty())
-        dialog.selectFile(StringFromPathBytes(strInitialName));
+    const QString strInitialName = StringFromPathBytes(ChooserInitialName(request.strFileName));
+    if (strInitialName.isEmpty())
+        return;
+    // A remembered path whose folder has gone would leave the toolkit's chooser in its default
+    // folder with the whole path mangled into the name field: offer the bare name there.
+    const QFileInfo initial(strInitialName);
+    dialog.selectFile(initial.isAbsolute() && !initial.dir().exists() ? initial.fileName()
+                                                                      : strInitialName);
 }
 
 std::optional<std::string> RunFileChooser(const FileChooserRequest& request, QWidget* pOwner)

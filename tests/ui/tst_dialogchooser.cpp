@@ -161,6 +161,8 @@ void TestDialogChooser::initialName_data()
     QTest::newRow("259 kept") << strLong.left(259) << strLong.left(259);
     QTest::newRow("260 cut") << strLong.left(260) << strLong.left(259);
     QTest::newRow("300 cut") << strLong << strLong.left(259);
+    QTest::newRow("folder gone") << "/no-such-folder/sub/In.srt"
+                                 << "In.srt";
 }
 
 void TestDialogChooser::initialName()
