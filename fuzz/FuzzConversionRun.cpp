@@ -1,11 +1,13 @@
 // Whole conversion runs on arbitrary bytes, in memory. Input layout (FuzzedDataProvider): the
 // frame-rate text first (ended by a backslash and one more byte), then the source; the offset,
-// the stretch and the size of the source's read pieces come from the input's last bytes.
+// the stretch, the size of the source's read pieces and a fault at the file boundary come from
+// the input's last bytes.
 //
 // Beyond "no crash", each input checks: the run ends with one of its outcomes and says so in its
-// own words; the output holds only complete lines "{%d}{%d}" + text + CR LF, with no LF and no
-// 0x1A in the text; one line per record that a reader on the same bytes gives, with that record's
-// frames and text; and a second run, fed in other pieces, writes the same bytes.
+// own words, with every file it opened closed; the output holds only complete lines "{%d}{%d}" +
+// text + CR LF, with no LF and no 0x1A in the text; one line per record that a reader on the same
+// bytes gives, with that record's frames and text; a second run, fed in other pieces, writes the
+// same bytes; and under a fault the run keeps what it wrote before and reports the fault.
 
 #include "ConversionRun.h"
 #include "FrameTiming.h"
@@ -58,12 +60,23 @@ private:
     std::size_t m_nPiece;
 };
 
+/// What goes wrong at the file boundary, if anything.
+enum class Fault
+{
+    none,
+    cancel,        ///< the prompt is cancelled
+    sameFile,      ///< the confirmed output is the source itself
+    outputRefused, ///< the output cannot be opened
+    writeFails,    ///< the m_nFailingWrite-th write fails, writing nothing
+    closeFails,    ///< the output's close fails (a full disk)
+};
+
 /// A run's files in memory; counts what is open so that every way out can be checked.
 class CMemoryRunFiles : public CRunFiles
 {
 public:
-    CMemoryRunFiles(std::string_view source, std::size_t nPiece)
-        : m_source(source), m_nPiece(nPiece)
+    CMemoryRunFiles(std::string_view source, std::size_t nPiece, Fault fault, int nFailingWrite)
+        : m_source(source), m_nPiece(nPiece), m_fault(fault), m_nFailingWrite(nFailingWrite)
     {
     }
 
@@ -72,14 +85,20 @@ public:
         ++m_nSourcesOpened;
         return std::make_unique<CCountedSource>(*this);
     }
-    bool IsSameFile(const std::string&, const std::string&) override { return false; }
+    bool IsSameFile(const std::string&, const std::string&) override
+    {
+        return m_fault == Fault::sameFile;
+    }
     std::unique_ptr<CByteSink> OpenOutput(const std::string&) override
     {
         ++m_nOutputsOpened;
+        if (m_fault == Fault::outputRefused)
+            return nullptr;
         return std::make_unique<CCountedSink>(*this);
     }
 
     std::string m_strOutput;
+    std::vector<std::size_t> m_writeEnds; // the output's size after each write
     int m_nSourcesOpened = 0;
     int m_nOutputsOpened = 0;
     int m_nOpen = 0;
@@ -111,7 +130,15 @@ private:
         bool Write(const char* pData, std::size_t nSize) override
         {
             Check(!m_bClosed, "write after close");
+            Check(!m_bFailed, "write after a failed write");
+            if (m_files.m_fault == Fault::writeFails &&
+                static_cast<int>(m_files.m_writeEnds.size()) + 1 == m_files.m_nFailingWrite)
+            {
+                m_bFailed = true;
+                return false;
+            }
             m_files.m_strOutput.append(pData, nSize);
+            m_files.m_writeEnds.push_back(m_files.m_strOutput.size());
             return true;
         }
         bool Close() override
@@ -119,16 +146,19 @@ private:
             Check(!m_bClosed, "output closed twice");
             m_bClosed = true;
             --m_files.m_nOpen;
-            return true;
+            return m_files.m_fault != Fault::closeFails;
         }
 
     private:
         CMemoryRunFiles& m_files;
         bool m_bClosed = false;
+        bool m_bFailed = false;
     };
 
     std::string_view m_source;
     std::size_t m_nPiece;
+    Fault m_fault;
+    int m_nFailingWrite;
 };
 
 constexpr const char* kSourcePath = "in.srt";
@@ -137,15 +167,18 @@ constexpr const char* kOutputPath = "out.txt";
 struct RunResult
 {
     std::string strOutput;
+    std::vector<std::size_t> writeEnds;
     std::vector<std::string> messages;
     std::string strOutputSetting;
+    bool bSourceOpened = false;
     bool bOutputOpened = false;
 };
 
-RunResult Run(const ConversionSettings& settings, std::string_view source, std::size_t nPiece)
+RunResult Run(const ConversionSettings& settings, std::string_view source, std::size_t nPiece,
+              Fault fault = Fault::none, int nFailingWrite = 0)
 {
     ConversionSettings runSettings = settings;
-    CMemoryRunFiles files(source, nPiece);
+    CMemoryRunFiles files(source, nPiece, fault, nFailingWrite);
     RunResult result;
     int nPrompts = 0;
     ConversionRun(
@@ -154,14 +187,16 @@ RunResult Run(const ConversionSettings& settings, std::string_view source, std::
         {
             ++nPrompts;
             Check(strInitial == settings.m_strOutput, "prompt not given the last output path");
-            return std::optional<std::string>(kOutputPath);
+            return fault == Fault::cancel ? std::nullopt : std::optional<std::string>(kOutputPath);
         },
         [&](const std::string& strText) { result.messages.push_back(strText); }, files);
     Check(files.m_nOpen == 0, "a file left open");
     Check(nPrompts <= 1, "prompted more than once");
     Check(files.m_nSourcesOpened <= 1 && files.m_nOutputsOpened <= 1, "a file opened twice");
     result.strOutput = std::move(files.m_strOutput);
+    result.writeEnds = std::move(files.m_writeEnds);
     result.strOutputSetting = runSettings.m_strOutput;
+    result.bSourceOpened = files.m_nSourcesOpened == 1;
     result.bOutputOpened = files.m_nOutputsOpened == 1;
     return result;
 }
@@ -266,6 +301,64 @@ void CheckRateAgainstLibrary(const std::string& strRate, const FrameRate& rate)
     if (rate.bValid)
         Check(rate.fRate == fLibrary, "rate value differs from strtof", strRate);
 }
+/// A run under a fault, against the same run without it (clean).
+void CheckFault(const ConversionSettings& settings, std::string_view source, std::size_t nPiece,
+                Fault fault, int nFailingWrite, const RunResult& clean)
+{
+    const RunResult faulty = Run(settings, source, nPiece, fault, nFailingWrite);
+    const std::string strCantWrite = std::string("Can't write to file: ") + kOutputPath + "\n";
+    Check(faulty.bSourceOpened, "source not opened");
+    switch (fault)
+    {
+    case Fault::none:
+        return;
+    case Fault::cancel:
+        Check(faulty.messages.empty() && !faulty.bOutputOpened &&
+                  faulty.strOutputSetting == settings.m_strOutput,
+              "a cancel did more than close the source");
+        return;
+    case Fault::sameFile:
+        Check(faulty.messages ==
+                      std::vector<std::string>{std::string("Can't overwrite the source file: ") +
+                                               kOutputPath + "\n"} &&
+                  !faulty.bOutputOpened && faulty.strOutputSetting == kOutputPath,
+              "the source confirmed as output was not refused");
+        return;
+    case Fault::outputRefused:
+        Check(faulty.messages == std::vector<std::string>{strCantWrite} &&
+                  faulty.strOutputSetting == kOutputPath,
+              "a refused output not reported");
+        return;
+    case Fault::closeFails:
+    {
+        std::vector<std::string> expected = clean.messages;
+        expected.push_back(strCantWrite);
+        Check(faulty.messages == expected && faulty.strOutput == clean.strOutput,
+              "a failed close not reported after everything else");
+        return;
+    }
+    case Fault::writeFails:
+        if (static_cast<std::size_t>(nFailingWrite) > clean.writeEnds.size())
+        {
+            Check(faulty.messages == clean.messages && faulty.strOutput == clean.strOutput,
+                  "a write that never came changed the run");
+            return;
+        }
+        // What the writes before the failing one wrote stays; the failure is reported last,
+        // after the bad record's message when the run got that far.
+        Check(faulty.strOutput ==
+                  clean.strOutput.substr(
+                      0, nFailingWrite == 1 ? 0 : clean.writeEnds[nFailingWrite - 2]),
+              "a failed write lost or added bytes");
+        Check(!faulty.messages.empty() && faulty.messages.back() == strCantWrite,
+              "a failed write not reported last");
+        Check(faulty.messages.size() == 1 ||
+                  (faulty.messages.size() == 2 && clean.messages.size() == 1 &&
+                   faulty.messages.front() == clean.messages.front()),
+              "a failed write said something the run did not");
+        return;
+    }
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSize)
@@ -275,6 +368,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     settings.m_nOffset = provider.ConsumeIntegral<std::int32_t>();
     settings.m_nTimeScale = provider.ConsumeIntegral<std::int32_t>();
     const std::size_t nPiece = provider.ConsumeIntegralInRange<std::size_t>(1, 256);
+    // Most inputs run without a fault.
+    const auto nFault = provider.ConsumeIntegral<std::uint8_t>();
+    const Fault fault = nFault < 160 ? Fault::none : static_cast<Fault>(1 + nFault % 5);
+    const int nFailingWrite = 1 + nFault % 3;
     settings.m_strFrameRate = provider.ConsumeRandomLengthString(64);
     settings.m_strSource = kSourcePath;
     settings.m_strOutput = "last.txt";
@@ -288,7 +385,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     {
         Check(whole.messages == std::vector<std::string>{"Invalid frame rate"},
               "invalid rate not reported alone");
-        Check(!whole.bOutputOpened && whole.strOutputSetting == settings.m_strOutput,
+        Check(!whole.bSourceOpened && !whole.bOutputOpened &&
+                  whole.strOutputSetting == settings.m_strOutput,
               "invalid rate went on to the output");
         return 0;
     }
@@ -324,5 +422,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     const RunResult pieces = Run(settings, strSource, nPiece);
     Check(pieces.strOutput == whole.strOutput, "a second run wrote other bytes");
     Check(pieces.messages == whole.messages, "a second run said something else");
+
+    if (fault != Fault::none)
+        CheckFault(settings, strSource, nPiece, fault, nFailingWrite, whole);
     return 0;
 }
