@@ -87,6 +87,7 @@ private slots:
     void save_data();
     void save();
     void invalidOffsetThenBrowseThenSave();
+    void accentedPathsRoundTrip();
     void droppedFile_data();
     void droppedFile();
     void realMessageBoxes();
@@ -249,6 +250,36 @@ void TestDialogCommands::invalidOffsetThenBrowseThenSave()
              kIntegerMessage + QStringLiteral(" / ") + kIntegerMessage);
     QCOMPARE(ReadFile(strOutput), QByteArray("{50}{112}Hello|world\r\n{1525}{1576}Bye\r\n"));
     QCOMPARE(ReadFields(*pDlg), typed);
+}
+
+void TestDialogCommands::accentedPathsRoundTrip()
+{
+    // Paths travel as the system's bytes from the field through the run and the settings file
+    // and back into the field at the next start.
+    CDialogFixture fixture;
+    const QString strSource = fixture.FilePath(QStringLiteral("f\u00e9e \u00e0 l'\u00e9cole.srt"));
+    const QString strOutput = fixture.FilePath(QStringLiteral("sortie \u00e9t\u00e9.txt"));
+    QVERIFY(QFile::copy(FixturePath("two_records.srt"), strSource));
+    auto pDlg = fixture.Open();
+    QVERIFY(pDlg);
+    Edit(*pDlg, IDC_SOURCE)->setText(strSource);
+    fixture.m_ui.m_chooserAnswers.push_back(Bytes(strOutput));
+
+    Click(*pDlg, IDC_SAVE);
+    QCOMPARE(Texts(fixture.m_ui.m_messages), QString());
+    QCOMPARE(ReadFile(strOutput), QByteArray("{25}{87}Hello|world\r\n{1500}{1551}Bye\r\n"));
+    QCOMPARE(pDlg->m_strSource, Bytes(strSource));
+
+    CloseWithExit(*pDlg);
+    pDlg.reset();
+    const std::optional<QStringList> lines = fixture.IniLines();
+    QVERIFY(lines);
+    QVERIFY(lines->contains(QStringLiteral("Source=") + strSource));
+    QVERIFY(lines->contains(QStringLiteral("Output=") + strOutput));
+    auto pNext = fixture.Open();
+    QVERIFY(pNext);
+    QCOMPARE(Edit(*pNext, IDC_SOURCE)->text(), strSource);
+    QCOMPARE(pNext->m_strOutput, Bytes(strOutput));
 }
 
 void TestDialogCommands::droppedFile_data()
