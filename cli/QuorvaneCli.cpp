@@ -131,7 +131,8 @@ int main(int argc, char** argv)
     const CLI::Option* pOutputOption =
         app.add_option("-o,--output", strOutput,
                        "output file, - for standard output (only with one INPUT); without it, "
-                       "each output goes beside its input with the extension .txt");
+                       "each output goes beside its input with the extension .txt, and standard "
+                       "input goes to standard output");
     app.add_option("INPUT", inputs, "SubRip file to convert, - for standard input")->required();
     app.footer("Exit status: 0 when every input was converted, 1 when any conversion reported a "
                "problem, 2 for a usage error.");
