@@ -70,12 +70,15 @@ FrameRate ParseFrameRate(std::string_view strText)
     return rate;
 }
 
-// The frame number is computed in double precision, every step rounded to nearest, exactly in
-// this order: t = ((((h*60 + m)*60 + s)*10 + offset)*100 + ms), then x = t * rate (the float
-// widened), x = x * K with K = 36000 + stretch as a wrapping 32-bit sum, x = x
-// * 2.7777777777777777e-8. Then x is truncated toward zero and the low 32 bits of that integer are
-// the signed frame number, whatever its size; an infinite or undefined x (only reachable with a
-// rate far beyond the valid range) gives 0.
+// The rule, to the last digit. In double precision, every step rounded to nearest, exactly in
+// this order:
+//   t = ((((h * 60 + m) * 60 + s) * 10 + offset) * 100 + ms)    (exact for any 32-bit inputs)
+//   x = t * rate                    (the single-precision rate widened, exactly)
+//   x = x * K                       (K = 36000 + stretch, a wrapping 32-bit sum)
+//   x = x * 2.7777777777777777e-8   (the double just below 1/36,000,000)
+// Then x is truncated toward zero, and the low 32 bits of that integer are the signed frame
+// number, however large it is. An infinite or undefined x (only reachable with a rate far
+// outside the valid range) gives 0. The engine is built without fused multiply-add.
 std::int32_t TimeToFrame(std::int32_t nHours, std::int32_t nMinutes, std::int32_t nSeconds,
                          std::int32_t nMillis, std::int32_t nOffset, std::int32_t nStretch,
                          float fRate)
