@@ -14,7 +14,8 @@ struct FrameRate
 /// Reads the leading decimal number of a frame-rate text such as "25 (PAL)" and checks it.
 FrameRate ParseFrameRate(std::string_view strText);
 
-/// Maps one time plus offset (tenths), under the hour stretch (tenths per hour), to a frame.
+/// Maps one time plus offset (tenths), under the hour stretch (tenths per hour), to a frame:
+/// fixed double-precision steps on the single-precision rate, truncated, low 32 bits kept.
 std::int32_t TimeToFrame(std::int32_t nHours, std::int32_t nMinutes, std::int32_t nSeconds,
                          std::int32_t nMillis, std::int32_t nOffset, std::int32_t nStretch,
                          float fRate);
