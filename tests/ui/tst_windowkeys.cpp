@@ -156,36 +156,22 @@ private slots:
         QTest::addColumn<QString>("strStart");
         QTest::addColumn<QString>("strWay");
         QTest::addColumn<QString>("strResult");
-        QTest::newRow("up key") << IDC_OFFSET << "1234"
-                                << "up"
-                                << "1235";
-        QTest::newRow("down key below zero") << IDC_STRETCH << "0"
-                                             << "down"
-                                             << "-1";
-        QTest::newRow("up to the top") << IDC_OFFSET << "59999"
-                                       << "up"
-                                       << "60000";
-        QTest::newRow("stops at the top") << IDC_STRETCH << "60000"
-                                          << "up"
-                                          << "60000";
-        QTest::newRow("down to the bottom") << IDC_STRETCH << "-59999"
-                                            << "down"
-                                            << "-60000";
-        QTest::newRow("stops at the bottom") << IDC_OFFSET << "-60000"
-                                             << "down"
-                                             << "-60000";
-        QTest::newRow("steps from the typed number") << IDC_OFFSET << " 41 "
-                                                     << "up"
-                                                     << "42";
-        QTest::newRow("upper arrow clicked") << IDC_OFFSET << "9999"
-                                             << "click-up"
-                                             << "10000";
-        QTest::newRow("lower arrow clicked") << IDC_STRETCH << "-9999"
-                                             << "click-down"
-                                             << "-10000";
-        QTest::newRow("clicked at the top") << IDC_STRETCH << "60000"
-                                            << "click-up"
-                                            << "60000";
+        const auto row = [](const char* pszName, int nField, const char* pszStart,
+                            const char* pszWay, const char* pszResult) {
+            QTest::newRow(pszName)
+                << nField << QString(pszStart) << QString(pszWay) << QString(pszResult);
+        };
+        row("up key", IDC_OFFSET, "1234", "up", "1235");
+        row("down key below zero", IDC_STRETCH, "0", "down", "-1");
+        row("up to the top", IDC_OFFSET, "59999", "up", "60000");
+        row("stops at the top", IDC_STRETCH, "60000", "up", "60000");
+        row("down to the bottom", IDC_STRETCH, "-59999", "down", "-60000");
+        row("stops at the bottom", IDC_OFFSET, "-60000", "down", "-60000");
+        row("steps from the typed number", IDC_OFFSET, " 41 ", "up", "42");
+        row("typed beyond the range steps back into it", IDC_STRETCH, "70000", "down", "60000");
+        row("upper arrow clicked", IDC_OFFSET, "9999", "click-up", "10000");
+        row("lower arrow clicked", IDC_STRETCH, "-9999", "click-down", "-10000");
+        row("clicked at the top", IDC_STRETCH, "60000", "click-up", "60000");
     }
 
     void upDownsStepAndStopAtTheirRange()
