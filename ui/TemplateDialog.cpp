@@ -271,7 +271,9 @@ void CTemplateDialog::OnDropFiles(const QStringList& /*files*/) {}
 void CTemplateDialog::CreateControls()
 {
     CDialogWindow& wnd = *m_pWnd;
-    wnd.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    // A plain window type, not a dialog type: a dialog without an owner is made transient for
+    // the application on some platforms and then gets no task-bar button.
+    wnd.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                        Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     wnd.setWindowTitle(QString::fromLatin1(m_template.pszCaption));
     const QFont font = ChooseDialogFont(m_template.pszFaceName, m_template.nPointSize);

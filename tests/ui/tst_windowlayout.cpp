@@ -155,6 +155,8 @@ private slots:
                  qPrintable(strCaption));
         QVERIFY(strCaption.endsWith(QLatin1Char(')')));
         QVERIFY(strCaption.contains(QStringLiteral("README")));
+        // An owner-less dialog type would be transient and lose its task-bar button.
+        QCOMPARE(wnd.windowType(), Qt::Window);
         const Qt::WindowFlags flags = wnd.windowFlags();
         QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
         QVERIFY(flags.testFlag(Qt::WindowTitleHint));
