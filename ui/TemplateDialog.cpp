@@ -160,8 +160,16 @@ void CTemplateDialog::EndDialog(int nResult)
     }
     m_pWnd->hide();
     // Not from inside the window's own event handling, which may still be on the stack.
+    // Only this window: a later Create may have made another by then.
+    const QPointer<QDialog> pEnded = m_pWnd.get();
     QMetaObject::invokeMethod(
-        &m_queue, [this] { DestroyWindow(); }, Qt::QueuedConnection);
+        &m_queue,
+        [this, pEnded]
+        {
+            if (pEnded && pEnded == m_pWnd.get())
+                DestroyWindow();
+        },
+        Qt::QueuedConnection);
 }
 
 void CTemplateDialog::DestroyWindow()
