@@ -12,6 +12,9 @@ public:
 
     /// Reads up to nSize bytes into pBuffer; 0 means the end of the input or a read failure.
     virtual std::size_t Read(char* pBuffer, std::size_t nSize) = 0;
+
+    /// True once a read has failed, as opposed to the input having ended.
+    virtual bool Failed() const { return false; }
 };
 
 /// A destination for raw bytes; the engine's only view of an output.

@@ -116,6 +116,9 @@ void ConversionRun(ConversionSettings& settings, const PromptSavePath& promptSav
     case readTextTooLong:
         showMessage(RecordMessage("Text too long: ", settings.m_strSource, record.nNumber));
         break;
+    case readError:
+        showMessage(PathMessage("Can't read file: ", settings.m_strSource));
+        break;
     case readOk:
     case readEnd:
         break;

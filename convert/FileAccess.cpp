@@ -18,6 +18,11 @@ std::size_t CStdFileSource::Read(char* pBuffer, std::size_t nSize)
     return std::fread(pBuffer, 1, nSize, m_pFile);
 }
 
+bool CStdFileSource::Failed() const
+{
+    return std::ferror(m_pFile) != 0;
+}
+
 CStdFileSink::~CStdFileSink()
 {
     if (m_pFile != nullptr)

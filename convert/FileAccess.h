@@ -16,6 +16,7 @@ public:
     CStdFileSource& operator=(const CStdFileSource&) = delete;
 
     std::size_t Read(char* pBuffer, std::size_t nSize) override;
+    bool Failed() const override;
 
 private:
     std::FILE* m_pFile;

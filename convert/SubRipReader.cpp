@@ -37,6 +37,7 @@ bool CSubRipReader::Open(std::unique_ptr<CByteSource> pSource)
     m_pSource = std::move(pSource);
     m_nPos = m_nLength = 0;
     m_bInputEnded = m_pSource == nullptr;
+    m_bReadFailed = false;
     return m_pSource != nullptr;
 }
 
@@ -54,7 +55,10 @@ bool CSubRipReader::Refill()
         return false;
     std::size_t nRead = m_pSource->Read(m_pBuffer.get(), kBufferSize);
     if (nRead == 0)
+    {
         m_bInputEnded = true;
+        m_bReadFailed = m_pSource->Failed();
+    }
     if (const void* pMark = std::memchr(m_pBuffer.get(), kEndOfFileMark, nRead))
     {
         nRead = static_cast<std::size_t>(static_cast<const char*>(pMark) - m_pBuffer.get());
@@ -213,7 +217,15 @@ bool CSubRipReader::ReadUsualTiming(SubtitleRecord& record)
     return true;
 }
 
+// A read failure is no end of the input: whatever the record looked like up to it, it may be
+// cut short, so it is reported rather than passed on as a shorter record or a quiet end.
 ReadResult CSubRipReader::ReadRecord(SubtitleRecord& record)
+{
+    const ReadResult result = ReadFields(record);
+    return m_bReadFailed ? readError : result;
+}
+
+ReadResult CSubRipReader::ReadFields(SubtitleRecord& record)
 {
     switch (ReadNumber(0, record.nNumber))
     {

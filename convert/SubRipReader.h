@@ -32,7 +32,8 @@ enum ReadResult
     readEnd,        ///< the input ended before a record number began
     readBadNumber,  ///< no number where a record must begin
     readBadTiming,  ///< the number was read, the timing line does not match
-    readTextTooLong ///< the number and timing were read, the text does not fit szText
+    readTextTooLong, ///< the number and timing were read, the text does not fit szText
+    readError        ///< the source failed to read before the record was complete
 };
 
 /// Reads SubRip records one at a time from a byte source, in text mode: CR LF reads as LF, a
@@ -89,6 +90,7 @@ private:
     bool ReadTime(std::int32_t& nHours, std::int32_t& nMinutes, std::int32_t& nSeconds,
                   std::int32_t& nMillis);
     bool Expect(char c);
+    ReadResult ReadFields(SubtitleRecord& record);
     bool ReadUsualTiming(SubtitleRecord& record);
     bool ReadText(char* szText);
 
@@ -97,4 +99,5 @@ private:
     std::size_t m_nPos = 0;
     std::size_t m_nLength = 0;
     bool m_bInputEnded = false; // end of source, read failure or 0x1A: nothing more is read
+    bool m_bReadFailed = false; // the source failed, so what was read may be cut short
 };

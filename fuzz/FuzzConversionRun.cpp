@@ -413,6 +413,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     case readTextTooLong:
         messages.push_back(Numbered("Text too long: ", expected.nNumber));
         break;
+    case readError:
+        Fail("a memory source failed to read");
+        break;
     case readOk:
         Fail("reader ended with readOk");
     }

@@ -40,6 +40,7 @@ public:
         m_nLeft -= nRead;
         return nRead;
     }
+    bool Failed() const override { return m_nLeft == 0; }
 
 private:
     std::unique_ptr<CByteSource> m_pFile;
@@ -222,16 +223,19 @@ const std::string kTwoRecords =
 INSTANTIATE_TEST_SUITE_P(
     Faults, FaultInjectionTest,
     ::testing::Values(
-        // A read error is the end of the input: a text it cuts ends there, quietly.
+        // A read error is reported, and the record it cuts short is not written.
         FaultCase{"read_fails_inside_text", kTwoRecords,
-                  Fault{.nSourceReadable = kTwoRecords.find("lo world")}, nullptr, Kept::Exact,
-                  "{25}{50}Hel\r\n"},
+                  Fault{.nSourceReadable = kTwoRecords.find("lo world")},
+                  "Can't read file: %s\n", Kept::Exact, ""},
         FaultCase{"read_fails_inside_timing_line", kTwoRecords,
                   Fault{.nSourceReadable = kTwoRecords.find("0:02,000")},
-                  "Invalid format: %s subtitle #1\n", Kept::Exact, ""},
+                  "Can't read file: %s\n", Kept::Exact, ""},
         FaultCase{"read_fails_after_second_number", kTwoRecords,
                   Fault{.nSourceReadable = kTwoRecords.find("\n", kTwoRecords.find("\n2") + 1)},
-                  "Invalid format: %s subtitle #2\n", Kept::Exact, "{25}{50}Hello world\r\n"},
+                  "Can't read file: %s\n", Kept::Exact, "{25}{50}Hello world\r\n"},
+        FaultCase{"read_fails_between_records", kTwoRecords,
+                  Fault{.nSourceReadable = kTwoRecords.find("2\n")},
+                  "Can't read file: %s\n", Kept::Exact, "{25}{50}Hello world\r\n"},
         FaultCase{"output_folder_vanishes", kTwoRecords, Fault{.bFolderVanishes = true},
                   "Can't write to file: %o\n", Kept::Nothing, ""},
         FaultCase{"first_write_fails", ManyRecords(), Fault{.nFailingWrite = 1},
