@@ -42,11 +42,16 @@ void Check(bool bHolds, const char* szWhat, const std::string& strDetail = {})
         Fail(szWhat, strDetail);
 }
 
-/// Hands out the bytes in pieces of at most m_nPiece, so buffer boundaries fall anywhere.
+/// Hands out the bytes in pieces of at most m_nPiece, so buffer boundaries fall anywhere; fails
+/// to read once nReadable bytes have gone, when that is before the end.
 class CPiecewiseSource : public CByteSource
 {
 public:
-    CPiecewiseSource(std::string_view data, std::size_t nPiece) : m_data(data), m_nPiece(nPiece) {}
+    CPiecewiseSource(std::string_view data, std::size_t nPiece,
+                     std::size_t nReadable = std::string_view::npos)
+        : m_data(data.substr(0, nReadable)), m_nPiece(nPiece), m_bFails(nReadable < data.size())
+    {
+    }
 
     std::size_t Read(char* pBuffer, std::size_t nSize) override
     {
@@ -54,10 +59,12 @@ public:
         m_data.remove_prefix(nCount);
         return nCount;
     }
+    bool Failed() const override { return m_bFails && m_data.empty(); }
 
 private:
     std::string_view m_data;
     std::size_t m_nPiece;
+    bool m_bFails;
 };
 
 /// What goes wrong at the file boundary, if anything.
@@ -69,14 +76,17 @@ enum class Fault
     outputRefused, ///< the output cannot be opened
     writeFails,    ///< the m_nFailingWrite-th write fails, writing nothing
     closeFails,    ///< the output's close fails (a full disk)
+    readFails,     ///< the source fails to read after m_nReadable bytes
 };
 
 /// A run's files in memory; counts what is open so that every way out can be checked.
 class CMemoryRunFiles : public CRunFiles
 {
 public:
-    CMemoryRunFiles(std::string_view source, std::size_t nPiece, Fault fault, int nFailingWrite)
-        : m_source(source), m_nPiece(nPiece), m_fault(fault), m_nFailingWrite(nFailingWrite)
+    CMemoryRunFiles(std::string_view source, std::size_t nPiece, Fault fault, int nFailingWrite,
+                    std::size_t nReadable)
+        : m_source(source), m_nPiece(nPiece), m_fault(fault), m_nFailingWrite(nFailingWrite),
+          m_nReadable(fault == Fault::readFails ? nReadable : std::string_view::npos)
     {
     }
 
@@ -108,7 +118,7 @@ private:
     {
     public:
         explicit CCountedSource(CMemoryRunFiles& files)
-            : CPiecewiseSource(files.m_source, files.m_nPiece), m_files(files)
+            : CPiecewiseSource(files.m_source, files.m_nPiece, files.m_nReadable), m_files(files)
         {
             ++m_files.m_nOpen;
         }
@@ -159,6 +169,7 @@ private:
     std::size_t m_nPiece;
     Fault m_fault;
     int m_nFailingWrite;
+    std::size_t m_nReadable;
 };
 
 constexpr const char* kSourcePath = "in.srt";
@@ -175,10 +186,11 @@ struct RunResult
 };
 
 RunResult Run(const ConversionSettings& settings, std::string_view source, std::size_t nPiece,
-              Fault fault = Fault::none, int nFailingWrite = 0)
+              Fault fault = Fault::none, int nFailingWrite = 0,
+              std::size_t nReadable = std::string_view::npos)
 {
     ConversionSettings runSettings = settings;
-    CMemoryRunFiles files(source, nPiece, fault, nFailingWrite);
+    CMemoryRunFiles files(source, nPiece, fault, nFailingWrite, nReadable);
     RunResult result;
     int nPrompts = 0;
     ConversionRun(
@@ -209,11 +221,12 @@ struct Expected
     std::int32_t nNumber = 0;
 };
 
-Expected ReadExpected(const ConversionSettings& settings, float fRate, std::string_view source)
+Expected ReadExpected(const ConversionSettings& settings, float fRate, std::string_view source,
+                      std::size_t nReadable = std::string_view::npos)
 {
     Expected expected;
     CSubRipReader reader;
-    Check(reader.Open(std::make_unique<CPiecewiseSource>(source, source.size() + 1)),
+    Check(reader.Open(std::make_unique<CPiecewiseSource>(source, source.size() + 1, nReadable)),
           "reader refused a source");
     SubtitleRecord record;
     while ((expected.final = reader.ReadRecord(record)) == readOk)
@@ -301,11 +314,35 @@ void CheckRateAgainstLibrary(const std::string& strRate, const FrameRate& rate)
     if (rate.bValid)
         Check(rate.fRate == fLibrary, "rate value differs from strtof", strRate);
 }
-/// A run under a fault, against the same run without it (clean).
-void CheckFault(const ConversionSettings& settings, std::string_view source, std::size_t nPiece,
-                Fault fault, int nFailingWrite, const RunResult& clean)
+/// What the run must say for the way its reading ended.
+std::vector<std::string> MessagesFor(const Expected& expected)
 {
-    const RunResult faulty = Run(settings, source, nPiece, fault, nFailingWrite);
+    switch (expected.final)
+    {
+    case readEnd:
+        return {};
+    case readBadNumber:
+        return {
+            Numbered("Invalid format: ",
+                     static_cast<std::int32_t>(static_cast<std::uint32_t>(expected.nNumber) + 1u))};
+    case readBadTiming:
+        return {Numbered("Invalid format: ", expected.nNumber)};
+    case readTextTooLong:
+        return {Numbered("Text too long: ", expected.nNumber)};
+    case readError:
+        return {std::string("Can't read file: ") + kSourcePath + "\n"};
+    case readOk:
+        break;
+    }
+    Fail("reader ended with readOk");
+}
+
+/// A run under a fault, against the same run without it (clean).
+void CheckFault(const ConversionSettings& settings, float fRate, std::string_view source,
+                std::size_t nPiece, Fault fault, int nFailingWrite, std::size_t nReadable,
+                const RunResult& clean)
+{
+    const RunResult faulty = Run(settings, source, nPiece, fault, nFailingWrite, nReadable);
     const std::string strCantWrite = std::string("Can't write to file: ") + kOutputPath + "\n";
     Check(faulty.bSourceOpened, "source not opened");
     switch (fault)
@@ -329,6 +366,20 @@ void CheckFault(const ConversionSettings& settings, std::string_view source, std
                   faulty.strOutputSetting == kOutputPath,
               "a refused output not reported");
         return;
+    case Fault::readFails:
+    {
+        // The run writes what a reader gets before the failure and says what it says.
+        const Expected expected = ReadExpected(settings, fRate, source, nReadable);
+        Check(OutputLines(faulty.strOutput) == expected.lines &&
+                  faulty.messages == MessagesFor(expected),
+              "a read failure not handled as the reader reports it");
+        // Unless a 0x1A mark ended the input first, a failure is never a quiet end.
+        Check(nReadable >= source.size() ||
+                  source.substr(0, nReadable).find('\x1A') != std::string_view::npos ||
+                  expected.final != readEnd,
+              "a read failure passed for the end of the input");
+        return;
+    }
     case Fault::closeFails:
     {
         std::vector<std::string> expected = clean.messages;
@@ -370,7 +421,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     const std::size_t nPiece = provider.ConsumeIntegralInRange<std::size_t>(1, 256);
     // Most inputs run without a fault.
     const auto nFault = provider.ConsumeIntegral<std::uint8_t>();
-    const Fault fault = nFault < 160 ? Fault::none : static_cast<Fault>(1 + nFault % 5);
+    const Fault fault = nFault < 160 ? Fault::none : static_cast<Fault>(1 + nFault % 6);
     const int nFailingWrite = 1 + nFault % 3;
     settings.m_strFrameRate = provider.ConsumeRandomLengthString(64);
     settings.m_strSource = kSourcePath;
@@ -394,31 +445,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
           "confirmed output not opened or not kept");
 
     const Expected expected = ReadExpected(settings, rate.fRate, strSource);
+    Check(expected.final != readError, "a memory source failed to read");
     Check(OutputLines(whole.strOutput) == expected.lines,
           "output lines differ from the records read");
 
-    std::vector<std::string> messages;
-    switch (expected.final)
-    {
-    case readEnd:
-        break;
-    case readBadNumber:
-        messages.push_back(
-            Numbered("Invalid format: ",
-                     static_cast<std::int32_t>(static_cast<std::uint32_t>(expected.nNumber) + 1u)));
-        break;
-    case readBadTiming:
-        messages.push_back(Numbered("Invalid format: ", expected.nNumber));
-        break;
-    case readTextTooLong:
-        messages.push_back(Numbered("Text too long: ", expected.nNumber));
-        break;
-    case readError:
-        Fail("a memory source failed to read");
-        break;
-    case readOk:
-        Fail("reader ended with readOk");
-    }
+    const std::vector<std::string> messages = MessagesFor(expected);
     Check(whole.messages == messages, "message does not match the outcome");
 
     // Same input, other pieces: the same bytes and the same words.
@@ -427,6 +458,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     Check(pieces.messages == whole.messages, "a second run said something else");
 
     if (fault != Fault::none)
-        CheckFault(settings, strSource, nPiece, fault, nFailingWrite, whole);
+    {
+        const std::size_t nReadable = strSource.size() * (nFault % 17) / 16;
+        CheckFault(settings, rate.fRate, strSource, nPiece, fault, nFailingWrite, nReadable, whole);
+    }
     return 0;
 }
