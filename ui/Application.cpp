@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "PathBytes.h"
 #include "SettingsStore.h"
 
 #include <QApplication>
@@ -20,8 +21,7 @@ int RunApplication(CApplicationBase& app, const char* pszArgv0)
     char* argv[] = {pszArgv0 != nullptr ? const_cast<char*>(pszArgv0) : szArgv0, nullptr};
     QApplication application(argc, argv);
 
-    app.m_strAppName =
-        QString::fromLocal8Bit(ApplicationNameForExecutable(RunningExecutablePath()));
+    app.m_strAppName = StringFromPathBytes(ApplicationNameForExecutable(RunningExecutablePath()));
     QApplication::setApplicationName(app.m_strAppName);
 
     int nStatus = 0;

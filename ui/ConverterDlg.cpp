@@ -1,11 +1,12 @@
 #include "ConverterDlg.h"
 
 #include "DataExchange.h"
+#include "PathBytes.h"
 #include "resources/ConverterResources.h"
 
 CConverterDlg::CConverterDlg(CUserInteraction& userInteraction, const std::string& strExePath)
     : CTemplateDialog(ConverterDialogTemplate(), userInteraction,
-                      QString::fromLocal8Bit(ApplicationNameForExecutable(strExePath)))
+                      StringFromPathBytes(ApplicationNameForExecutable(strExePath)))
 {
     LoadSettingsAtConstruction(strExePath);
     m_hIcon = LoadIcon(IDR_MAINFRAME);
