@@ -30,21 +30,29 @@ public:
     virtual bool Close() = 0;
 };
 
-/// A byte source over memory that the caller keeps alive.
+/// A byte source over memory that the caller keeps alive. A piece size hands the bytes out in
+/// pieces of at most that many, so that tests can put read boundaries anywhere.
 class CMemorySource : public CByteSource
 {
 public:
-    explicit CMemorySource(std::string_view data) : m_data(data) {}
+    explicit CMemorySource(std::string_view data, std::size_t nPiece = std::string_view::npos)
+        : m_data(data), m_nPiece(nPiece)
+    {
+    }
 
     std::size_t Read(char* pBuffer, std::size_t nSize) override
     {
-        const std::size_t nCount = m_data.copy(pBuffer, nSize);
+        const std::size_t nCount = m_data.copy(pBuffer, nSize < m_nPiece ? nSize : m_nPiece);
         m_data.remove_prefix(nCount);
         return nCount;
     }
 
+protected:
+    bool AllRead() const { return m_data.empty(); }
+
 private:
     std::string_view m_data;
+    std::size_t m_nPiece;
 };
 
 /// A byte sink appending to a string that the caller keeps alive.

@@ -42,28 +42,20 @@ void Check(bool bHolds, const char* szWhat, const std::string& strDetail = {})
         Fail(szWhat, strDetail);
 }
 
-/// Hands out the bytes in pieces of at most m_nPiece, so buffer boundaries fall anywhere; fails
+/// Hands out the bytes in pieces of at most nPiece, so buffer boundaries fall anywhere; fails
 /// to read once nReadable bytes have gone, when that is before the end.
-class CPiecewiseSource : public CByteSource
+class CPiecewiseSource : public CMemorySource
 {
 public:
     CPiecewiseSource(std::string_view data, std::size_t nPiece,
                      std::size_t nReadable = std::string_view::npos)
-        : m_data(data.substr(0, nReadable)), m_nPiece(nPiece), m_bFails(nReadable < data.size())
+        : CMemorySource(data.substr(0, nReadable), nPiece), m_bFails(nReadable < data.size())
     {
     }
 
-    std::size_t Read(char* pBuffer, std::size_t nSize) override
-    {
-        const std::size_t nCount = m_data.copy(pBuffer, std::min(nSize, m_nPiece));
-        m_data.remove_prefix(nCount);
-        return nCount;
-    }
-    bool Failed() const override { return m_bFails && m_data.empty(); }
+    bool Failed() const override { return m_bFails && AllRead(); }
 
 private:
-    std::string_view m_data;
-    std::size_t m_nPiece;
     bool m_bFails;
 };
 

@@ -10,25 +10,6 @@
 
 namespace
 {
-/// Hands out its bytes in pieces of at most nChunk, so that every boundary case of the
-/// reader's buffer (a CR LF split, a number split) comes up.
-class CChunkedSource : public CByteSource
-{
-public:
-    CChunkedSource(std::string_view data, std::size_t nChunk) : m_data(data), m_nChunk(nChunk) {}
-
-    std::size_t Read(char* pBuffer, std::size_t nSize) override
-    {
-        const std::size_t nCount = m_data.copy(pBuffer, std::min(nSize, m_nChunk));
-        m_data.remove_prefix(nCount);
-        return nCount;
-    }
-
-private:
-    std::string_view m_data;
-    std::size_t m_nChunk;
-};
-
 struct ReadAllResult
 {
     std::vector<SubtitleRecord> records;
@@ -39,7 +20,7 @@ struct ReadAllResult
 ReadAllResult ReadAll(std::string_view input, std::size_t nChunk = 1 << 20)
 {
     CSubRipReader reader;
-    EXPECT_TRUE(reader.Open(std::make_unique<CChunkedSource>(input, nChunk)));
+    EXPECT_TRUE(reader.Open(std::make_unique<CMemorySource>(input, nChunk)));
     ReadAllResult result;
     while ((result.final = reader.ReadRecord(result.last)) == readOk)
         result.records.push_back(result.last);
