@@ -3,6 +3,7 @@
 
 #include "ConversionRun.h"
 #include "FileAccess.h"
+#include "QuorvaneVersion.h"
 
 #include <CLI/CLI.hpp>
 
@@ -99,7 +100,7 @@ int main(int argc, char** argv)
 {
     CLI::App app("Converts SubRip subtitle files (.srt) into MicroDVD subtitle files.",
                  "quorvane-cli");
-    app.set_version_flag("--version", std::string("quorvane-cli ") + QUORVANE_VERSION);
+    app.set_version_flag("--version", std::string("quorvane-cli ") + QUORVANE_VERSION_LABEL);
 
     // CLI11 reads integers in any base ("0x10", "010"); only plain decimal is meant here, so the
     // text is checked and handed on in its canonical decimal form.

@@ -200,7 +200,7 @@ TEST(Cli, VersionAndHelp)
     CTempDir dir;
     CliResult result = RunCli(dir, "--version");
     EXPECT_EQ(result.nExit, 0);
-    EXPECT_EQ(result.strOut, "quorvane-cli 0.9\n");
+    EXPECT_EQ(result.strOut, "quorvane-cli 0.9 beta 1\n");
 
     result = RunCli(dir, "--help");
     EXPECT_EQ(result.nExit, 0);

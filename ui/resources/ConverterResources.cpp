@@ -1,5 +1,6 @@
 #include "ConverterResources.h"
 
+#include "QuorvaneVersion.h"
 #include "Resource.h"
 
 #include <QFile>
@@ -47,7 +48,7 @@ constexpr std::array<std::uint8_t, 84> kConverterInitData = {
 
 constexpr DialogTemplate kConverterDialog = {
     IDD_CONVERTER_DIALOG,
-    "Quorvane 0.9 beta 1 (contact: see the README)",
+    "Quorvane " QUORVANE_VERSION_LABEL " (contact: see the README)",
     264,
     117,
     "MS Sans Serif",
