@@ -14,5 +14,5 @@ ensure_packages() {
 }
 
 # What every build needs; the window adds Qt.
-QUORVANE_BUILD_PACKAGES=(cmake ninja-build g++ libcli11-dev qt6-base-dev libgl-dev)
+QUORVANE_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libcli11-dev qt6-base-dev libgl-dev libavformat-dev)
 QUORVANE_TEST_PACKAGES=(libgtest-dev libgmock-dev clang libclang-rt-14-dev)
