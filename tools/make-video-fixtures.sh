@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the small video fixtures in tests/data/video: one second of 16x16 grey frames in
-# Matroska, MP4 and AVI at four frame rates, and a Matroska file with sound only. Run by hand
-# when a fixture must change; the files are committed.
+# Matroska, MP4 and AVI at four frame rates, a short Matroska file at 120 frames per second, and
+# a Matroska file with sound only. Run by hand when a fixture must change; the files are
+# committed.
 set -euo pipefail
 out="$(cd "$(dirname "$0")/.." && pwd)/tests/data/video"
 mkdir -p "$out"
@@ -15,5 +16,8 @@ for rate in 24000/1001 25 30000/1001 50; do
             -c:v mpeg4 -q:v 31 -g 1000 "${output[@]}" "$out/rate_$name.$ext"
     done
 done
+# Beyond the range a conversion takes.
+ffmpeg "${common[@]}" -f lavfi -i "color=c=gray:s=16x16:r=120:d=0.2" \
+    -c:v mpeg4 -q:v 31 -g 1000 "${output[@]}" "$out/rate_120.mkv"
 ffmpeg "${common[@]}" -f lavfi -i "anullsrc=r=8000:cl=mono" -t 0.2 -c:a pcm_s16le \
     "${output[@]}" "$out/sound_only.mkv"
