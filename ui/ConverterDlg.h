@@ -44,6 +44,9 @@ protected:
     void OnSave();
 
 private:
+    /// Puts a frame-rate text in its box, selecting the preset when it is one.
+    void SetFrameRateText(const QString& strText);
+
     /// Computes the settings file's path from the executable and loads the five settings.
     void LoadSettingsAtConstruction(const std::string& strExePath);
 };

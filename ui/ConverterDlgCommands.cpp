@@ -1,9 +1,11 @@
 #include "ConverterDlg.h"
 
 #include "ConversionRun.h"
+#include "DroppedFiles.h"
 #include "FileDialog.h"
 #include "PathBytes.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 
@@ -64,11 +66,28 @@ void CConverterDlg::OnDestroy()
 
 void CConverterDlg::OnDropFiles(const QStringList& files)
 {
-    // Like typing the path: the member follows at the next exchange.
+    // Like typing the path or the rate: the members follow at the next exchange.
+    std::vector<std::string> paths;
+    for (const QString& strFile : files)
+        paths.push_back(PathBytesFromString(strFile));
+    const DroppedFileChanges changes = SortDroppedFiles(paths);
+    if (changes.strFrameRate)
+        SetFrameRateText(QString::fromStdString(*changes.strFrameRate));
     auto* pSource = qobject_cast<QLineEdit*>(GetDlgItem(IDC_SOURCE));
-    if (pSource == nullptr || files.isEmpty())
+    if (pSource == nullptr || !changes.strSource)
         return;
-    pSource->setText(QDir::toNativeSeparators(files.first()));
+    pSource->setText(QDir::toNativeSeparators(StringFromPathBytes(*changes.strSource)));
     pSource->setFocus(Qt::OtherFocusReason);
     pSource->selectAll();
+}
+
+void CConverterDlg::SetFrameRateText(const QString& strText)
+{
+    auto* pFrameRate = qobject_cast<QComboBox*>(GetDlgItem(IDC_FRAMERATE));
+    if (pFrameRate == nullptr)
+        return;
+    const int nPreset = pFrameRate->findText(strText, Qt::MatchExactly);
+    if (nPreset >= 0)
+        pFrameRate->setCurrentIndex(nPreset);
+    pFrameRate->setEditText(strText);
 }
