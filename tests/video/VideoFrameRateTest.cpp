@@ -74,6 +74,11 @@ INSTANTIATE_TEST_SUITE_P(
         RateCase{"mp4_50", "rate_50.mp4", VideoRate{50, 1}, VideoRateFailure::None},
         RateCase{"avi_50", "rate_50.avi", VideoRate{50, 1}, VideoRateFailure::None},
         RateCase{"mkv_120", "rate_120.mkv", VideoRate{120, 1}, VideoRateFailure::None},
+        RateCase{"mpeg_ts_25", "rate_25.mpegts", VideoRate{25, 1}, VideoRateFailure::None},
+        RateCase{"mpeg_ps_2997", "rate_30000_1001.mpeg", VideoRate{30000, 1001},
+                 VideoRateFailure::None},
+        RateCase{"flv_25", "rate_25.flv", VideoRate{25, 1}, VideoRateFailure::None},
+        RateCase{"asf_25", "rate_25.asf", VideoRate{25, 1}, VideoRateFailure::None},
         RateCase{"sound_only", "sound_only.mkv", kNoRate, VideoRateFailure::NoVideoStream},
         // SubRip is a format the library knows, but not a video container.
         RateCase{"subrip", "../ui/two_records.srt", kNoRate, VideoRateFailure::NotMedia}),
