@@ -31,6 +31,7 @@ DroppedKind KindOf(const std::string& strPath, std::optional<std::string>& strRa
     case VideoRateFailure::UnknownRate:
         return DroppedKind::Video;
     case VideoRateFailure::NotRegularFile:
+    case VideoRateFailure::TooSlow:
         return DroppedKind::Ignored;
     case VideoRateFailure::CannotOpen:
     case VideoRateFailure::NotMedia:

@@ -193,6 +193,8 @@ VideoRateOutcome ReadRate(CMediaBytes& bytes, const char* szName)
     pRawOptions = pOptions.release();
     const int nOpened = avformat_open_input(&pRawContext, szName, nullptr, &pRawOptions);
     pOptions.reset(pRawOptions);
+    if (nOpened < 0 && state.TimeIsUp())
+        return Failure(VideoRateFailure::TooSlow, "took too long to read");
     if (nOpened < 0)
         return Failure(VideoRateFailure::NotMedia, "not a video file in a known container");
     std::unique_ptr<AVFormatContext, FormatContextDeleter> pContext(pRawContext);
@@ -203,7 +205,7 @@ VideoRateOutcome ReadRate(CMediaBytes& bytes, const char* szName)
     if (pStream != nullptr && IsKnown(pStream->avg_frame_rate))
         return RateOf(*pStream);
     if (avformat_find_stream_info(pContext.get(), nullptr) < 0 && state.TimeIsUp())
-        return Failure(VideoRateFailure::NotMedia, "took too long to read");
+        return Failure(VideoRateFailure::TooSlow, "took too long to read");
     pStream = FirstVideoStream(*pContext);
     if (pStream == nullptr)
         return Failure(VideoRateFailure::NoVideoStream, "no video stream");

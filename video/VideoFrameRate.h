@@ -24,6 +24,7 @@ enum class VideoRateFailure
     NotMedia,       ///< not in one of the video containers read here
     NoVideoStream,  ///< a container without a video stream (sound only, say)
     UnknownRate,    ///< a video stream whose rate the container does not tell
+    TooSlow,        ///< not read within the time allowed (a slow disk or network share)
 };
 
 /// A frame rate, or none and why.
