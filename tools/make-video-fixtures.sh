@@ -24,9 +24,9 @@ ffmpeg "${common[@]}" -f lavfi -i "anullsrc=r=8000:cl=mono" -t 0.2 -c:a pcm_s16l
     "${output[@]}" "$out/sound_only.mkv"
 
 # Containers that state no rate in their headers: it comes from the first packets.
-for spec in "mpegts mpeg2video 25 0.3" "mpeg mpeg2video 30000/1001 0.5" "flv flv 25 1" \
+for entry in "mpegts mpeg2video 25 0.3" "mpeg mpeg2video 30000/1001 0.5" "flv flv 25 1" \
     "asf wmv2 25 1"; do
-    read -r format codec rate seconds <<<"$spec"
+    read -r format codec rate seconds <<<"$entry"
     ffmpeg "${common[@]}" -f lavfi -i "color=c=gray:s=16x16:r=$rate:d=$seconds" \
         -c:v "$codec" -g 1000 -f "$format" "${output[@]}" "$out/rate_${rate//\//_}.$format"
 done
