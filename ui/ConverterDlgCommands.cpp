@@ -4,6 +4,7 @@
 #include "DroppedFiles.h"
 #include "FileDialog.h"
 #include "PathBytes.h"
+#include "SettingsLocation.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -20,7 +21,7 @@ const char* const kOutputFilter = "Text Files (*.txt)|*.txt|All files (*.*)|*.*|
 
 void CConverterDlg::LoadSettingsAtConstruction(const std::string& strExePath)
 {
-    m_strIniPath = SettingsPathForExecutable(strExePath);
+    m_strIniPath = SettingsPathForUser(strExePath);
     LoadSettings(m_strIniPath, *this);
 }
 
