@@ -94,11 +94,9 @@ void ConversionRun(ConversionSettings& settings, const PromptSavePath& promptSav
     while (writer.Ok() && (result = reader.ReadRecord(record)) == readOk)
     {
         const std::int32_t nStart =
-            TimeToFrame(record.nStartHours, record.nStartMinutes, record.nStartSeconds,
-                        record.nStartMillis, settings.m_nOffset, settings.m_nTimeScale, rate.fRate);
+            TimeToFrame(record.timeStart, settings.m_nOffset, settings.m_nTimeScale, rate.fRate);
         const std::int32_t nEnd =
-            TimeToFrame(record.nEndHours, record.nEndMinutes, record.nEndSeconds, record.nEndMillis,
-                        settings.m_nOffset, settings.m_nTimeScale, rate.fRate);
+            TimeToFrame(record.timeEnd, settings.m_nOffset, settings.m_nTimeScale, rate.fRate);
         writer.WriteLine(nStart, nEnd, record.szText);
     }
 

@@ -79,20 +79,19 @@ FrameRate ParseFrameRate(std::string_view strText)
 // Then x is truncated toward zero, and the low 32 bits of that integer are the signed frame
 // number, however large it is. An infinite or undefined x (only reachable with a rate far
 // outside the valid range) gives 0. The engine is built without fused multiply-add.
-std::int32_t TimeToFrame(std::int32_t nHours, std::int32_t nMinutes, std::int32_t nSeconds,
-                         std::int32_t nMillis, std::int32_t nOffset, std::int32_t nStretch,
+std::int32_t TimeToFrame(const SubtitleTime& time, std::int32_t nOffset, std::int32_t nStretch,
                          float fRate)
 {
     const auto nK = static_cast<std::int32_t>(static_cast<std::uint32_t>(36000) +
                                               static_cast<std::uint32_t>(nStretch));
-    double t = nHours * 60.0;
-    t = t + nMinutes;
+    double t = time.nHours * 60.0;
+    t = t + time.nMinutes;
     t = t * 60.0;
-    t = t + nSeconds;
+    t = t + time.nSeconds;
     t = t * 10.0;
     t = t + nOffset;
     t = t * 100.0;
-    t = t + nMillis;
+    t = t + time.nMillis;
     double x = t * static_cast<double>(fRate);
     x = x * nK;
     x = x * 2.7777777777777777e-8;

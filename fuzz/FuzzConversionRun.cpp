@@ -226,11 +226,9 @@ Expected ReadExpected(const ConversionSettings& settings, float fRate, std::stri
         const std::size_t nLength = strnlen(record.szText, sizeof record.szText);
         Check(nLength < sizeof record.szText, "text without its zero byte");
         const std::int32_t nStart =
-            TimeToFrame(record.nStartHours, record.nStartMinutes, record.nStartSeconds,
-                        record.nStartMillis, settings.m_nOffset, settings.m_nTimeScale, fRate);
+            TimeToFrame(record.timeStart, settings.m_nOffset, settings.m_nTimeScale, fRate);
         const std::int32_t nEnd =
-            TimeToFrame(record.nEndHours, record.nEndMinutes, record.nEndSeconds, record.nEndMillis,
-                        settings.m_nOffset, settings.m_nTimeScale, fRate);
+            TimeToFrame(record.timeEnd, settings.m_nOffset, settings.m_nTimeScale, fRate);
         expected.lines.push_back("{" + std::to_string(nStart) + "}{" + std::to_string(nEnd) + "}" +
                                  std::string(record.szText, nLength));
     }

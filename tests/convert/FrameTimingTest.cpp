@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct FrameCase
 {
-    std::int32_t nHours, nMinutes, nSeconds, nMillis;
+    SubtitleTime time;
     const char* szRate;
     std::int32_t nOffset, nStretch;
     std::int32_t nFrame;
@@ -63,8 +63,9 @@ struct FrameCase
 
 std::ostream& operator<<(std::ostream& os, const FrameCase& c)
 {
-    return os << c.nHours << ':' << c.nMinutes << ':' << c.nSeconds << ',' << c.nMillis << " at "
-              << c.szRate << " offset " << c.nOffset << " stretch " << c.nStretch;
+    return os << c.time.nHours << ':' << c.time.nMinutes << ':' << c.time.nSeconds << ','
+              << c.time.nMillis << " at " << c.szRate << " offset " << c.nOffset << " stretch "
+              << c.nStretch;
 }
 
 class TimeToFrameTest : public ::testing::TestWithParam<FrameCase>
@@ -75,47 +76,44 @@ TEST_P(TimeToFrameTest, GivesFrame)
 {
     const FrameCase& c = GetParam();
     const FrameRate rate = ParseFrameRate(c.szRate);
-    EXPECT_EQ(
-        TimeToFrame(c.nHours, c.nMinutes, c.nSeconds, c.nMillis, c.nOffset, c.nStretch, rate.fRate),
-        c.nFrame);
+    EXPECT_EQ(TimeToFrame(c.time, c.nOffset, c.nStretch, rate.fRate), c.nFrame);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     WorkedExamples, TimeToFrameTest,
-    ::testing::Values(FrameCase{0, 0, 1, 0, "25", 0, 0, 25}, FrameCase{0, 0, 4, 0, "30", 0, 0, 120},
-                      FrameCase{0, 1, 0, 0, "23.976 (NTSC)", 0, 0, 1438},
-                      FrameCase{0, 0, 10, 0, "29.97 (NTSC)", 0, 0, 299},
-                      FrameCase{0, 2, 5, 0, "23.976 (NTSC)", 0, 0, 2996},
-                      FrameCase{0, 1, 40, 0, "29.97 (NTSC)", 0, 0, 2996},
-                      FrameCase{0, 16, 40, 0, "29.97 (NTSC)", 0, 0, 29969},
-                      FrameCase{1, 23, 45, 678, "24", 600, 0, 122056},
-                      FrameCase{1, 0, 0, 0, "25 (PAL)", 0, 10, 90025},
-                      FrameCase{1, 0, 0, 0, "29.97 (NTSC)", 0, -36, 107784},
-                      FrameCase{12, 34, 56, 789, "23.976 (NTSC)", 15, 3, 1086162},
-                      FrameCase{0, 0, 1, 5, "25", 0, 0, 25},
-                      FrameCase{0, 0, 1, 0, "25", -20, 0, -25},
-                      FrameCase{0, 0, 0, 250, "25", -5, 0, -6},
-                      FrameCase{0, 0, 0, 80, "25", -1, 0, 0}, FrameCase{0, 0, 0, 30, "25", 0, 0, 0},
-                      FrameCase{0, 0, 2, 0, "25", 0, -36000, 0},
-                      FrameCase{0, 0, 2, 0, "25", 0, -72000, -50},
-                      FrameCase{99, 99, 99, 999, "100", 0, 0, 36243999}));
+    ::testing::Values(
+        FrameCase{{0, 0, 1, 0}, "25", 0, 0, 25}, FrameCase{{0, 0, 4, 0}, "30", 0, 0, 120},
+        FrameCase{{0, 1, 0, 0}, "23.976 (NTSC)", 0, 0, 1438},
+        FrameCase{{0, 0, 10, 0}, "29.97 (NTSC)", 0, 0, 299},
+        FrameCase{{0, 2, 5, 0}, "23.976 (NTSC)", 0, 0, 2996},
+        FrameCase{{0, 1, 40, 0}, "29.97 (NTSC)", 0, 0, 2996},
+        FrameCase{{0, 16, 40, 0}, "29.97 (NTSC)", 0, 0, 29969},
+        FrameCase{{1, 23, 45, 678}, "24", 600, 0, 122056},
+        FrameCase{{1, 0, 0, 0}, "25 (PAL)", 0, 10, 90025},
+        FrameCase{{1, 0, 0, 0}, "29.97 (NTSC)", 0, -36, 107784},
+        FrameCase{{12, 34, 56, 789}, "23.976 (NTSC)", 15, 3, 1086162},
+        FrameCase{{0, 0, 1, 5}, "25", 0, 0, 25}, FrameCase{{0, 0, 1, 0}, "25", -20, 0, -25},
+        FrameCase{{0, 0, 0, 250}, "25", -5, 0, -6}, FrameCase{{0, 0, 0, 80}, "25", -1, 0, 0},
+        FrameCase{{0, 0, 0, 30}, "25", 0, 0, 0}, FrameCase{{0, 0, 2, 0}, "25", 0, -36000, 0},
+        FrameCase{{0, 0, 2, 0}, "25", 0, -72000, -50},
+        FrameCase{{99, 99, 99, 999}, "100", 0, 0, 36243999}));
 
 // Beyond the 32-bit range the frame is the low 32 bits of the truncated value. The expected
 // values come from exact integer arithmetic on the same double steps.
 INSTANTIATE_TEST_SUITE_P(
     Wraps, TimeToFrameTest,
-    ::testing::Values(FrameCase{99, 99, 99, 999, "100", kMax, kMax, 7615834},
-                      FrameCase{99, 99, 99, 999, "100", kMin, kMin, 1019320257},
-                      FrameCase{-99, -99, -99, -99, "23.976", kMin, 0, -862529302},
-                      FrameCase{1, 2, 3, 456, "1e7", kMax, kMax - 36000, -1432698880},
-                      FrameCase{-1, -2, -3, -456, "1e7", kMin, kMax - 36000, 1909915648}));
+    ::testing::Values(FrameCase{{99, 99, 99, 999}, "100", kMax, kMax, 7615834},
+                      FrameCase{{99, 99, 99, 999}, "100", kMin, kMin, 1019320257},
+                      FrameCase{{-99, -99, -99, -99}, "23.976", kMin, 0, -862529302},
+                      FrameCase{{1, 2, 3, 456}, "1e7", kMax, kMax - 36000, -1432698880},
+                      FrameCase{{-1, -2, -3, -456}, "1e7", kMin, kMax - 36000, 1909915648}));
 
 TEST(TimeToFrame, NonFiniteOrHugeGivesZero)
 {
-    EXPECT_EQ(TimeToFrame(1, 0, 0, 0, 0, 0, std::numeric_limits<float>::infinity()), 0);
-    EXPECT_EQ(TimeToFrame(1, 0, 0, 0, 0, 0, std::numeric_limits<float>::quiet_NaN()), 0);
+    EXPECT_EQ(TimeToFrame({1, 0, 0, 0}, 0, 0, std::numeric_limits<float>::infinity()), 0);
+    EXPECT_EQ(TimeToFrame({1, 0, 0, 0}, 0, 0, std::numeric_limits<float>::quiet_NaN()), 0);
     // About 1e55: a double that large is a multiple of 2^32.
-    EXPECT_EQ(TimeToFrame(kMax, kMax, kMax, kMax, kMax, kMax, std::numeric_limits<float>::max()),
+    EXPECT_EQ(TimeToFrame({kMax, kMax, kMax, kMax}, kMax, kMax, std::numeric_limits<float>::max()),
               0);
 }
 } // namespace
