@@ -37,9 +37,14 @@ FrameRate ParseFrameRate(std::string_view strText)
     if (nPos < strText.size() && (strText[nPos] == '+' || strText[nPos] == '-'))
         bNegative = strText[nPos++] == '-';
     const std::size_t nStart = nPos;
-    std::size_t nDigits = DigitsAt(strText, nPos);
-    nPos += nDigits;
-    if (nPos < strText.size() && strText[nPos] == '.')
+    const std::size_t nWhole = DigitsAt(strText, nPos);
+    std::size_t nDigits = nWhole;
+    nPos += nWhole;
+    // A comma between two digits is a decimal comma ("23,976"); anywhere else it ends the
+    // number ("25, PAL").
+    const bool bDecimalComma = nWhole > 0 && nPos < strText.size() && strText[nPos] == ',' &&
+                               DigitsAt(strText, nPos + 1) > 0;
+    if (nPos < strText.size() && (strText[nPos] == '.' || bDecimalComma))
     {
         const std::size_t nFraction = DigitsAt(strText, nPos + 1);
         nDigits += nFraction;
@@ -59,9 +64,12 @@ FrameRate ParseFrameRate(std::string_view strText)
     }
     // from_chars rounds the decimal text straight to the nearest float. Out of range means a
     // magnitude beyond the float range or below its smallest value: invalid either way.
+    std::string strNumber(strText.substr(nStart, nPos - nStart));
+    if (bDecimalComma)
+        strNumber[nWhole] = '.';
     float fValue = 0.0f;
-    const char* pFirst = strText.data() + nStart;
-    const auto result = std::from_chars(pFirst, strText.data() + nPos, fValue);
+    const auto result =
+        std::from_chars(strNumber.data(), strNumber.data() + strNumber.size(), fValue);
     rate.bNumber = true;
     if (result.ec != std::errc())
         return rate;

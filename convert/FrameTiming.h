@@ -13,7 +13,8 @@ struct FrameRate
     bool bValid = false;  ///< a number from 10 to 100 inclusive
 };
 
-/// Reads the leading decimal number of a frame-rate text such as "25 (PAL)" and checks it.
+/// Reads the leading decimal number of a frame-rate text such as "25 (PAL)" or "23,976" (a
+/// comma between two digits is a decimal point) and checks it.
 FrameRate ParseFrameRate(std::string_view strText);
 
 /// Maps one time plus offset (tenths), under the hour stretch (tenths per hour), to a frame:

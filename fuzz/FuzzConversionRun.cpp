@@ -286,7 +286,20 @@ std::string Numbered(const char* szPrefix, std::int32_t nNumber)
 /// the nearest float, so validity and value must agree.
 void CheckRateAgainstLibrary(const std::string& strRate, const FrameRate& rate)
 {
-    const char* pBegin = strRate.c_str();
+    // The library knows no decimal comma: it is given a point where one stands between the
+    // digits of the leading number and the next digit.
+    std::string strLibraryText = strRate;
+    std::size_t nAt = strLibraryText.find_first_not_of(" \t\n\v\f\r");
+    if (nAt != std::string::npos && (strLibraryText[nAt] == '+' || strLibraryText[nAt] == '-'))
+        ++nAt;
+    const std::size_t nComma = nAt == std::string::npos
+                                   ? std::string::npos
+                                   : strLibraryText.find_first_not_of("0123456789", nAt);
+    if (nComma != std::string::npos && nComma > nAt && strLibraryText[nComma] == ',' &&
+        nComma + 1 < strLibraryText.size() && strLibraryText[nComma + 1] >= '0' &&
+        strLibraryText[nComma + 1] <= '9')
+        strLibraryText[nComma] = '.';
+    const char* pBegin = strLibraryText.c_str();
     char* pEnd = nullptr;
     errno = 0;
     const float fLibrary = std::strtof(pBegin, &pEnd);

@@ -44,14 +44,30 @@ INSTANTIATE_TEST_SUITE_P(
         RateCase{"100.5", 100.5, false}, RateCase{"100.000001", 100.0, true},
         RateCase{"9.9999999", 10.0, true}, RateCase{"9.99999", 9.999990463256836, false},
         RateCase{" 25", 25.0, true}, RateCase{"\t\r\n\v\f25", 25.0, true},
-        RateCase{"+25", 25.0, true}, RateCase{"2.5e1", 25.0, true}, RateCase{"25,5", 25.0, true},
-        RateCase{".5e2", 50.0, true}, RateCase{"25.", 25.0, true}, RateCase{"25e", 25.0, true},
-        RateCase{"25e+x", 25.0, true}, RateCase{"2500E-2fps", 25.0, true},
-        RateCase{"-25", -25.0, false}, RateCase{"0x20", 0.0, false}, RateCase{"", 0.0, false},
-        RateCase{"PAL", 0.0, false}, RateCase{".", 0.0, false}, RateCase{"+", 0.0, false},
-        RateCase{"- 25", 0.0, false}, RateCase{"inf", 0.0, false}, RateCase{"nan", 0.0, false},
-        RateCase{"1e39", 0.0, false}, RateCase{"1e-50", 0.0, false},
+        RateCase{"+25", 25.0, true}, RateCase{"2.5e1", 25.0, true}, RateCase{".5e2", 50.0, true},
+        RateCase{"25.", 25.0, true}, RateCase{"25e", 25.0, true}, RateCase{"25e+x", 25.0, true},
+        RateCase{"2500E-2fps", 25.0, true}, RateCase{"-25", -25.0, false},
+        RateCase{"0x20", 0.0, false}, RateCase{"", 0.0, false}, RateCase{"PAL", 0.0, false},
+        RateCase{".", 0.0, false}, RateCase{"+", 0.0, false}, RateCase{"- 25", 0.0, false},
+        RateCase{"inf", 0.0, false}, RateCase{"nan", 0.0, false}, RateCase{"1e39", 0.0, false},
+        RateCase{"1e-50", 0.0, false},
         RateCase{"000000000000000000000000000000000000000025.0000000000000000001", 25.0, true}));
+
+// A comma between two digits of the leading number is its decimal point; any other comma ends
+// the number.
+INSTANTIATE_TEST_SUITE_P(
+    DecimalComma, FrameRateTest,
+    ::testing::Values(RateCase{"23,976", 23.97599983215332, true},
+                      RateCase{"29,97 (NTSC)", 29.969999313354492, true},
+                      RateCase{"25,5", 25.5, true},
+                      RateCase{"+23,976 (NTSC)", 23.97599983215332, true},
+                      RateCase{" 2,5e1", 25.0, true}, RateCase{"100,000001", 100.0, true},
+                      RateCase{"9,99", 9.99, false}, RateCase{"25, PAL", 25.0, true},
+                      RateCase{"25,", 25.0, true}, RateCase{"25,,5", 25.0, true},
+                      RateCase{"25,5,5", 25.5, true}, RateCase{"25.5,5", 25.5, true},
+                      RateCase{"25,5.5", 25.5, true}, RateCase{"1,000", 1.0, false},
+                      RateCase{"-23,976", -23.97599983215332, false}, RateCase{",5", 0.0, false},
+                      RateCase{",", 0.0, false}, RateCase{"+,5", 0.0, false}));
 
 struct FrameCase
 {
