@@ -21,27 +21,6 @@ bool IsDigit(int c)
 {
     return c >= '0' && c <= '9';
 }
-
-// "hh:mm:ss,mmm" with every digit in place; the separator before the milliseconds may be any
-// character.
-bool IsUsualTime(const char* p)
-{
-    const auto digit = [p](std::size_t i) { return IsDigit(static_cast<unsigned char>(p[i])); };
-    return digit(0) && digit(1) && p[2] == ':' && digit(3) && digit(4) && p[5] == ':' && digit(6) &&
-           digit(7) && digit(9) && digit(10) && digit(11);
-}
-
-SubtitleTime UsualTime(const char* p)
-{
-    const auto value = [p](std::size_t i, std::size_t nDigits)
-    {
-        std::int32_t nValue = 0;
-        for (std::size_t n = 0; n < nDigits; ++n)
-            nValue = nValue * 10 + (p[i + n] - '0');
-        return nValue;
-    };
-    return SubtitleTime{value(0, 2), value(3, 2), value(6, 2), value(9, 3)};
-}
 } // namespace
 
 CSubRipReader::CSubRipReader() : m_pBuffer(std::make_unique<char[]>(kBufferSize)) {}
@@ -201,9 +180,9 @@ bool CSubRipReader::ReadText(char* szText)
 
 // The usual timing line, "hh:mm:ss,mmm --> hh:mm:ss,mmm" with every digit in place, taken
 // straight from the buffer. It gives what the element-by-element reading gives for it; any other
-// form (or a line split across two buffers) is left to that reading. A fast path on purpose:
-// without it a conversion takes about twice the time (1,000,000 records: 1.8 times the
-// instructions, 2 times the CPU time), well beyond twice what a plain copy of the file takes.
+// form (or a line split across two buffers) is left to that reading. A fast path, kept on
+// purpose: with the element-by-element reading alone a whole conversion takes 1.8 times the
+// instructions and about 1.5 times the CPU time.
 bool CSubRipReader::ReadUsualTiming(SubtitleRecord& record)
 {
     constexpr std::size_t kLength = 29;
@@ -211,10 +190,32 @@ bool CSubRipReader::ReadUsualTiming(SubtitleRecord& record)
     if (m_nLength - m_nPos < kLength)
         return false;
     const char* p = m_pBuffer.get() + m_nPos;
-    if (!(IsUsualTime(p) && std::memcmp(p + 12, " --> ", 5) == 0 && IsUsualTime(p + kEndAt)))
+    const auto digit = [p](std::size_t i) { return IsDigit(static_cast<unsigned char>(p[i])); };
+    const auto isTime = [&](std::size_t i)
+    {
+        return digit(i) && digit(i + 1) && p[i + 2] == ':' && digit(i + 3) && digit(i + 4) &&
+               p[i + 5] == ':' && digit(i + 6) && digit(i + 7) && digit(i + 9) && digit(i + 10) &&
+               digit(i + 11);
+    };
+    if (!(isTime(0) && p[12] == ' ' && p[13] == '-' && p[14] == '-' && p[15] == '>' &&
+          p[16] == ' ' && isTime(kEndAt)))
         return false;
-    record.timeStart = UsualTime(p);
-    record.timeEnd = UsualTime(p + kEndAt);
+    const auto value = [p](std::size_t i, std::size_t nDigits)
+    {
+        std::int32_t nValue = 0;
+        for (std::size_t n = 0; n < nDigits; ++n)
+            nValue = nValue * 10 + (p[i + n] - '0');
+        return nValue;
+    };
+    const auto setTime = [&](std::size_t i, SubtitleTime& time)
+    {
+        time.nHours = value(i, 2);
+        time.nMinutes = value(i + 3, 2);
+        time.nSeconds = value(i + 6, 2);
+        time.nMillis = value(i + 9, 3);
+    };
+    setTime(0, record.timeStart);
+    setTime(kEndAt, record.timeEnd);
     m_nPos += kLength;
     return true;
 }
