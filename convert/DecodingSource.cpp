@@ -8,7 +8,7 @@ namespace
 {
 // Large enough that decoding costs one inner read per many of the reader's; small enough to
 // keep memory flat.
-constexpr std::size_t kInputSize = 16 * 1024;
+constexpr std::size_t kInputSize = std::size_t{16} * 1024;
 constexpr std::size_t kMarkBytes = 4; // the longest mark
 constexpr std::uint32_t kReplacement = 0xFFFD;
 
