@@ -309,7 +309,6 @@ void TestDialogCommands::droppedFile_data()
     // The settings select "24", the second preset.
     const QString srt = QStringLiteral("<data>/two_records.srt");
     const QString second = QStringLiteral(QUORVANE_TEST_DATA "/convert/two_records.srt");
-    const QString video = QStringLiteral("<video>/rate_24000_1001.mkv");
     QTest::newRow("on the window") << 0 << QStringList{srt} << false << srt << "24" << 1;
     QTest::newRow("on the source field")
         << int{IDC_SOURCE} << QStringList{srt} << true << srt << "24" << 1;
@@ -327,6 +326,7 @@ void TestDialogCommands::droppedFile_data()
         << 0 << QStringList{"<dir>/fifo", "<dir>"} << false << "old.srt"
         << "24" << 1;
 #ifdef QUORVANE_VIDEO
+    const QString video = QStringLiteral("<video>/rate_24000_1001.mkv");
     QTest::newRow("video: its rate's preset") << 0 << QStringList{video} << false << "old.srt"
                                               << "23.976 (NTSC)" << 0;
     QTest::newRow("video at another rate: the number")
