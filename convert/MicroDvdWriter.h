@@ -12,7 +12,7 @@
 class CMicroDvdWriter
 {
 public:
-    /// Takes the sink; it is closed by Close or, unchecked, on destruction.
+    /// Takes the sink; Close closes it, and a writer destroyed unclosed drops it unclosed.
     explicit CMicroDvdWriter(std::unique_ptr<CByteSink> pSink);
     ~CMicroDvdWriter();
     CMicroDvdWriter(const CMicroDvdWriter&) = delete;
@@ -24,7 +24,8 @@ public:
     /// False once any write has failed.
     bool Ok() const { return !m_bFailed; }
 
-    /// Writes what is buffered and closes the sink; false when anything failed along the way.
+    /// Writes what is buffered and closes the sink; false when anything failed along the way, and
+    /// then the sink is dropped unclosed.
     bool Close();
 
 private:

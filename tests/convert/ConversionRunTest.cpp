@@ -1,5 +1,6 @@
 #include "ConversionRun.h"
 #include "TestFiles.h"
+#include "TestHosts.h"
 
 #include <gtest/gtest.h>
 
@@ -27,16 +28,9 @@ struct RunLog
 
 RunLog RunOnDisk(ConversionSettings& settings, const std::optional<std::string>& confirmed)
 {
-    RunLog log;
-    ConversionRun(
-        settings,
-        [&](const std::string& strInitial)
-        {
-            log.prompts.push_back(strInitial);
-            return confirmed;
-        },
-        [&](const std::string& strText) { log.messages.push_back(strText); });
-    return log;
+    testhosts::CRecordingHost host(confirmed);
+    ConversionRun(settings, host);
+    return {host.m_messages, host.m_prompts};
 }
 
 ConversionSettings Settings(const std::string& strSource, const char* szRate = "25 (PAL)",
@@ -216,9 +210,10 @@ TEST(Run, SourceConfirmedAsOutputIsRefused)
 }
 
 // The run over files of our own, recording in order what it does with them.
-class CFakeFiles : public CRunFiles
+class CFakeFiles : public CRunHost
 {
 public:
+    std::optional<std::string> m_confirmed = "out.txt";
     std::string m_strSource;
     bool m_bSourceOpens = true;
     std::size_t m_nSourceReadable = std::string::npos; // bytes before reading fails
@@ -236,6 +231,15 @@ public:
         return std::make_unique<CSource>(*this);
     }
     bool IsSameFile(const std::string&, const std::string&) override { return m_bSameFile; }
+    std::optional<std::string> PromptSavePath(const std::string& strName) override
+    {
+        m_events.push_back("prompt " + strName);
+        return m_confirmed;
+    }
+    void ShowMessage(const std::string& strText) override
+    {
+        m_events.push_back("message " + strText);
+    }
     std::unique_ptr<CByteSink> OpenOutput(const std::string&) override
     {
         m_events.push_back("open output");
@@ -270,6 +274,11 @@ private:
     {
     public:
         explicit CSink(CFakeFiles& files) : m_files(files) {}
+        ~CSink() override
+        {
+            if (!m_bClosed)
+                m_files.m_events.push_back("drop output");
+        }
         bool Write(const char*, std::size_t) override
         {
             const bool bOk = ++m_nWrites != m_files.m_nFailingWrite;
@@ -278,6 +287,7 @@ private:
         }
         bool Close() override
         {
+            m_bClosed = true;
             m_files.m_events.push_back(m_files.m_bCloseFails ? "close output fails"
                                                              : "close output");
             return !m_files.m_bCloseFails;
@@ -286,6 +296,7 @@ private:
     private:
         CFakeFiles& m_files;
         int m_nWrites = 0;
+        bool m_bClosed = false;
     };
 };
 
@@ -322,19 +333,11 @@ TEST_P(RunSequenceTest, OpensSaysAndCloses)
     files.m_strSource = std::string("1\n") + kTiming + "\nA\n";
     ConversionSettings settings = Settings("in.srt");
     c.configure(files, settings);
-    std::optional<std::string> confirmed = "out.txt";
     if (settings.m_strOutput == "cancel")
-        confirmed.reset();
+        files.m_confirmed.reset();
     const std::string strInitial = settings.m_strOutput;
 
-    ConversionRun(
-        settings,
-        [&](const std::string& strName)
-        {
-            files.m_events.push_back("prompt " + strName);
-            return confirmed;
-        },
-        [&](const std::string& strText) { files.m_events.push_back("message " + strText); }, files);
+    ConversionRun(settings, files);
 
     EXPECT_EQ(files.m_events, c.events);
     EXPECT_EQ(settings.m_strOutput, c.bOutputConfirmed ? "out.txt" : strInitial);
@@ -383,8 +386,8 @@ INSTANTIATE_TEST_SUITE_P(
                  true},
         FakeCase{"write_fails",
                  [](CFakeFiles& f, ConversionSettings&) { f.m_nFailingWrite = 1; },
-                 {"open source", "prompt previous.txt", "open output", "write fails",
-                  "close output", "message Can't write to file: out.txt\n", "close source"},
+                 {"open source", "prompt previous.txt", "open output", "write fails", "drop output",
+                  "message Can't write to file: out.txt\n", "close source"},
                  true},
         FakeCase{"close_fails",
                  [](CFakeFiles& f, ConversionSettings&) { f.m_bCloseFails = true; },
@@ -397,8 +400,8 @@ INSTANTIATE_TEST_SUITE_P(
                      f.m_strSource = ManyRecords(10000);
                      f.m_nFailingWrite = 1;
                  },
-                 {"open source", "prompt previous.txt", "open output", "write fails",
-                  "close output", "message Can't write to file: out.txt\n", "close source"},
+                 {"open source", "prompt previous.txt", "open output", "write fails", "drop output",
+                  "message Can't write to file: out.txt\n", "close source"},
                  true},
         FakeCase{"write_fails_midway",
                  [](CFakeFiles& f, ConversionSettings&)
@@ -407,7 +410,7 @@ INSTANTIATE_TEST_SUITE_P(
                      f.m_nFailingWrite = 2;
                  },
                  {"open source", "prompt previous.txt", "open output", "write", "write fails",
-                  "close output", "message Can't write to file: out.txt\n", "close source"},
+                  "drop output", "message Can't write to file: out.txt\n", "close source"},
                  true},
         FakeCase{"read_fails_between_records",
                  [](CFakeFiles& f, ConversionSettings&)
@@ -421,11 +424,11 @@ INSTANTIATE_TEST_SUITE_P(
     testfiles::CaseName());
 
 // Memory in, memory out: how fuzzers and tools drive whole runs without a file.
-class CMemoryFiles : public CRunFiles
+class CMemoryFiles : public testhosts::CRecordingHost
 {
 public:
     CMemoryFiles(const std::string& strSource, std::string& strOutput)
-        : m_strSource(strSource), m_strOutput(strOutput)
+        : CRecordingHost("out.txt"), m_strSource(strSource), m_strOutput(strOutput)
     {
     }
     std::unique_ptr<CByteSource> OpenSource(const std::string&) override
@@ -449,11 +452,8 @@ TEST(Run, WholeConversionInMemory)
     std::string strOutput;
     CMemoryFiles memory(strSource, strOutput);
     ConversionSettings settings = Settings("in.srt", "30");
-    std::vector<std::string> messages;
-    ConversionRun(
-        settings, [](const std::string&) { return std::optional<std::string>("out.txt"); },
-        [&](const std::string& strText) { messages.push_back(strText); }, memory);
-    EXPECT_TRUE(messages.empty());
+    ConversionRun(settings, memory);
+    EXPECT_TRUE(memory.m_messages.empty());
     EXPECT_EQ(strOutput, "{30}{60}Some subtitle text\r\n"
                          "{30}{60}Some subtitle text\r\n"
                          "{30}{60}Some subtitle text\r\n");
