@@ -120,10 +120,12 @@ bool NamesSameFile(const std::string& strPathA, const std::string& strPathB)
     std::error_code error;
     if (std::filesystem::equivalent(strPathA, strPathB, error) && !error)
         return true;
-    const auto fullA = std::filesystem::weakly_canonical(strPathA, error);
+    const auto fullA =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(strPathA), error);
     if (error)
         return false;
-    const auto fullB = std::filesystem::weakly_canonical(strPathB, error);
+    const auto fullB =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(strPathB), error);
     return !error && fullA == fullB;
 }
 
