@@ -322,8 +322,8 @@ TEST_F(SettingsFileTest, SaveRemovesTemporaryFilesOfEarlierKilledSaves)
     Save(kDefaults);
     close(nLive);
 
-    EXPECT_EQ(ReadBytes(m_ini),
-              std::string(kFreshFile).replace(std::string(kFreshFile).find(" (PAL)"), 6, ""));
+    EXPECT_EQ(ReadBytes(m_ini), "[Settings]\nSource=In.srt\nOutput=Out.txt\nOffset=0\n"
+                                "TimeScale=0\nFrameRate=25\n");
     std::vector<std::string> left = Leftovers();
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"other.ini.0123456789ab.tmp",
