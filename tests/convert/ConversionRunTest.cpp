@@ -4,10 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace
 {
@@ -207,6 +215,58 @@ TEST(Run, SourceConfirmedAsOutputIsRefused)
         EXPECT_EQ(settings.m_strOutput, output.string());
         EXPECT_EQ(ReadBytes(source), strBefore);
     }
+}
+
+// The default host reads and writes regular files alone, without ever waiting on another
+// program: a pipe, a socket, a device or a folder is refused at once with the usual message.
+TEST(Run, DefaultHostRefusesFilesThatAreNotRegularWithoutWaiting)
+{
+    CTempDir dir;
+    const fs::path source = dir / "source.srt";
+    WriteBytes(source, std::string("1\n") + kTiming + "\nA\n");
+    const fs::path fifo = dir / "pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path socketPath = dir / "socket";
+    const int nSocket = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socketPath.string().copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(nSocket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const struct
+    {
+        fs::path source;
+        fs::path output;
+        const char* szMessage;
+        std::size_t nPrompts;
+    } cases[] = {
+        {fifo, dir / "out.txt", "File not found: ", 0},
+        {socketPath, dir / "out.txt", "File not found: ", 0},
+        {"/dev/zero", dir / "out.txt", "File not found: ", 0},
+        {dir.Path(), dir / "out.txt", "File not found: ", 0},
+        {source, fifo, "Can't write to file: ", 1},
+        {source, "/dev/null", "Can't write to file: ", 1},
+        {source, dir.Path(), "Can't write to file: ", 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.source.string() + " -> " + c.output.string());
+        ConversionSettings settings = Settings(c.source.string());
+        testhosts::CRecordingHost host(c.output.string());
+        auto run = std::async(std::launch::async, [&] { ConversionRun(settings, host); });
+        if (run.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
+        {
+            // Both ends of the pipe let a waiting run go on, so that the test fails, not hangs.
+            const int nFd = open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+            run.wait();
+            close(nFd);
+            ADD_FAILURE() << "the run waited on another program";
+        }
+        const std::string strNamed = c.nPrompts == 0 ? c.source.string() : c.output.string();
+        EXPECT_EQ(host.m_messages, std::vector<std::string>{c.szMessage + strNamed + "\n"});
+        EXPECT_EQ(host.m_prompts.size(), c.nPrompts);
+    }
+    close(nSocket);
+    EXPECT_EQ(ReadBytes(source), std::string("1\n") + kTiming + "\nA\n");
 }
 
 // The run over files of our own, recording in order what it does with them.
