@@ -34,7 +34,8 @@ int OpenCloseOnExec(const char* szPath, int nFlags, unsigned nMode = 0)
 }
 
 /// The file a path ends at once every symbolic link on its last step is followed; a link to a
-/// file that does not exist yet gives that file's path.
+/// file that does not exist yet gives that file's path. Empty for a link to one of the process's
+/// own descriptors (/dev/stdout, /dev/fd/3), which has no folder to put a file in.
 std::string ResolveLinks(std::string strPath)
 {
     for (int nLink = 0; nLink < kMaxLinks; ++nLink)
@@ -48,6 +49,9 @@ std::string ResolveLinks(std::string strPath)
         const fs::path link = fs::read_symlink(strPath, ec);
         if (ec)
             return strPath;
+        const fs::path folder = fs::weakly_canonical(fs::absolute(strPath).parent_path(), ec);
+        if (link.string().starts_with("/proc/") || folder.string().starts_with("/proc/"))
+            return {};
         strPath =
             link.is_absolute() ? link.string() : (fs::path(strPath).parent_path() / link).string();
     }
@@ -175,6 +179,11 @@ CFileReplacement::CFileReplacement(const std::string& strPath, FileKinds eKinds)
         return;
     }
     m_strTarget = ResolveLinks(strPath);
+    if (m_strTarget.empty())
+    {
+        OpenDirect(strPath, eKinds);
+        return;
+    }
     struct stat st
     {
     };
@@ -213,10 +222,7 @@ CFileReplacement::CFileReplacement(const std::string& strPath, FileKinds eKinds)
             Fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
             return;
         }
-        m_eMode = Mode::direct;
-        m_nFd = OpenCloseOnExec(m_strTarget.c_str(), O_WRONLY | O_CREAT | O_TRUNC, kNewFileMode);
-        if (m_nFd < 0)
-            Fail(errno);
+        OpenDirect(m_strTarget, eKinds);
         return;
     }
 
@@ -245,6 +251,28 @@ CFileReplacement::CFileReplacement(const std::string& strPath, FileKinds eKinds)
 CFileReplacement::~CFileReplacement()
 {
     Discard();
+}
+
+void CFileReplacement::OpenDirect(const std::string& strPath, FileKinds eKinds)
+{
+    m_eMode = Mode::direct;
+    const int nWait = eKinds == FileKinds::regularOnly ? O_NONBLOCK : 0;
+    m_nFd = OpenCloseOnExec(strPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | nWait, kNewFileMode);
+    if (m_nFd < 0)
+    {
+        Fail(errno);
+        return;
+    }
+    struct stat st
+    {
+    };
+    if (eKinds == FileKinds::regularOnly && (::fstat(m_nFd, &st) != 0 || !S_ISREG(st.st_mode)))
+    {
+        Fail(EINVAL);
+        Discard();
+        return;
+    }
+    ::fcntl(m_nFd, F_SETFL, 0);
 }
 
 bool CFileReplacement::Fail(int nError)

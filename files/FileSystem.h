@@ -41,9 +41,9 @@ private:
 /// temporary file in the same folder (unnamed where the system allows), so that the old file
 /// stays as it was whatever happens to the process; destroyed uncommitted, it leaves the old file
 /// untouched and no temporary file behind. A symbolic link is written through, the mode of an
-/// existing file kept. Two cases are written directly, without a temporary: a file that is not a
-/// regular file (with FileKinds::any only), and an existing writable file whose folder refuses
-/// new files.
+/// existing file kept. Three cases are written directly, without a temporary: a file that is not
+/// a regular file (with FileKinds::any only), one of the process's own descriptors named as a
+/// file (/dev/stdout), and an existing writable file whose folder refuses new files.
 class CFileReplacement
 {
 public:
@@ -77,6 +77,7 @@ private:
 
     bool Fail(int nError);
     void Discard();
+    void OpenDirect(const std::string& strPath, FileKinds eKinds);
     bool CreateTemporary(unsigned nMode, bool bExactMode);
     bool PutInPlace();
 

@@ -132,6 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                 nullptr,
                 "quorvane-cli: Invalid frame rate\n",
                 {}},
+        CliCase{"stdout_by_name", "-o /dev/stdout movie.srt", nullptr, 0, "movie_25.txt", "", {}},
         CliCase{"devices_on_both_sides", "-o /dev/null /dev/null", nullptr, 0, nullptr, "", {}},
         CliCase{"folder_as_input",
                 "-o out.txt .",
