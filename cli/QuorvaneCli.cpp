@@ -4,6 +4,7 @@
 #include "ConversionRun.h"
 #include "FileAccess.h"
 #include "QuorvaneVersion.h"
+#include "SubRipMarkup.h"
 
 #include <CLI/CLI.hpp>
 
@@ -76,7 +77,7 @@ std::string OutputBeside(const std::string& strInput)
 
 /// Runs one conversion; true when it said nothing.
 bool Convert(ConversionSettings settings, const std::string& strInput, const std::string& strOutput,
-             CRunFiles& files)
+             CRunFiles& files, const ConversionOptions& options)
 {
     settings.m_strSource = strInput;
     settings.m_strOutput = strOutput;
@@ -91,7 +92,7 @@ bool Convert(ConversionSettings settings, const std::string& strInput, const std
                 strLine.pop_back();
             std::fprintf(stderr, "quorvane-cli: %s\n", strLine.c_str());
         },
-        files);
+        files, options);
     return bSilent;
 }
 } // namespace
@@ -134,6 +135,14 @@ int main(int argc, char** argv)
                        "output file, - for standard output (only with one INPUT); without it, "
                        "each output goes beside its input with the extension .txt, and standard "
                        "input goes to standard output");
+    ConversionOptions options;
+    app.add_flag("--header", options.bRateHeader,
+                 "first line {1}{1}RATE with the frame rate, for players that read it there "
+                 "(-r '23.976 (NTSC)' gives {1}{1}23.976)");
+    bool bMarkup = false;
+    app.add_flag("--markup", bMarkup,
+                 "SubRip tags <i>, <b>, <u> and <font color> that cover whole lines become "
+                 "MicroDVD codes (<i>Hi</i> gives {y:i}Hi); tags over part of a line are dropped");
     app.add_option("INPUT", inputs, "SubRip file to convert, - for standard input")->required();
     app.footer("Exit status: 0 when every input was converted, 1 when any conversion reported a "
                "problem, 2 for a usage error.");
@@ -150,13 +159,15 @@ int main(int argc, char** argv)
         return nExit == 0 ? kExitOk : kExitUsage;
     }
 
+    if (bMarkup)
+        options.transformText = SubRipMarkupToMicroDvd;
     CCliFiles files;
     bool bAllSilent = true;
     for (const std::string& strInput : inputs)
     {
         const std::string strTarget =
             pOutputOption->count() > 0 ? strOutput : OutputBeside(strInput);
-        bAllSilent = Convert(settings, strInput, strTarget, files) && bAllSilent;
+        bAllSilent = Convert(settings, strInput, strTarget, files, options) && bAllSilent;
     }
     return bAllSilent ? kExitOk : kExitMessage;
 }

@@ -1,6 +1,7 @@
 #include "ConversionRun.h"
 
 #include "FileAccess.h"
+#include "FrameRateText.h"
 #include "FrameTiming.h"
 #include "MicroDvdWriter.h"
 #include "SubRipReader.h"
@@ -49,7 +50,8 @@ void ConversionRun(ConversionSettings& settings, const PromptSavePath& promptSav
 }
 
 void ConversionRun(ConversionSettings& settings, const PromptSavePath& promptSavePath,
-                   const ShowMessage& showMessage, CRunFiles& files)
+                   const ShowMessage& showMessage, CRunFiles& files,
+                   const ConversionOptions& options)
 {
     const FrameRate rate = ParseFrameRate(settings.m_strFrameRate);
     if (!rate.bValid)
@@ -87,7 +89,11 @@ void ConversionRun(ConversionSettings& settings, const PromptSavePath& promptSav
         reader.Close();
         return;
     }
-    CMicroDvdWriter writer(std::move(pSink));
+    MicroDvdWriterOptions writerOptions;
+    if (options.bRateHeader)
+        writerOptions.strFirstLine = "{1}{1}" + FrameRateNumberText(rate.fRate);
+    writerOptions.transformText = options.transformText;
+    CMicroDvdWriter writer(std::move(pSink), std::move(writerOptions));
 
     SubtitleRecord record;
     ReadResult result = readOk;

@@ -2,6 +2,7 @@
 
 #include "ByteStream.h"
 #include "ConversionSettings.h"
+#include "MicroDvdWriter.h"
 
 #include <functional>
 #include <memory>
@@ -46,6 +47,14 @@ public:
     std::unique_ptr<CByteSink> OpenOutput(const std::string& strPath) override;
 };
 
-/// ConversionRun on the files that files gives.
+/// Additions to the output beyond the plain MicroDVD lines; the defaults add nothing.
+struct ConversionOptions
+{
+    bool bRateHeader = false;    ///< first line {1}{1}RATE, RATE the rate the run converts with
+    TextTransform transformText; ///< applied to every record's text before it is written
+};
+
+/// ConversionRun on the files that files gives, with the options' additions to the output.
 void ConversionRun(ConversionSettings& settings, const PromptSavePath& promptSavePath,
-                   const ShowMessage& showMessage, CRunFiles& files);
+                   const ShowMessage& showMessage, CRunFiles& files,
+                   const ConversionOptions& options = {});

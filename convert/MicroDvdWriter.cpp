@@ -11,8 +11,9 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr std::size_t kFramesRoom = 32;
 } // namespace
 
-CMicroDvdWriter::CMicroDvdWriter(std::unique_ptr<CByteSink> pSink)
-    : m_pSink(std::move(pSink)), m_pBuffer(std::make_unique<char[]>(kBufferSize))
+CMicroDvdWriter::CMicroDvdWriter(std::unique_ptr<CByteSink> pSink, MicroDvdWriterOptions options)
+    : m_pSink(std::move(pSink)), m_pBuffer(std::make_unique<char[]>(kBufferSize)),
+      m_options(std::move(options))
 {
 }
 
@@ -58,11 +59,26 @@ void CMicroDvdWriter::PutText(std::string_view text)
     }
 }
 
+// The first line is put late, with the first record's line or at Close, so that bytes that
+// belong ahead of every line can still be put after construction.
+void CMicroDvdWriter::Start()
+{
+    if (m_bStarted)
+        return;
+    m_bStarted = true;
+    if (m_options.strFirstLine)
+    {
+        PutText(*m_options.strFirstLine);
+        Put("\r\n");
+    }
+}
+
 void CMicroDvdWriter::WriteLine(std::int32_t nStartFrame, std::int32_t nEndFrame,
                                 const char* szText)
 {
     if (m_bFailed)
         return;
+    Start();
     if (kBufferSize - m_nUsed < kFramesRoom)
         Flush();
     char* const pFirst = m_pBuffer.get() + m_nUsed;
@@ -75,7 +91,10 @@ void CMicroDvdWriter::WriteLine(std::int32_t nStartFrame, std::int32_t nEndFrame
     p = std::to_chars(p, pLast, nEndFrame).ptr;
     *p++ = '}';
     m_nUsed += static_cast<std::size_t>(p - pFirst);
-    PutText(szText);
+    if (m_options.transformText)
+        PutText(m_options.transformText(szText));
+    else
+        PutText(szText);
     Put("\r\n"); // the line's own LF, as text mode writes it
 }
 
@@ -83,6 +102,7 @@ bool CMicroDvdWriter::Close()
 {
     if (m_pSink == nullptr)
         return false;
+    Start();
     Flush();
     const bool bClosed = m_pSink->Close();
     m_pSink.reset();

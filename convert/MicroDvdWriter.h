@@ -4,8 +4,21 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
+
+/// Maps a record's text to the text written for it.
+using TextTransform = std::function<std::string(std::string_view strText)>;
+
+/// What a caller may add to the plain MicroDVD lines; left empty, the output is the plain one.
+struct MicroDvdWriterOptions
+{
+    std::optional<std::string> strFirstLine; ///< a line of its own before the records' lines
+    TextTransform transformText; ///< applied to every record's text before it is written
+};
 
 /// Writes MicroDVD lines to a byte sink through a large buffer, in text mode: every LF goes
 /// out as CR LF. Once a write fails, nothing more is written.
@@ -13,7 +26,7 @@ class CMicroDvdWriter
 {
 public:
     /// Takes the sink; it is closed by Close or, unchecked, on destruction.
-    explicit CMicroDvdWriter(std::unique_ptr<CByteSink> pSink);
+    explicit CMicroDvdWriter(std::unique_ptr<CByteSink> pSink, MicroDvdWriterOptions options = {});
     ~CMicroDvdWriter();
     CMicroDvdWriter(const CMicroDvdWriter&) = delete;
     CMicroDvdWriter& operator=(const CMicroDvdWriter&) = delete;
@@ -31,9 +44,12 @@ private:
     void Put(std::string_view data);
     void PutText(std::string_view text);
     void Flush();
+    void Start();
 
     std::unique_ptr<CByteSink> m_pSink;
     std::unique_ptr<char[]> m_pBuffer;
     std::size_t m_nUsed = 0;
     bool m_bFailed = false;
+    MicroDvdWriterOptions m_options;
+    bool m_bStarted = false; // the first line, if any, has been put
 };
