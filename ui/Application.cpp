@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "PathBytes.h"
+#include "QuorvaneVersion.h"
 #include "SettingsStore.h"
 
 #include <QApplication>
@@ -23,6 +24,8 @@ int RunApplication(CApplicationBase& app, const char* pszArgv0)
 
     app.m_strAppName = StringFromPathBytes(ApplicationNameForExecutable(RunningExecutablePath()));
     QApplication::setApplicationName(app.m_strAppName);
+    // Lets the desktop match the window to the installed entry and its icon.
+    QApplication::setDesktopFileName(QStringLiteral(QUORVANE_APP_ID));
 
     int nStatus = 0;
     if (app.InitApplication())

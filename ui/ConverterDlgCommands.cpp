@@ -3,6 +3,7 @@
 #include "ConversionRun.h"
 #include "FileDialog.h"
 #include "PathBytes.h"
+#include "SettingsLocation.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -18,7 +19,7 @@ const char* const kOutputFilter = "Text Files (*.txt)|*.txt|All files (*.*)|*.*|
 
 void CConverterDlg::LoadSettingsAtConstruction(const std::string& strExePath)
 {
-    m_strIniPath = SettingsPathForExecutable(strExePath);
+    m_strIniPath = SettingsPathForUser(strExePath);
     LoadSettings(m_strIniPath, *this);
 }
 

@@ -37,7 +37,7 @@ int CRecordingUserInteraction::MessageBox(QWidget* pOwner, const QString& strTex
 std::optional<std::string> CQtUserInteraction::ChooseFile(QWidget* pOwner,
                                                           const FileChooserRequest& request)
 {
-    return RunFileChooser(request, pOwner);
+    return RunFileChooser(request, pOwner, m_eChooserLook);
 }
 
 std::optional<std::string> CRecordingUserInteraction::ChooseFile(QWidget* pOwner,
