@@ -1,5 +1,6 @@
 #include "ConversionRun.h"
 
+#include "DecodingSource.h"
 #include "FileAccess.h"
 #include "FrameRateText.h"
 #include "FrameTiming.h"
@@ -60,8 +61,13 @@ void ConversionRun(ConversionSettings& settings, const PromptSavePath& promptSav
         return;
     }
 
+    // Every source goes through the one decoder, whoever opened it: a byte-order mark is no
+    // part of the first record, and UTF-16 and UTF-32 reach the reader as UTF-8.
+    std::unique_ptr<CByteSource> pOpened = files.OpenSource(settings.m_strSource);
+    auto pSource = pOpened ? std::make_unique<CDecodingSource>(std::move(pOpened)) : nullptr;
+    CDecodingSource* pDecoding = pSource.get(); // the reader owns it from here on
     CSubRipReader reader;
-    if (!reader.Open(files.OpenSource(settings.m_strSource)))
+    if (!reader.Open(std::move(pSource)))
     {
         showMessage(PathMessage("File not found: ", settings.m_strSource));
         return;
@@ -89,22 +95,23 @@ void ConversionRun(ConversionSettings& settings, const PromptSavePath& promptSav
         reader.Close();
         return;
     }
-    MicroDvdWriterOptions writerOptions;
+    // The output says what encoding it is in, as a marked source did; it holds the mark even
+    // when no record follows.
+    MicroDvdLayout layout;
+    layout.bByteOrderMark = pDecoding->Marked();
     if (options.bRateHeader)
-        writerOptions.strFirstLine = "{1}{1}" + FrameRateNumberText(rate.fRate);
-    writerOptions.transformText = options.transformText;
-    CMicroDvdWriter writer(std::move(pSink), std::move(writerOptions));
+        layout.strFirstLine = "{1}{1}" + FrameRateNumberText(rate.fRate);
+    layout.transformText = options.transformText;
+    CMicroDvdWriter writer(std::move(pSink), std::move(layout));
 
     SubtitleRecord record;
     ReadResult result = readOk;
     while (writer.Ok() && (result = reader.ReadRecord(record)) == readOk)
     {
         const std::int32_t nStart =
-            TimeToFrame(record.nStartHours, record.nStartMinutes, record.nStartSeconds,
-                        record.nStartMillis, settings.m_nOffset, settings.m_nTimeScale, rate.fRate);
+            TimeToFrame(record.timeStart, settings.m_nOffset, settings.m_nTimeScale, rate.fRate);
         const std::int32_t nEnd =
-            TimeToFrame(record.nEndHours, record.nEndMinutes, record.nEndSeconds, record.nEndMillis,
-                        settings.m_nOffset, settings.m_nTimeScale, rate.fRate);
+            TimeToFrame(record.timeEnd, settings.m_nOffset, settings.m_nTimeScale, rate.fRate);
         writer.WriteLine(nStart, nEnd, record.szText);
     }
 

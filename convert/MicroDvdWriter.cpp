@@ -11,10 +11,17 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr std::size_t kFramesRoom = 32;
 } // namespace
 
-CMicroDvdWriter::CMicroDvdWriter(std::unique_ptr<CByteSink> pSink, MicroDvdWriterOptions options)
+CMicroDvdWriter::CMicroDvdWriter(std::unique_ptr<CByteSink> pSink, MicroDvdLayout layout)
     : m_pSink(std::move(pSink)), m_pBuffer(std::make_unique<char[]>(kBufferSize)),
-      m_options(std::move(options))
+      m_transformText(std::move(layout.transformText))
 {
+    if (layout.bByteOrderMark)
+        Put("\xEF\xBB\xBF");
+    if (layout.strFirstLine)
+    {
+        PutText(*layout.strFirstLine);
+        Put("\r\n");
+    }
 }
 
 CMicroDvdWriter::~CMicroDvdWriter()
@@ -59,26 +66,11 @@ void CMicroDvdWriter::PutText(std::string_view text)
     }
 }
 
-// The first line is put late, with the first record's line or at Close, so that bytes that
-// belong ahead of every line can still be put after construction.
-void CMicroDvdWriter::Start()
-{
-    if (m_bStarted)
-        return;
-    m_bStarted = true;
-    if (m_options.strFirstLine)
-    {
-        PutText(*m_options.strFirstLine);
-        Put("\r\n");
-    }
-}
-
 void CMicroDvdWriter::WriteLine(std::int32_t nStartFrame, std::int32_t nEndFrame,
                                 const char* szText)
 {
     if (m_bFailed)
         return;
-    Start();
     if (kBufferSize - m_nUsed < kFramesRoom)
         Flush();
     char* const pFirst = m_pBuffer.get() + m_nUsed;
@@ -91,8 +83,8 @@ void CMicroDvdWriter::WriteLine(std::int32_t nStartFrame, std::int32_t nEndFrame
     p = std::to_chars(p, pLast, nEndFrame).ptr;
     *p++ = '}';
     m_nUsed += static_cast<std::size_t>(p - pFirst);
-    if (m_options.transformText)
-        PutText(m_options.transformText(szText));
+    if (m_transformText)
+        PutText(m_transformText(szText));
     else
         PutText(szText);
     Put("\r\n"); // the line's own LF, as text mode writes it
@@ -102,7 +94,6 @@ bool CMicroDvdWriter::Close()
 {
     if (m_pSink == nullptr)
         return false;
-    Start();
     Flush();
     const bool bClosed = m_pSink->Close();
     m_pSink.reset();

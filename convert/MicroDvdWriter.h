@@ -13,10 +13,11 @@
 /// Maps a record's text to the text written for it.
 using TextTransform = std::function<std::string(std::string_view strText)>;
 
-/// What a caller may add to the plain MicroDVD lines; left empty, the output is the plain one.
-struct MicroDvdWriterOptions
+/// What a MicroDVD output holds beyond the plain lines; left empty, the output is the plain one.
+struct MicroDvdLayout
 {
-    std::optional<std::string> strFirstLine; ///< a line of its own before the records' lines
+    bool bByteOrderMark = false;             ///< the output begins with the UTF-8 byte-order mark
+    std::optional<std::string> strFirstLine; ///< a line of its own, behind the mark
     TextTransform transformText; ///< applied to every record's text before it is written
 };
 
@@ -25,8 +26,9 @@ struct MicroDvdWriterOptions
 class CMicroDvdWriter
 {
 public:
-    /// Takes the sink; it is closed by Close or, unchecked, on destruction.
-    explicit CMicroDvdWriter(std::unique_ptr<CByteSink> pSink, MicroDvdWriterOptions options = {});
+    /// Takes the sink; it is closed by Close or, unchecked, on destruction. What the layout puts
+    /// before the lines is written at once, so it stands in the output even with no line.
+    explicit CMicroDvdWriter(std::unique_ptr<CByteSink> pSink, MicroDvdLayout layout = {});
     ~CMicroDvdWriter();
     CMicroDvdWriter(const CMicroDvdWriter&) = delete;
     CMicroDvdWriter& operator=(const CMicroDvdWriter&) = delete;
@@ -44,12 +46,10 @@ private:
     void Put(std::string_view data);
     void PutText(std::string_view text);
     void Flush();
-    void Start();
 
     std::unique_ptr<CByteSink> m_pSink;
     std::unique_ptr<char[]> m_pBuffer;
     std::size_t m_nUsed = 0;
     bool m_bFailed = false;
-    MicroDvdWriterOptions m_options;
-    bool m_bStarted = false; // the first line, if any, has been put
+    TextTransform m_transformText;
 };
