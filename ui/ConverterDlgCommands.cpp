@@ -41,17 +41,30 @@ void CConverterDlg::OnSave()
 {
     // As in Browse, the run starts even when a field failed, with the members as they stand.
     UpdateData(true);
-    const PromptSavePath promptSavePath = [this](const std::string& strInitialName)
+    // The window's chooser and message boxes; its files are regular files on disk alone, so that
+    // the window never waits on another program.
+    class CWindowHost : public CRunHost
     {
-        const FileChooserRequest request{FileChooserMode::Save, "txt", strInitialName,
-                                         kChooserOverwritePrompt | kChooserHideReadOnly,
-                                         kOutputFilter};
-        return GetUserInteraction().ChooseFile(GetSafeHwnd(), request);
-    };
-    // The texts name paths, so they are the system's bytes as well.
-    const ShowMessage showMessage = [this](const std::string& strText)
-    { MessageBox(StringFromPathBytes(strText)); };
-    ConversionRun(*this, promptSavePath, showMessage);
+    public:
+        explicit CWindowHost(CConverterDlg& dlg) : m_dlg(dlg) {}
+
+        std::optional<std::string> PromptSavePath(const std::string& strInitialName) override
+        {
+            const FileChooserRequest request{FileChooserMode::Save, "txt", strInitialName,
+                                             kChooserOverwritePrompt | kChooserHideReadOnly,
+                                             kOutputFilter};
+            return m_dlg.GetUserInteraction().ChooseFile(m_dlg.GetSafeHwnd(), request);
+        }
+        // The texts name paths, so they are the system's bytes as well.
+        void ShowMessage(const std::string& strText) override
+        {
+            m_dlg.MessageBox(StringFromPathBytes(strText));
+        }
+
+    private:
+        CConverterDlg& m_dlg;
+    } host(*this);
+    ConversionRun(*this, host);
 }
 
 void CConverterDlg::OnDestroy()
