@@ -7,6 +7,7 @@
 #include "FrameRateFromVideo.h"
 #endif
 #include "QuorvaneVersion.h"
+#include "SubRipMarkup.h"
 
 #include <CLI/CLI.hpp>
 
@@ -106,12 +107,13 @@ std::string OutputBeside(const std::string& strInput)
 }
 
 /// Runs one conversion; true when it said nothing.
-bool Convert(ConversionSettings settings, const std::string& strInput, const std::string& strOutput)
+bool Convert(ConversionSettings settings, const std::string& strInput, const std::string& strOutput,
+             const ConversionOptions& options)
 {
     settings.m_strSource = strInput;
     settings.m_strOutput = strOutput;
     CCliHost host(strOutput);
-    ConversionRun(settings, host);
+    ConversionRun(settings, host, options);
     return host.Silent();
 }
 
@@ -209,6 +211,14 @@ int main(int argc, char** argv)
                        "output file, - for standard output (only with one INPUT); without it, "
                        "each output goes beside its input with the extension .txt, and standard "
                        "input goes to standard output");
+    ConversionOptions options;
+    app.add_flag("--header", options.bRateHeader,
+                 "first line {1}{1}RATE with the frame rate, for players that read it there "
+                 "(-r '23.976 (NTSC)' gives {1}{1}23.976)");
+    bool bMarkup = false;
+    app.add_flag("--markup", bMarkup,
+                 "SubRip tags <i>, <b>, <u> and <font color> that cover whole lines become "
+                 "MicroDVD codes (<i>Hi</i> gives {y:i}Hi); tags over part of a line are dropped");
     app.add_option("INPUT", inputs, "SubRip file to convert, - for standard input")->required();
     app.footer("Exit status: 0 when every input was converted, 1 when any conversion reported a "
                "problem, 2 for a usage error.");
@@ -248,10 +258,12 @@ int main(int argc, char** argv)
         return kExitMessage;
 #endif
 
+    if (bMarkup)
+        options.transformText = SubRipMarkupToMicroDvd;
     // A file grown beyond the size limit is reported like a full disk.
     ReportOversizedWrites();
     bool bAllSilent = true;
     for (std::size_t i = 0; i < inputs.size(); ++i)
-        bAllSilent = Convert(settings, inputs[i], outputs[i]) && bAllSilent;
+        bAllSilent = Convert(settings, inputs[i], outputs[i], options) && bAllSilent;
     return bAllSilent ? kExitOk : kExitMessage;
 }

@@ -2,6 +2,7 @@
 
 #include "DecodingSource.h"
 #include "FileAccess.h"
+#include "FrameRateText.h"
 #include "FrameTiming.h"
 #include "MicroDvdWriter.h"
 #include "SubRipReader.h"
@@ -42,7 +43,7 @@ std::unique_ptr<CByteSink> CRunHost::OpenOutput(const std::string& strPath)
     return OpenDiskOutput(strPath, m_eDiskKinds);
 }
 
-void ConversionRun(ConversionSettings& settings, CRunHost& host)
+void ConversionRun(ConversionSettings& settings, CRunHost& host, const ConversionOptions& options)
 {
     const FrameRate rate = ParseFrameRate(settings.m_strFrameRate);
     if (!rate.bValid)
@@ -87,7 +88,12 @@ void ConversionRun(ConversionSettings& settings, CRunHost& host)
     }
     // The output says what encoding it is in, as a marked source did; it holds the mark even
     // when no record follows.
-    CMicroDvdWriter writer(std::move(pSink), MicroDvdLayout{pDecoding->Marked()});
+    MicroDvdLayout layout;
+    layout.bByteOrderMark = pDecoding->Marked();
+    if (options.bRateHeader)
+        layout.strFirstLine = "{1}{1}" + FrameRateNumberText(rate.fRate);
+    layout.transformText = options.transformText;
+    CMicroDvdWriter writer(std::move(pSink), std::move(layout));
 
     SubtitleRecord record;
     ReadResult result = readOk;

@@ -3,6 +3,7 @@
 #include "ByteStream.h"
 #include "ConversionSettings.h"
 #include "FileSystem.h"
+#include "MicroDvdWriter.h"
 
 #include <memory>
 #include <optional>
@@ -44,7 +45,15 @@ private:
     FileKinds m_eDiskKinds;
 };
 
+/// Additions to the output beyond the plain MicroDVD lines; the defaults add nothing.
+struct ConversionOptions
+{
+    bool bRateHeader = false;    ///< first line {1}{1}RATE, RATE the rate the run converts with
+    TextTransform transformText; ///< applied to every record's text before it is written
+};
+
 /// One conversion: checks the frame rate, opens the SubRip source, prompts for the output and
-/// writes one MicroDVD line per record. Everything it has to say goes to the host; of the
-/// settings it changes m_strOutput alone.
-void ConversionRun(ConversionSettings& settings, CRunHost& host);
+/// writes one MicroDVD line per record, with the options' additions. Everything it has to say
+/// goes to the host; of the settings it changes m_strOutput alone.
+void ConversionRun(ConversionSettings& settings, CRunHost& host,
+                   const ConversionOptions& options = {});

@@ -11,11 +11,17 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr std::size_t kFramesRoom = 32;
 } // namespace
 
-CMicroDvdWriter::CMicroDvdWriter(std::unique_ptr<CByteSink> pSink, const MicroDvdLayout& layout)
-    : m_pSink(std::move(pSink)), m_pBuffer(std::make_unique<char[]>(kBufferSize))
+CMicroDvdWriter::CMicroDvdWriter(std::unique_ptr<CByteSink> pSink, MicroDvdLayout layout)
+    : m_pSink(std::move(pSink)), m_pBuffer(std::make_unique<char[]>(kBufferSize)),
+      m_transformText(std::move(layout.transformText))
 {
     if (layout.bByteOrderMark)
         Put("\xEF\xBB\xBF");
+    if (layout.strFirstLine)
+    {
+        PutText(*layout.strFirstLine);
+        Put("\r\n");
+    }
 }
 
 CMicroDvdWriter::~CMicroDvdWriter() = default;
@@ -73,7 +79,10 @@ void CMicroDvdWriter::WriteLine(std::int32_t nStartFrame, std::int32_t nEndFrame
     p = std::to_chars(p, pLast, nEndFrame).ptr;
     *p++ = '}';
     m_nUsed += static_cast<std::size_t>(p - pFirst);
-    PutText(szText);
+    if (m_transformText)
+        PutText(m_transformText(szText));
+    else
+        PutText(szText);
     Put("\r\n"); // the line's own LF, as text mode writes it
 }
 

@@ -4,13 +4,21 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
-/// What a MicroDVD output holds before its first line.
+/// Maps a record's text to the text written for it.
+using TextTransform = std::function<std::string(std::string_view strText)>;
+
+/// What a MicroDVD output holds beyond the plain lines; left empty, the output is the plain one.
 struct MicroDvdLayout
 {
-    bool bByteOrderMark = false; ///< the output begins with the UTF-8 byte-order mark
+    bool bByteOrderMark = false;             ///< the output begins with the UTF-8 byte-order mark
+    std::optional<std::string> strFirstLine; ///< a line of its own, behind the mark
+    TextTransform transformText; ///< applied to every record's text before it is written
 };
 
 /// Writes MicroDVD lines to a byte sink through a large buffer, in text mode: every LF goes
@@ -21,7 +29,7 @@ public:
     /// Takes the sink; Close closes it, and a writer destroyed unclosed drops it unclosed. What
     /// the layout puts before the lines is written at once, so it stands in the output even with
     /// no line.
-    explicit CMicroDvdWriter(std::unique_ptr<CByteSink> pSink, const MicroDvdLayout& layout = {});
+    explicit CMicroDvdWriter(std::unique_ptr<CByteSink> pSink, MicroDvdLayout layout = {});
     ~CMicroDvdWriter();
     CMicroDvdWriter(const CMicroDvdWriter&) = delete;
     CMicroDvdWriter& operator=(const CMicroDvdWriter&) = delete;
@@ -45,4 +53,5 @@ private:
     std::unique_ptr<char[]> m_pBuffer;
     std::size_t m_nUsed = 0;
     bool m_bFailed = false;
+    TextTransform m_transformText;
 };

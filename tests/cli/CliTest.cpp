@@ -43,7 +43,7 @@ TEST_P(CliRunTest, ConvertsAndReports)
 {
     const CliCase& c = GetParam();
     CTempDir dir;
-    for (const char* szName : {"movie.srt", "broken.srt", "movie_utf16le.srt"})
+    for (const char* szName : {"movie.srt", "broken.srt", "movie_utf16le.srt", "markup.srt"})
         fs::copy_file(Fixture("cli", szName), dir / szName);
 
     const CliResult result = RunCli(dir, c.szArgs, c.szStdin);
@@ -114,6 +114,29 @@ INSTANTIATE_TEST_SUITE_P(
                 "movie_utf16le.srt",
                 0,
                 "movie_25_utf8_marked.txt",
+                "",
+                {}},
+        CliCase{"header",
+                "--header -r '23.976 (NTSC)' movie.srt",
+                nullptr,
+                0,
+                nullptr,
+                "",
+                {{"movie.txt", "movie_23976_header.txt"}}},
+        CliCase{"header_behind_byte_order_mark",
+                "--header -o - movie_utf16le.srt",
+                nullptr,
+                0,
+                "movie_25_utf8_marked_header.txt",
+                "",
+                {}},
+        CliCase{"tags_kept_without_markup", "-o - markup.srt", nullptr, 0, "markup_25.txt", "", {}},
+        CliCase{"markup", "--markup -o - markup.srt", nullptr, 0, "markup_25_codes.txt", "", {}},
+        CliCase{"header_and_markup",
+                "--markup --header -o - markup.srt",
+                nullptr,
+                0,
+                "markup_25_header_codes.txt",
                 "",
                 {}},
         CliCase{"bad_record_does_not_stop_other_inputs",
@@ -223,6 +246,44 @@ TEST(Cli, VersionAndHelp)
 
     result = RunCli(dir, "--help");
     EXPECT_EQ(result.nExit, 0);
-    EXPECT_NE(result.strOut.find("--frame-rate"), std::string::npos) << result.strOut;
+    for (const char* szOption : {"--frame-rate", "--header", "--markup"})
+        EXPECT_NE(result.strOut.find(szOption), std::string::npos) << szOption << result.strOut;
 }
+
+struct HeaderCase
+{
+    const char* szName;
+    const char* szRate;
+    const char* szHeader;
+};
+
+std::ostream& operator<<(std::ostream& os, const HeaderCase& c)
+{
+    return os << c.szRate;
+}
+
+class CliHeaderTest : public ::testing::TestWithParam<HeaderCase>
+{
+};
+
+// The source is empty, so the header is all there is.
+TEST_P(CliHeaderTest, NamesTheRateConvertedWith)
+{
+    CTempDir dir;
+    const CliResult result =
+        RunCli(dir, std::string("--header -r '") + GetParam().szRate + "' -o - -");
+
+    EXPECT_EQ(result.nExit, 0) << result.strErr;
+    EXPECT_EQ(result.strOut, std::string("{1}{1}") + GetParam().szHeader + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rates, CliHeaderTest,
+    ::testing::Values(HeaderCase{"ntsc_film", "23.976 (NTSC)", "23.976"},
+                      HeaderCase{"pal", "25 (PAL)", "25"}, HeaderCase{"exponent", "2.5e1", "25"},
+                      HeaderCase{"ntsc_video", "29.97 (NTSC)", "29.97"},
+                      HeaderCase{"one_decimal", "12.5", "12.5"},
+                      HeaderCase{"rounded_to_three_decimals", "23.9764", "23.976"},
+                      HeaderCase{"highest", "100", "100"}),
+    testfiles::CaseName());
 } // namespace

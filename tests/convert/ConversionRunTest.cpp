@@ -9,6 +9,7 @@
 #include <future>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
@@ -579,4 +580,80 @@ TEST(Run, WholeConversionInMemory)
                          "{30}{60}Some subtitle text\r\n"
                          "{30}{60}Some subtitle text\r\n");
 }
+
+// The output's additions: a first line with the rate, and a transform of each record's text.
+struct OptionsCase
+{
+    const char* szName;
+    std::string strSource;
+    bool bRateHeader;
+    bool bTransform; // brackets the text and ends it with an LF of its own
+    std::string strOutput;
+    std::vector<std::string> messages;
+};
+
+std::ostream& operator<<(std::ostream& os, const OptionsCase& c)
+{
+    return os << c.szName;
+}
+
+class RunOptionsTest : public ::testing::TestWithParam<OptionsCase>
+{
+};
+
+TEST_P(RunOptionsTest, AddsToTheOutput)
+{
+    const OptionsCase& c = GetParam();
+    std::string strOutput;
+    CMemoryFiles memory(c.strSource, strOutput);
+    ConversionSettings settings = Settings("in.srt", "23.976 (NTSC)");
+    ConversionOptions options;
+    options.bRateHeader = c.bRateHeader;
+    if (c.bTransform)
+        options.transformText = [](std::string_view svText)
+        { return "[" + std::string(svText) + "]\n"; };
+    ConversionRun(settings, memory, options);
+    EXPECT_EQ(strOutput, c.strOutput);
+    EXPECT_EQ(memory.m_messages, c.messages);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, RunOptionsTest,
+    ::testing::Values(
+        OptionsCase{
+            "none", "1\n00:00:01,000 --> 00:00:02,000\nA|b\n", false, false, "{23}{47}A|b\r\n", {}},
+        OptionsCase{"header",
+                    "1\n00:00:01,000 --> 00:00:02,000\nA\n",
+                    true,
+                    false,
+                    "{1}{1}23.976\r\n{23}{47}A\r\n",
+                    {}},
+        OptionsCase{"header_of_empty_source", "", true, false, "{1}{1}23.976\r\n", {}},
+        OptionsCase{"header_behind_byte_order_mark",
+                    "\xEF\xBB\xBF"
+                    "1\n00:00:01,000 --> 00:00:02,000\nA\n",
+                    true,
+                    false,
+                    "\xEF\xBB\xBF{1}{1}23.976\r\n{23}{47}A\r\n",
+                    {}},
+        OptionsCase{"header_before_a_bad_first_record",
+                    "x\n",
+                    true,
+                    false,
+                    "{1}{1}23.976\r\n",
+                    {"Invalid format: in.srt subtitle #1\n"}},
+        OptionsCase{"transform_in_text_mode",
+                    "1\n00:00:01,000 --> 00:00:02,000\nA\nb\n\n2\n00:00:03,000 --> "
+                    "00:00:04,000\n\n",
+                    false,
+                    true,
+                    "{23}{47}[A|b]\r\n\r\n{71}{95}[]\r\n\r\n",
+                    {}},
+        OptionsCase{"both",
+                    "1\n00:00:01,000 --> 00:00:02,000\nA\n",
+                    true,
+                    true,
+                    "{1}{1}23.976\r\n{23}{47}[A]\r\n\r\n",
+                    {}}),
+    testfiles::CaseName());
 } // namespace

@@ -1,0 +1,97 @@
+#include "SubRipMarkup.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+struct MarkupCase
+{
+    const char* szName;
+    std::string strText; // a subtitle's text as read: lines joined by "|"
+    std::string strExpected;
+};
+
+std::ostream& operator<<(std::ostream& os, const MarkupCase& c)
+{
+    return os << c.szName;
+}
+
+class MarkupTest : public ::testing::TestWithParam<MarkupCase>
+{
+};
+
+TEST_P(MarkupTest, ConvertsTags)
+{
+    EXPECT_EQ(SubRipMarkupToMicroDvd(GetParam().strText), GetParam().strExpected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, MarkupTest,
+    ::testing::Values(
+        MarkupCase{"empty", "", ""}, MarkupCase{"no_tags", "Hello|world", "Hello|world"},
+        MarkupCase{"italic_line", "<i>Hello</i>", "{y:i}Hello"},
+        MarkupCase{"bold_line", "<b>Hello</b>", "{y:b}Hello"},
+        MarkupCase{"underlined_line", "<u>Hello</u>", "{y:u}Hello"},
+        MarkupCase{"styles_listed_i_b_u", "<u><b><i>Hi</i></b></u>", "{y:i,b,u}Hi"},
+        MarkupCase{"closed_in_another_order", "<b><u>Hi</b></u>", "{y:b,u}Hi"},
+        MarkupCase{"one_line_of_two", "<i>Hello</i>|world", "{y:i}Hello|world"},
+        MarkupCase{"second_line_of_two", "Hello|<b>world</b>", "Hello|{y:b}world"},
+        MarkupCase{"each_line_its_own", "<i>Hello</i>|<b>world</b>", "{y:i}Hello|{y:b}world"},
+        MarkupCase{"every_line_alike", "<i>Hello</i>|<i>world</i>", "{Y:i}Hello|world"},
+        MarkupCase{"open_across_lines", "<i>Hello|world</i>", "{Y:i}Hello|world"},
+        MarkupCase{"open_across_three_lines", "<b>One|<i>two</i>|three</b>",
+                   "{y:b}One|{y:i,b}two|{y:b}three"},
+        MarkupCase{"nested_across_lines", "<b><i>One|two</b></i>", "{Y:i,b}One|two"},
+        MarkupCase{"empty_line_takes_no_code", "<i>Hello||world</i>", "{Y:i}Hello||world"},
+        MarkupCase{"lone_styled_line_and_empty_line", "<i>Hello</i>|", "{y:i}Hello|"},
+        MarkupCase{"part_of_line", "Hello <i>world</i>", "Hello world"},
+        MarkupCase{"part_of_line_then_whole_line", "a <b>b</b>|<b>c</b>", "a b|{y:b}c"},
+        MarkupCase{"style_on_part_dropped_style_on_all_kept", "<i>a <b>b</b></i>", "{y:i}a b"},
+        MarkupCase{"blank_outside_the_tag", "<i>Hello</i> ", "Hello "},
+        MarkupCase{"upper_case_tags", "<I>Hello</I>|<B>x</b>", "{y:i}Hello|{y:b}x"},
+        MarkupCase{"unclosed_tag", "<i>Hello|world", "{Y:i}Hello|world"},
+        MarkupCase{"close_without_open", "Hello</i>", "Hello"},
+        MarkupCase{"same_tag_twice", "<i><i>Hi</i>|there</i>", "{Y:i}Hi|there"},
+        MarkupCase{"literal_less_than", "a < b", "a < b"},
+        MarkupCase{"less_than_and_greater_than", "a < b > c", "a < b > c"},
+        MarkupCase{"unknown_tag_is_text", "<x>Hi</x>", "<x>Hi</x>"},
+        MarkupCase{"tag_cut_by_line_end", "<i|>Hi", "<i|>Hi"},
+        MarkupCase{"tag_not_ended", "Hi <b", "Hi <b"},
+        MarkupCase{"tag_with_blank_is_text", "<i >Hi</ i>", "<i >Hi</ i>"},
+        MarkupCase{"font_colour", "<font color=\"#FF8000\">Hi</font>", "{c:$0080FF}Hi"},
+        MarkupCase{"font_colour_lower_case_hex", "<font color=\"#a0b1c2\">Hi</font>",
+                   "{c:$C2B1A0}Hi"},
+        MarkupCase{"font_colour_unquoted_upper_case", "<FONT COLOR=#123456>Hi</FONT>",
+                   "{c:$563412}Hi"},
+        MarkupCase{"font_colour_single_quotes_other_attributes",
+                   "<font face=\"Arial\" color = 'olive' size=3>Hi</font>", "{c:$008080}Hi"},
+        MarkupCase{"colour_names", "<font color=\"Red\">a</font>|<font color=\"navy\">b</font>",
+                   "{c:$0000FF}a|{c:$800000}b"},
+        MarkupCase{"colour_on_every_line", "<font color=\"lime\">a|b</font>", "{C:$00FF00}a|b"},
+        MarkupCase{"colour_on_part_of_line", "a <font color=\"red\">b</font>", "a b"},
+        MarkupCase{"colour_changes_within_line",
+                   "<font color=\"red\">a</font><font color=\"blue\">b</font>", "ab"},
+        MarkupCase{"same_colour_from_two_tags",
+                   "<font color=\"red\">a</font><font color=\"#ff0000\">b</font>", "{c:$0000FF}ab"},
+        MarkupCase{"inner_colour_wins", "<font color=\"red\"><font color=\"blue\">a</font></font>",
+                   "{c:$FF0000}a"},
+        MarkupCase{"font_without_colour_keeps_outer",
+                   "<font color=\"red\"><font face=\"Arial\">a</font>b</font>", "{c:$0000FF}ab"},
+        MarkupCase{"unusable_colour_dropped",
+                   "<font color=\"#12345\">a</font>|<font "
+                   "color=\"orange\">b</font>",
+                   "a|b"},
+        MarkupCase{"style_and_colour_together", "<i><font color=\"#0000FF\">Hello|world</font></i>",
+                   "{Y:i}{C:$FF0000}Hello|world"},
+        MarkupCase{"shared_colour_per_line_styles",
+                   "<font color=\"white\"><i>a</i>|<b>b</b></font>", "{C:$FFFFFF}{y:i}a|{y:b}b"},
+        MarkupCase{"shared_style_per_line_colours",
+                   "<b><font color=\"red\">a</font>|<font color=\"blue\">b</font></b>",
+                   "{Y:b}{c:$0000FF}a|{c:$FF0000}b"},
+        MarkupCase{"codes_already_in_text_stay", "{y:i}Hi", "{y:i}Hi"},
+        MarkupCase{"bytes_beyond_ascii_stay", "<i>Caf\xE9</i>", "{y:i}Caf\xE9"}),
+    testfiles::CaseName());
+} // namespace
