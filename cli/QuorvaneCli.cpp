@@ -153,9 +153,20 @@ std::string BatchRefusal(const std::vector<std::string>& inputs,
 }
 
 /// The first option given an empty value ("--output=", "-o ''"), which would otherwise take the
-/// next argument or an empty path; empty when there is none.
-std::string EmptyOptionValue(int argc, char** argv, const std::vector<std::string>& valueOptions)
+/// next argument or an empty path; empty when there is none. Every option of app that takes a
+/// value counts, so a new one cannot be forgotten here.
+std::string EmptyOptionValue(const CLI::App& app, int argc, char** argv)
 {
+    std::vector<std::string> valueOptions;
+    for (const CLI::Option* pOption : app.get_options())
+    {
+        if (pOption->get_positional() || pOption->get_type_size() == 0)
+            continue;
+        for (const std::string& strName : pOption->get_snames())
+            valueOptions.push_back("-" + strName);
+        for (const std::string& strName : pOption->get_lnames())
+            valueOptions.push_back("--" + strName);
+    }
     for (int i = 1; i < argc; ++i)
     {
         const std::string_view arg = argv[i];
@@ -234,9 +245,7 @@ int main(int argc, char** argv)
     std::vector<std::string> outputs;
     try
     {
-        const std::string strEmpty = EmptyOptionValue(
-            argc, argv,
-            {"-r", "--frame-rate", "-s", "--offset", "-t", "--stretch", "-o", "--output"});
+        const std::string strEmpty = EmptyOptionValue(app, argc, argv);
         if (!strEmpty.empty())
             throw CLI::ValidationError(strEmpty, "needs a value that is not empty");
         app.parse(argc, argv);

@@ -154,8 +154,15 @@ INSTANTIATE_TEST_SUITE_P(
                      "",
                      {},
                      {"movie.txt"}},
-        VideoCliCase{
-            "without_video_name", "movie.srt --frame-rate-from", 2, "", {}, {"movie.txt"}}),
+        VideoCliCase{"without_video_name", "movie.srt --frame-rate-from", 2, "", {}, {"movie.txt"}},
+        // an empty value never takes the next argument as the video
+        VideoCliCase{"empty_after_equals",
+                     "--frame-rate-from= movie.srt second.srt",
+                     2,
+                     "",
+                     {},
+                     {"second.txt"}},
+        VideoCliCase{"empty_argument", "--frame-rate-from '' movie.srt", 2, "", {}, {"movie.txt"}}),
     testfiles::CaseName());
 
 TEST(CliVideo, SameBytesAsTypingTheRate)
