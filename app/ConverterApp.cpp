@@ -1,22 +1,28 @@
-#include "ConverterApp.h"
-
 #include "ConverterDlg.h"
+#include "ExecutablePath.h"
+#include "PathBytes.h"
+#include "SettingsStore.h"
+#include "TerminationSignals.h"
 #include "UserInteraction.h"
 
-CConverterApp theApp;
-
-bool CConverterApp::InitInstance()
-{
-    CQtUserInteraction userInteraction;
-    CConverterDlg dlg(userInteraction);
-    m_pMainWnd = &dlg;
-    dlg.DoModal(); // every way of ending leads to the same shut-down
-    m_pMainWnd = nullptr;
-    return false;
-}
+#include <QApplication>
 
 int main(int /*argc*/, char** argv)
 {
-    // The command line is not used: the toolkit gets none of it either.
-    return RunApplication(theApp, argv[0]);
+    // The command line is not used: the toolkit gets none of it either, so only the
+    // environment picks its platform.
+    int nToolkitArgc = 1;
+    QApplication application(nToolkitArgc, argv);
+
+    const std::string strExePath = RunningExecutablePath();
+    const QString strAppName = StringFromPathBytes(ApplicationNameForExecutable(strExePath));
+    QApplication::setApplicationName(strAppName);
+
+    CQtUserInteraction userInteraction;
+    CConverterDlg dlg(userInteraction, SettingsPathForExecutable(strExePath), strAppName);
+    CTerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &CTerminationSignals::Received, &dlg,
+                     &CConverterDlg::CloseFromOutside);
+    dlg.exec(); // every way of ending leads to the same shut-down
+    return 0;
 }
