@@ -165,8 +165,8 @@ inline int ControlIdOf(const CConverterDlg& dlg, const QWidget* pWidget)
 {
     for (; pWidget != nullptr; pWidget = pWidget->parentWidget())
     {
-        for (const int nID : {IDC_SOURCE, IDC_BROWSE, IDC_OFFSET, IDC_STRETCH, IDC_FRAMERATE,
-                              IDC_SAVE, IDCANCEL})
+        for (const int nID :
+             {IDC_SOURCE, IDC_BROWSE, IDC_OFFSET, IDC_STRETCH, IDC_FRAMERATE, IDC_SAVE, IDCANCEL})
         {
             if (Control(dlg, nID) == pWidget)
                 return nID;

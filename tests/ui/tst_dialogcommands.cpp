@@ -1,7 +1,7 @@
 // Browse, Save and dropped files on the converter window, with the seam answering the choosers
 // and recording the message boxes.
 
-#include "tst_dialogfixture.h"
+#include "WindowFixture.h"
 #include "tst_dialogmodal.h"
 
 #include <QApplication>
@@ -28,7 +28,7 @@ const char* const kOutputFilter = "Text Files (*.txt)|*.txt|All files (*.*)|*.*|
 const QString kIntegerMessage = QStringLiteral("Please enter an integer.");
 
 // Table cells name the test's own folder "<dir>" and the fixtures' folder "<data>".
-QString Expand(QString strText, const CDialogFixture& fixture)
+QString Expand(QString strText, const CWindowFixture& fixture)
 {
     return strText.replace(QStringLiteral("<dir>"), fixture.DirPath())
         .replace(QStringLiteral("<data>"), FixtureDir());
@@ -58,7 +58,7 @@ void CheckChooser(const CRecordingUserInteraction::ChooserRecord& chooser, const
     QCOMPARE(chooser.request.nFlags, bOpen ? kChooserFileMustExist | kChooserHideReadOnly
                                            : kChooserOverwritePrompt | kChooserHideReadOnly);
     QCOMPARE(chooser.request.strFilter, std::string(bOpen ? kSourceFilter : kOutputFilter));
-    QCOMPARE(chooser.pOwner.data(), static_cast<QWidget*>(dlg.GetSafeHwnd()));
+    QCOMPARE(chooser.pOwner.data(), static_cast<const QWidget*>(&dlg));
 }
 
 void CheckMessageBoxes(const CRecordingUserInteraction& ui, const CConverterDlg& dlg)
@@ -66,7 +66,7 @@ void CheckMessageBoxes(const CRecordingUserInteraction& ui, const CConverterDlg&
     for (const auto& message : ui.m_messages)
     {
         QCOMPARE(message.strCaption, QStringLiteral("quorvane"));
-        QCOMPARE(message.pOwner.data(), static_cast<QWidget*>(dlg.GetSafeHwnd()));
+        QCOMPARE(message.pOwner.data(), static_cast<const QWidget*>(&dlg));
         // The exchange warns; what a run says comes without an icon.
         QVERIFY(message.eIcon ==
                 (message.strText == kIntegerMessage ? MessageIcon::Warning : MessageIcon::None));
@@ -137,7 +137,7 @@ void TestDialogCommands::browse()
     QFETCH(DialogFields, after);
     QFETCH(QStringList, messages);
 
-    CDialogFixture fixture;
+    CWindowFixture fixture;
     fixture.WriteIni(kLoadedIni);
     auto pDlg = fixture.Open();
     QVERIFY(pDlg);
@@ -193,7 +193,7 @@ void TestDialogCommands::save()
     QFETCH(QByteArray, output);
     QFETCH(QStringList, messages);
 
-    CDialogFixture fixture;
+    CWindowFixture fixture;
     fixture.WriteIni(kLoadedIni);
     auto pDlg = fixture.Open();
     QVERIFY(pDlg);
@@ -227,7 +227,7 @@ void TestDialogCommands::save()
 
 void TestDialogCommands::invalidOffsetThenBrowseThenSave()
 {
-    CDialogFixture fixture;
+    CWindowFixture fixture;
     const QString strSource = FixturePath("two_records.srt");
     fixture.WriteIni("[Settings]\nSource=" + QFile::encodeName(strSource) +
                      "\nOffset=10\nTimeScale=0\nFrameRate=25\n");
@@ -256,7 +256,7 @@ void TestDialogCommands::accentedPathsRoundTrip()
 {
     // Paths travel as the system's bytes from the field through the run and the settings file
     // and back into the field at the next start.
-    CDialogFixture fixture;
+    CWindowFixture fixture;
     const QString strSource = fixture.FilePath(QStringLiteral("f\u00e9e \u00e0 l'\u00e9cole.srt"));
     const QString strOutput = fixture.FilePath(QStringLiteral("sortie \u00e9t\u00e9.txt"));
     QVERIFY(QFile::copy(FixturePath("two_records.srt"), strSource));
@@ -310,11 +310,11 @@ void TestDialogCommands::droppedFile()
     QFETCH(bool, withText);
     QFETCH(QString, source);
 
-    CDialogFixture fixture;
+    CWindowFixture fixture;
     fixture.WriteIni(kLoadedIni);
     auto pDlg = fixture.Open();
     QVERIFY(pDlg);
-    QWidget* pTarget = target == 0 ? pDlg->GetSafeHwnd() : pDlg->GetDlgItem(target);
+    QWidget* pTarget = target == 0 ? pDlg.get() : Control(*pDlg, target);
     QVERIFY(pTarget != nullptr);
     const DialogFields before = ReadFields(*pDlg);
 
@@ -361,7 +361,7 @@ void TestDialogCommands::realMessageBoxes()
 {
     // The toolkit's own boxes: an invalid offset warns, then the run, which goes on with the
     // stored source, cannot find it.
-    CDialogFixture fixture;
+    CWindowFixture fixture;
     const QString strMissing = fixture.FilePath(QStringLiteral("missing.srt"));
     fixture.WriteIni("[Settings]\nSource=" + QFile::encodeName(strMissing) + "\n");
     CQtUserInteraction realUserInteraction;
@@ -390,7 +390,7 @@ void TestDialogCommands::realMessageBoxes()
 
     QVERIFY(!bMissed);
     QCOMPARE(shown.size(), std::size_t{2});
-    const QWidget* pWindow = pDlg->GetSafeHwnd();
+    const QWidget* pWindow = pDlg.get();
     QCOMPARE(shown[0].strText, kIntegerMessage);
     QCOMPARE(shown[0].eIcon, QMessageBox::Warning);
     QCOMPARE(shown[1].strText, QStringLiteral("File not found: %1\n").arg(strMissing));
@@ -408,7 +408,7 @@ void TestDialogCommands::realChooserBrowse()
 {
     // The toolkit's chooser over the window, starting at the stored source; a name typed
     // without extension finds the SubRip file.
-    CDialogFixture fixture;
+    CWindowFixture fixture;
     const QString strSource = FixturePath("two_records.srt");
     fixture.WriteIni("[Settings]\nSource=" + QFile::encodeName(strSource) + "\n");
     CQtUserInteraction realUserInteraction;
@@ -432,7 +432,7 @@ void TestDialogCommands::realChooserBrowse()
     Click(*pDlg, IDC_BROWSE);
 
     QVERIFY(!bMissed);
-    QCOMPARE(pOwner, static_cast<QWidget*>(pDlg->GetSafeHwnd()));
+    QCOMPARE(pOwner, static_cast<QWidget*>(pDlg.get()));
     QCOMPARE(strShownName, QStringLiteral("other.srt"));
     QCOMPARE(strShownFolder, FixtureDir());
     QCOMPARE(Edit(*pDlg, IDC_SOURCE)->text(), strSource);

@@ -163,8 +163,8 @@ private slots:
         auto pDlg = fixture.Open();
         QVERIFY(pDlg);
         QWidget* pControl = Control(*pDlg, nField);
-        QLineEdit* pEdit = nField == IDC_FRAMERATE ? pDlg->m_pFrameRate->lineEdit()
-                                                   : Edit(*pDlg, nField);
+        QLineEdit* pEdit =
+            nField == IDC_FRAMERATE ? pDlg->m_pFrameRate->lineEdit() : Edit(*pDlg, nField);
         pControl->setFocus(Qt::MouseFocusReason);
         pEdit->setText(strText);
         pEdit->setCursorPosition(1); // a caret in the middle, nothing selected
