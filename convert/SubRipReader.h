@@ -28,10 +28,10 @@ struct SubtitleRecord
 /// What one CSubRipReader::ReadRecord found.
 enum ReadResult
 {
-    readOk,         ///< a whole record was read
-    readEnd,        ///< the input ended before a record number began
-    readBadNumber,  ///< no number where a record must begin
-    readBadTiming,  ///< the number was read, the timing line does not match
+    readOk,          ///< a whole record was read
+    readEnd,         ///< the input ended before a record number began
+    readBadNumber,   ///< no number where a record must begin
+    readBadTiming,   ///< the number was read, the timing line does not match
     readTextTooLong, ///< the number and timing were read, the text does not fit szText
     readError        ///< the source failed to read before the record was complete
 };

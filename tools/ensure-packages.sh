@@ -15,4 +15,4 @@ ensure_packages() {
 
 # What every build needs; the window adds Qt.
 QUORVANE_BUILD_PACKAGES=(cmake ninja-build g++ libcli11-dev qt6-base-dev libgl-dev)
-QUORVANE_TEST_PACKAGES=(libgtest-dev libgmock-dev clang libclang-rt-14-dev)
+QUORVANE_TEST_PACKAGES=(libgtest-dev libgmock-dev clang libclang-rt-14-dev clang-format clang-tidy)
