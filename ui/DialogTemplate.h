@@ -45,8 +45,8 @@ constexpr bool IsTabStop(ControlKind eKind)
 std::size_t NoControlWithThisId();
 
 /// The row of the control with the id; the table is fixed when the program is built, so a
-/// missing id stops the build.
-consteval std::size_t ControlIndex(std::span<const ControlTemplate> controls, int nID)
+/// missing id stops the build where the index is needed as a constant.
+constexpr std::size_t ControlIndex(std::span<const ControlTemplate> controls, int nID)
 {
     for (std::size_t i = 0; i < controls.size(); ++i)
     {
