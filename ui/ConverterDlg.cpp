@@ -187,8 +187,11 @@ void CConverterDlg::OnDestroy()
 
 void CConverterDlg::OnBrowse()
 {
-    // A field that failed has been pointed out; the chooser opens all the same.
+    // A field that failed has been pointed out; the chooser opens all the same, unless the
+    // window was closed from outside while the message was up.
     ReadFields();
+    if (m_bClosed)
+        return;
     const FileChooserRequest request{FileChooserMode::Open, "srt", m_strSource,
                                      kChooserFileMustExist | kChooserHideReadOnly, kSourceFilter};
     const std::optional<std::string> chosen = m_userInteraction.ChooseFile(this, request);
@@ -202,6 +205,8 @@ void CConverterDlg::OnSave()
 {
     // As in Browse, the run starts even when a field failed, with the members as they stand.
     ReadFields();
+    if (m_bClosed)
+        return;
     RunConversion();
 }
 

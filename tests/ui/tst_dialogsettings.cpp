@@ -5,6 +5,9 @@
 #include "WindowFixture.h"
 
 #include "TerminationSignals.h"
+#include "tst_dialogmodal.h"
+
+#include <QMessageBox>
 
 #include <QTimer>
 
@@ -48,6 +51,8 @@ private slots:
     void runOutputReachesFileOnlyAtClose();
     void everyWayOfClosingWritesOnce_data();
     void everyWayOfClosingWritesOnce();
+    void signalWhileAMessageIsUp();
+    void closedFromOutsideDuringSaveRunsNothing();
 };
 
 void TestDialogSettings::closeWritesSettings_data()
@@ -228,6 +233,70 @@ void TestDialogSettings::everyWayOfClosingWritesOnce()
     pDlg.reset();
     QCoreApplication::processEvents();
     QVERIFY(!QFile::exists(fixture.IniPath()));
+}
+
+void TestDialogSettings::signalWhileAMessageIsUp()
+{
+    // A logout while Save's warning stands over the window: the box goes, the window closes
+    // writing the settings once, its own held-back warning comes, and no run starts after it.
+    CWindowFixture fixture;
+    fixture.WriteIni(kStoredIni);
+    CQtUserInteraction realUserInteraction;
+    auto pDlg = fixture.Open(&realUserInteraction);
+    QVERIFY(pDlg);
+    CTerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &CTerminationSignals::Received, pDlg.get(),
+                     &CConverterDlg::CloseFromOutside);
+    TypeFields(*pDlg, {"new.srt", "x", "7", "24"});
+
+    QStringList shown;
+    bool bMissed = false;
+    WhenModal<QMessageBox>(
+        [&](QMessageBox* pBox)
+        {
+            shown << pBox->text();
+            WhenModal<QMessageBox>(
+                [&](QMessageBox* pHeld)
+                {
+                    shown << (pHeld->parentWidget() == nullptr ? QStringLiteral("no owner: ")
+                                                               : QStringLiteral("owned: ")) +
+                                 pHeld->text();
+                    pHeld->button(QMessageBox::Ok)->click();
+                },
+                &bMissed);
+            std::raise(SIGTERM);
+        },
+        &bMissed);
+    Click(*pDlg, IDC_SAVE);
+    QTRY_VERIFY(!pDlg->isVisible());
+    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+
+    QVERIFY(!bMissed);
+    QCOMPARE(shown, QStringList({kIntegerMessage, "no owner: " + kIntegerMessage}));
+    QCOMPARE(fixture.IniLines(),
+             std::optional<QStringList>(SettingsLines("old.srt", "Out.txt", 4, 7, "24")));
+}
+
+void TestDialogSettings::closedFromOutsideDuringSaveRunsNothing()
+{
+    // Closed while Save's warning is up: the run that would have followed does not start.
+    CWindowFixture fixture;
+    fixture.WriteIni("[Settings]\nSource=" + QFile::encodeName(FixturePath("two_records.srt")) +
+                     "\n");
+    auto pDlg = fixture.Open();
+    QVERIFY(pDlg);
+    Edit(*pDlg, IDC_OFFSET)->setText(QStringLiteral("x"));
+    fixture.m_ui.m_chooserAnswers.push_back(Bytes(fixture.FilePath(QStringLiteral("out.txt"))));
+    fixture.m_ui.m_fnOnMessage = [&](const CRecordingUserInteraction::MessageRecord& record)
+    {
+        if (record.bHadOwner)
+            pDlg->CloseFromOutside();
+    };
+    Click(*pDlg, IDC_SAVE);
+    QVERIFY(!pDlg->isVisible());
+    QVERIFY(fixture.m_ui.m_choosers.empty());
+    QVERIFY(!QFile::exists(fixture.FilePath(QStringLiteral("out.txt"))));
+    QCOMPARE(fixture.m_ui.m_messages.size(), std::size_t{2}); // Save's warning, the held one
 }
 
 QTEST_MAIN(TestDialogSettings)
