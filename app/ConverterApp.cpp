@@ -1,25 +1,35 @@
 #include "ConverterDlg.h"
 #include "ExecutablePath.h"
 #include "PathBytes.h"
-#include "SettingsStore.h"
+#include "QuorvaneVersion.h"
+#include "SettingsLocation.h"
+#include "SourceArgument.h"
 #include "TerminationSignals.h"
 #include "UserInteraction.h"
 
 #include <QApplication>
 
-int main(int /*argc*/, char** argv)
+int main(int argc, char** argv)
 {
-    // The command line is not used: the toolkit gets none of it either, so only the
-    // environment picks its platform.
+    // Of the command line only a file to open is used ("Open with"); the toolkit gets none of
+    // it, so only the environment picks its platform.
     int nToolkitArgc = 1;
     QApplication application(nToolkitArgc, argv);
 
     const std::string strExePath = RunningExecutablePath();
     const QString strAppName = StringFromPathBytes(ApplicationNameForExecutable(strExePath));
     QApplication::setApplicationName(strAppName);
+    // Lets the desktop match the window to the installed entry and its icon.
+    QApplication::setDesktopFileName(QStringLiteral(QUORVANE_APP_ID));
 
-    CQtUserInteraction userInteraction;
-    CConverterDlg dlg(userInteraction, SettingsPathForExecutable(strExePath), strAppName);
+    CQtUserInteraction userInteraction(FileChooserLook::Native);
+    CConverterDlg dlg(userInteraction, SettingsPathForUser(strExePath), strAppName);
+    // Shown in the field and kept at close like a typed path.
+    if (const auto strSource = SourceFromArguments({argv + 1, argv + argc}))
+    {
+        dlg.m_strSource = *strSource;
+        dlg.LoadFields();
+    }
     CTerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &CTerminationSignals::Received, &dlg,
                      &CConverterDlg::CloseFromOutside);

@@ -13,6 +13,11 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# What every build needs; the window adds Qt.
-QUORVANE_BUILD_PACKAGES=(cmake ninja-build g++ libcli11-dev qt6-base-dev libgl-dev)
-QUORVANE_TEST_PACKAGES=(libgtest-dev libgmock-dev clang libclang-rt-14-dev clang-format clang-tidy)
+# What every build needs; the window adds Qt. python3 renders the theme's icons, help2man the
+# manual page; dpkg-dev and file let cpack work out the .deb's dependencies.
+QUORVANE_BUILD_PACKAGES=(cmake ninja-build g++ libcli11-dev qt6-base-dev libgl-dev python3 help2man
+    dpkg-dev file)
+# The validators judge the installed desktop entry and metainfo; clang-format and clang-tidy keep
+# the style.
+QUORVANE_TEST_PACKAGES=(libgtest-dev libgmock-dev clang libclang-rt-14-dev desktop-file-utils
+    appstream clang-format clang-tidy)

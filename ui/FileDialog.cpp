@@ -47,11 +47,11 @@ std::string ChooserInitialName(const std::string& strFileName)
     return strFileName.substr(0, kChooserNameChars);
 }
 
-void ConfigureFileChooser(QFileDialog& dialog, const FileChooserRequest& request)
+void ConfigureFileChooser(QFileDialog& dialog, const FileChooserRequest& request,
+                          FileChooserLook eLook)
 {
-    // The toolkit's own widgets, so that the chooser behaves alike everywhere and tests can
-    // drive it; descriptions are shown as written, without the toolkit's pattern list.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, eLook == FileChooserLook::Widgets);
+    // Descriptions are shown as written, without the toolkit's pattern list.
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setAcceptMode(request.eMode == FileChooserMode::Save ? QFileDialog::AcceptSave
                                                                 : QFileDialog::AcceptOpen);
@@ -78,10 +78,11 @@ void ConfigureFileChooser(QFileDialog& dialog, const FileChooserRequest& request
                                                                       : strInitialName);
 }
 
-std::optional<std::string> RunFileChooser(const FileChooserRequest& request, QWidget* pOwner)
+std::optional<std::string> RunFileChooser(const FileChooserRequest& request, QWidget* pOwner,
+                                          FileChooserLook eLook)
 {
     QFileDialog dialog(pOwner);
-    ConfigureFileChooser(dialog, request);
+    ConfigureFileChooser(dialog, request, eLook);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     const QStringList files = dialog.selectedFiles();

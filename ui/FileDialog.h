@@ -34,6 +34,14 @@ struct FileChooserRequest
     std::string strFilter;   ///< "Description|pattern|Description|pattern||"
 };
 
+/// Which dialog a chooser is: the desktop's own where it has one, or the toolkit's widgets, which
+/// behave alike everywhere and which tests can drive.
+enum class FileChooserLook
+{
+    Native,
+    Widgets,
+};
+
 /// The chooser's name buffer holds 260 characters with the terminator.
 inline constexpr std::size_t kChooserNameChars = 259;
 
@@ -44,8 +52,10 @@ QStringList ChooserNameFilters(const std::string& strFilter);
 std::string ChooserInitialName(const std::string& strFileName);
 
 /// Sets up a toolkit file dialog as the request asks; the dialog is not shown.
-void ConfigureFileChooser(QFileDialog& dialog, const FileChooserRequest& request);
+void ConfigureFileChooser(QFileDialog& dialog, const FileChooserRequest& request,
+                          FileChooserLook eLook = FileChooserLook::Widgets);
 
 /// Shows the chooser modally over pOwner; gives the confirmed full path as path bytes, or nothing
 /// when the user cancelled.
-std::optional<std::string> RunFileChooser(const FileChooserRequest& request, QWidget* pOwner);
+std::optional<std::string> RunFileChooser(const FileChooserRequest& request, QWidget* pOwner,
+                                          FileChooserLook eLook = FileChooserLook::Widgets);

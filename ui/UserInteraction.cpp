@@ -27,5 +27,5 @@ void CQtUserInteraction::MessageBox(QWidget* pOwner, const QString& strText,
 std::optional<std::string> CQtUserInteraction::ChooseFile(QWidget* pOwner,
                                                           const FileChooserRequest& request)
 {
-    return RunFileChooser(request, pOwner);
+    return RunFileChooser(request, pOwner, m_eChooserLook);
 }

@@ -41,8 +41,17 @@ public:
 class CQtUserInteraction : public CUserInteraction
 {
 public:
+    /// eChooserLook: the desktop's own file chooser for the program, the toolkit's for tests.
+    explicit CQtUserInteraction(FileChooserLook eChooserLook = FileChooserLook::Widgets)
+        : m_eChooserLook(eChooserLook)
+    {
+    }
+
     void MessageBox(QWidget* pOwner, const QString& strText, const QString& strCaption,
                     MessageIcon eIcon) override;
     std::optional<std::string> ChooseFile(QWidget* pOwner,
                                           const FileChooserRequest& request) override;
+
+private:
+    FileChooserLook m_eChooserLook;
 };

@@ -19,6 +19,8 @@
 #include <optional>
 #include <string>
 
+Q_DECLARE_METATYPE(FileChooserLook)
+
 namespace
 {
 
@@ -65,6 +67,8 @@ private slots:
     void filterShowsFiles();
     void initialName_data();
     void initialName();
+    void lookKeepsTheRequest_data();
+    void lookKeepsTheRequest();
     void openAddsExtensionAndNeedsExistingFile();
     void saveAddsExtension_data();
     void saveAddsExtension();
@@ -175,6 +179,34 @@ void TestDialogChooser::initialName()
     auto* pEdit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     QVERIFY(pEdit != nullptr);
     QCOMPARE(pEdit->text(), shown);
+}
+
+void TestDialogChooser::lookKeepsTheRequest_data()
+{
+    QTest::addColumn<FileChooserLook>("look");
+    QTest::addColumn<bool>("widgets");
+    QTest::newRow("native") << FileChooserLook::Native << false;
+    QTest::newRow("widgets") << FileChooserLook::Widgets << true;
+}
+
+void TestDialogChooser::lookKeepsTheRequest()
+{
+    // Only the kind of dialog changes: what the desktop's own chooser is given stays the same.
+    QFETCH(FileChooserLook, look);
+    QFETCH(bool, widgets);
+    QTemporaryDir dir;
+    QFileDialog dialog;
+    ConfigureFileChooser(dialog,
+                         {FileChooserMode::Save, "txt", Bytes(dir.filePath("Out.txt")),
+                          kChooserOverwritePrompt | kChooserHideReadOnly, kSaveFilter},
+                         look);
+    QCOMPARE(dialog.testOption(QFileDialog::DontUseNativeDialog), widgets);
+    QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptSave);
+    QCOMPARE(dialog.testOption(QFileDialog::DontConfirmOverwrite), false);
+    QCOMPARE(dialog.defaultSuffix(), QStringLiteral("txt"));
+    QCOMPARE(dialog.nameFilters(),
+             (QStringList{"Text Files (*.txt) (*.txt)", "All files (*.*) (*)"}));
+    QCOMPARE(dialog.directory().path(), dir.path());
 }
 
 void TestDialogChooser::openAddsExtensionAndNeedsExistingFile()

@@ -1,0 +1,100 @@
+#include "SettingsLocation.h"
+
+#include "SettingsStore.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// Only an absolute folder counts: a relative one would move with the working folder.
+bool IsAbsoluteFolder(const std::string& strPath)
+{
+    return !strPath.empty() && fs::path(strPath).is_absolute();
+}
+
+} // namespace
+
+std::string SettingsConfigFolder(const ConfigEnvironment& environment)
+{
+    fs::path base;
+    if (IsAbsoluteFolder(environment.strXdgConfigHome))
+        base = environment.strXdgConfigHome;
+    else if (IsAbsoluteFolder(environment.strHome))
+        base = fs::path(environment.strHome) / ".config";
+    else
+        return {};
+    return (base / "quorvane").string();
+}
+
+SettingsPlace ChooseSettingsPlace(const std::string& strExePath,
+                                  const ConfigEnvironment& environment,
+                                  const CSettingsFolders& folders)
+{
+    const std::string strBeside = SettingsPathForExecutable(strExePath);
+    if (strBeside.empty() || folders.Exists(strBeside) ||
+        folders.MayWriteIn(fs::path(strExePath).parent_path().string()))
+        return {strBeside, false};
+    const std::string strFolder = SettingsConfigFolder(environment);
+    if (strFolder.empty())
+        return {strBeside, false};
+    return {(fs::path(strFolder) / (ApplicationNameForExecutable(strExePath) + ".ini")).string(),
+            true};
+}
+
+bool CSystemSettingsFolders::Exists(const std::string& strPath) const
+{
+    std::error_code ec;
+    return fs::exists(strPath, ec);
+}
+
+bool CSystemSettingsFolders::MayWriteIn(const std::string& strFolder) const
+{
+#ifdef _WIN32
+    (void)strFolder;
+    return true; // the file beside the executable, as always there
+#else
+    return !strFolder.empty() && ::access(strFolder.c_str(), W_OK | X_OK) == 0;
+#endif
+}
+
+ConfigEnvironment ProcessConfigEnvironment()
+{
+    const auto Variable = [](const char* pszName)
+    {
+        const char* pszValue = std::getenv(pszName);
+        return std::string(pszValue != nullptr ? pszValue : "");
+    };
+    return {Variable("XDG_CONFIG_HOME"), Variable("HOME")};
+}
+
+bool CreatePrivateFolders(const std::string& strFolder)
+{
+    std::error_code ec;
+    fs::path partial;
+    for (const fs::path& part : fs::path(strFolder))
+    {
+        partial /= part;
+        if (fs::create_directory(partial, ec))
+            fs::permissions(partial, fs::perms::owner_all, fs::perm_options::replace, ec);
+    }
+    return fs::is_directory(strFolder, ec);
+}
+
+std::string SettingsPathForUser(const std::string& strExePath)
+{
+    const SettingsPlace place =
+        ChooseSettingsPlace(strExePath, ProcessConfigEnvironment(), CSystemSettingsFolders());
+    // A failure shows later as a save that does not happen, silent like any failed save.
+    if (place.bInConfigFolder)
+        CreatePrivateFolders(fs::path(place.strIniPath).parent_path().string());
+    return place.strIniPath;
+}

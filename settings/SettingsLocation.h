@@ -1,0 +1,63 @@
+// Where the settings file lives: beside the executable wherever that works (a portable copy, a
+// build folder), otherwise in the user's configuration folder. Standard C++ only.
+#pragma once
+
+#include <string>
+
+/// What choosing the settings file asks of the system, so that the rule can be tried without it.
+class CSettingsFolders
+{
+public:
+    virtual ~CSettingsFolders() = default;
+
+    /// Whether something exists at strPath.
+    virtual bool Exists(const std::string& strPath) const = 0;
+
+    /// Whether this user may create and replace files in the folder strFolder.
+    virtual bool MayWriteIn(const std::string& strFolder) const = 0;
+};
+
+/// The user's configuration folders where they exist: the environment's XDG_CONFIG_HOME and HOME,
+/// each empty when unset.
+struct ConfigEnvironment
+{
+    std::string strXdgConfigHome;
+    std::string strHome;
+};
+
+/// Where the settings file of an executable is, and whether that is the configuration folder.
+struct SettingsPlace
+{
+    std::string strIniPath;
+    bool bInConfigFolder = false; ///< its folder may still have to be created
+};
+
+/// The settings file for the executable at strExePath: the file beside it when that file exists
+/// or its folder is writable, else <config>/quorvane/<name>.ini, else the file beside it all the
+/// same (nowhere better is known).
+SettingsPlace ChooseSettingsPlace(const std::string& strExePath,
+                                  const ConfigEnvironment& environment,
+                                  const CSettingsFolders& folders);
+
+/// The folder that holds every configuration-folder settings file for environment; empty when
+/// neither XDG_CONFIG_HOME nor HOME names an absolute folder.
+std::string SettingsConfigFolder(const ConfigEnvironment& environment);
+
+/// The system's answers: the file system and this user's access rights.
+class CSystemSettingsFolders : public CSettingsFolders
+{
+public:
+    bool Exists(const std::string& strPath) const override;
+    bool MayWriteIn(const std::string& strFolder) const override;
+};
+
+/// The environment of this process.
+ConfigEnvironment ProcessConfigEnvironment();
+
+/// Creates strFolder and the folders above it that are missing, each only for its owner (0700);
+/// false when it is not a folder afterwards.
+bool CreatePrivateFolders(const std::string& strFolder);
+
+/// The settings file for the running executable at strExePath on this system, with its folder
+/// created when it is the configuration folder.
+std::string SettingsPathForUser(const std::string& strExePath);

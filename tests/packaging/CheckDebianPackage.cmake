@@ -1,0 +1,65 @@
+# Builds the Debian package from the build into a fresh folder and checks its control fields
+# and that it holds what the install lays out.
+# cmake -DBUILD_DIR= -DWORK_DIR= -DVERSION_LABEL= -P <this>
+cmake_minimum_required(VERSION 3.25)
+
+file(REMOVE_RECURSE ${WORK_DIR})
+execute_process(
+  COMMAND ${CMAKE_CPACK_COMMAND} -G DEB --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cpack failed (${rc}):\n${out}")
+endif()
+file(GLOB debs ${WORK_DIR}/*.deb)
+list(LENGTH debs count)
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "expected one .deb in ${WORK_DIR}, found: ${debs}")
+endif()
+
+function(field name out)
+  execute_process(COMMAND dpkg-deb -f ${debs} ${name} OUTPUT_VARIABLE value
+    OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(${out} "${value}" PARENT_SCOPE)
+endfunction()
+
+field(Package package)
+field(Version version)
+field(Section section)
+field(Maintainer maintainer)
+field(Depends depends)
+if(NOT package STREQUAL "quorvane" OR NOT section STREQUAL "video")
+  message(FATAL_ERROR "Package ${package}, Section ${section}")
+endif()
+if(NOT maintainer MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$")
+  message(FATAL_ERROR "Maintainer is not a name and an address: ${maintainer}")
+endif()
+# The label's words with the first blank as "~" and no other blank: "1.2 rc 3" is 1.2~rc3.
+string(REPLACE " " "" label_letters "${VERSION_LABEL}")
+string(REPLACE "~" "" version_letters "${version}")
+string(FIND "${VERSION_LABEL}" " " blank)
+if(NOT version_letters STREQUAL label_letters OR version MATCHES " "
+    OR (blank GREATER -1 AND NOT version MATCHES "^[^~]+~[^~]+$"))
+  message(FATAL_ERROR "Version ${version} is not the Debian form of \"${VERSION_LABEL}\"")
+endif()
+if(blank GREATER -1)
+  string(SUBSTRING "${VERSION_LABEL}" 0 ${blank} release)
+  execute_process(COMMAND dpkg --compare-versions ${version} lt ${release} RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "Version ${version} does not sort before the release ${release}")
+  endif()
+endif()
+foreach(library libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 libc6)
+  string(FIND ", ${depends}" ", ${library} (>= " at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "Depends lacks ${library}: ${depends}")
+  endif()
+endforeach()
+
+execute_process(COMMAND dpkg-deb -c ${debs} OUTPUT_VARIABLE listing)
+foreach(path ./usr/bin/quorvane ./usr/bin/quorvane-cli ./usr/share/man/man1/quorvane-cli.1
+    ./usr/share/icons/hicolor/256x256/apps/ ./usr/share/applications/ ./usr/share/metainfo/)
+  string(FIND "${listing}" " ${path}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the package lacks ${path}:\n${listing}")
+  endif()
+endforeach()

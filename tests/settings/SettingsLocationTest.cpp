@@ -1,0 +1,206 @@
+#include "SettingsLocation.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <set>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// Answers from lists instead of the file system, so that a test run as root is not told that
+// every folder is writable.
+class CListedFolders : public CSettingsFolders
+{
+public:
+    CListedFolders(std::set<std::string> existing, std::set<std::string> writable)
+        : m_existing(std::move(existing)), m_writable(std::move(writable))
+    {
+    }
+    bool Exists(const std::string& strPath) const override
+    {
+        return m_existing.count(strPath) != 0;
+    }
+    bool MayWriteIn(const std::string& strFolder) const override
+    {
+        return m_writable.count(strFolder) != 0;
+    }
+
+private:
+    std::set<std::string> m_existing;
+    std::set<std::string> m_writable;
+};
+
+struct PlaceCase
+{
+    const char* pszName;
+    const char* pszExe;
+    bool bBesideExists;
+    bool bFolderWritable;
+    const char* pszXdgConfigHome;
+    const char* pszHome;
+    const char* pszIniPath;
+    bool bInConfigFolder;
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* pOut)
+{
+    *pOut << c.pszName;
+}
+
+class SettingsPlaceTest : public testing::TestWithParam<PlaceCase>
+{
+};
+
+TEST_P(SettingsPlaceTest, ChoosesTheFile)
+{
+    const PlaceCase& c = GetParam();
+    const std::string strExe = c.pszExe;
+    const std::string strFolder = fs::path(strExe).parent_path().string();
+    std::set<std::string> existing;
+    if (c.bBesideExists)
+        existing.insert(strExe + ".ini");
+    std::set<std::string> writable;
+    if (c.bFolderWritable)
+        writable.insert(strFolder);
+    const CListedFolders folders(existing, writable);
+
+    const SettingsPlace place =
+        ChooseSettingsPlace(strExe, {c.pszXdgConfigHome, c.pszHome}, folders);
+    EXPECT_EQ(place.strIniPath, c.pszIniPath);
+    EXPECT_EQ(place.bInConfigFolder, c.bInConfigFolder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsPlaceTest,
+    testing::Values(
+        // A portable copy behaves as it always did.
+        PlaceCase{"beside exists", "/usr/bin/quorvane", true, false, "/cfg", "/home/u",
+                  "/usr/bin/quorvane.ini", false},
+        PlaceCase{"beside exists, folder writable", "/opt/q/quorvane", true, true, "", "/home/u",
+                  "/opt/q/quorvane.ini", false},
+        PlaceCase{"folder writable", "/home/u/build/bin/quorvane", false, true, "/cfg", "/home/u",
+                  "/home/u/build/bin/quorvane.ini", false},
+        // An installed program.
+        PlaceCase{"neither, XDG set", "/usr/bin/quorvane", false, false, "/cfg", "/home/u",
+                  "/cfg/quorvane/quorvane.ini", true},
+        PlaceCase{"neither, XDG with a final slash", "/usr/bin/quorvane", false, false, "/cfg/",
+                  "/home/u", "/cfg/quorvane/quorvane.ini", true},
+        PlaceCase{"neither, XDG unset or empty", "/usr/bin/quorvane", false, false, "", "/home/u",
+                  "/home/u/.config/quorvane/quorvane.ini", true},
+        PlaceCase{"neither, XDG relative", "/usr/bin/quorvane", false, false, "cfg", "/home/u",
+                  "/home/u/.config/quorvane/quorvane.ini", true},
+        PlaceCase{"neither, named after the executable", "/usr/bin/my.conv", false, false, "",
+                  "/home/u", "/home/u/.config/quorvane/my.conv.ini", true},
+        // Nowhere better known: the old place, where a save fails silently as before.
+        PlaceCase{"neither, no XDG and no HOME", "/usr/bin/quorvane", false, false, "", "",
+                  "/usr/bin/quorvane.ini", false},
+        PlaceCase{"neither, relative HOME", "/usr/bin/quorvane", false, false, "", "home",
+                  "/usr/bin/quorvane.ini", false},
+        PlaceCase{"executable unknown", "", false, false, "/cfg", "/home/u", "", false}));
+
+// The real file system, in a folder of this test's own.
+class PrivateFoldersTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_root = fs::path(testing::TempDir()) /
+                 ("quorvane_folders_" +
+                  std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(m_root);
+        fs::create_directories(m_root);
+    }
+    void TearDown() override { fs::remove_all(m_root); }
+
+    fs::path m_root;
+};
+
+TEST_F(PrivateFoldersTest, CreatesMissingFoldersForTheOwnerOnly)
+{
+    const fs::path folder = m_root / "config" / "quorvane";
+    ASSERT_TRUE(CreatePrivateFolders(folder.string()));
+    for (const fs::path& created : {m_root / "config", folder})
+    {
+        SCOPED_TRACE(created.string());
+        ASSERT_TRUE(fs::is_directory(created));
+        EXPECT_EQ(fs::status(created).permissions() & fs::perms::all, fs::perms::owner_all);
+    }
+}
+
+TEST_F(PrivateFoldersTest, LeavesAnExistingFolderAsItIs)
+{
+    fs::permissions(m_root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    ASSERT_TRUE(CreatePrivateFolders((m_root / "quorvane").string()));
+    EXPECT_EQ(fs::status(m_root).permissions() & fs::perms::all,
+              fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+}
+
+TEST_F(PrivateFoldersTest, FailsWhereAFileIsInTheWay)
+{
+    std::ofstream(m_root / "config") << "x";
+    EXPECT_FALSE(CreatePrivateFolders((m_root / "config" / "quorvane").string()));
+}
+
+TEST_F(PrivateFoldersTest, SystemAnswersForARealFolder)
+{
+    const CSystemSettingsFolders folders;
+    EXPECT_TRUE(folders.MayWriteIn(m_root.string()));
+    EXPECT_TRUE(folders.Exists(m_root.string()));
+    EXPECT_FALSE(folders.Exists((m_root / "missing.ini").string()));
+    EXPECT_FALSE(folders.MayWriteIn((m_root / "missing").string()));
+}
+
+struct UserCase
+{
+    const char* pszName;
+    const char* pszXdgConfigHome; ///< below the test's folder; nullptr: unset
+    const char* pszHome;          ///< below the test's folder
+    const char* pszIniPath;       ///< below the test's folder
+};
+
+TEST_F(PrivateFoldersTest, ProcessEnvironmentDecidesAndTheFolderIsMade)
+{
+    // An executable in a folder that does not exist: nobody, root included, may write there.
+    const std::string strExe = "/no-such-folder-for-quorvane/bin/quorvane";
+    const UserCase cases[] = {
+        {"XDG set", "xdg", "home", "xdg/quorvane/quorvane.ini"},
+        {"XDG empty", "", "home", "home/.config/quorvane/quorvane.ini"},
+        {"XDG unset", nullptr, "home", "home/.config/quorvane/quorvane.ini"},
+    };
+    const char* pszOldXdg = std::getenv("XDG_CONFIG_HOME");
+    const std::string strOldXdg = pszOldXdg != nullptr ? pszOldXdg : "";
+    const std::string strOldHome = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+    for (const UserCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        fs::remove_all(m_root / "xdg");
+        fs::remove_all(m_root / "home");
+        if (c.pszXdgConfigHome == nullptr)
+            unsetenv("XDG_CONFIG_HOME");
+        else if (*c.pszXdgConfigHome == '\0')
+            setenv("XDG_CONFIG_HOME", "", 1);
+        else
+            setenv("XDG_CONFIG_HOME", (m_root / c.pszXdgConfigHome).c_str(), 1);
+        setenv("HOME", (m_root / c.pszHome).c_str(), 1);
+
+        const fs::path expected = m_root / c.pszIniPath;
+        EXPECT_EQ(SettingsPathForUser(strExe), expected.string());
+        EXPECT_TRUE(fs::is_directory(expected.parent_path()));
+        EXPECT_EQ(fs::status(expected.parent_path()).permissions() & fs::perms::all,
+                  fs::perms::owner_all);
+    }
+    if (pszOldXdg != nullptr)
+        setenv("XDG_CONFIG_HOME", strOldXdg.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+    setenv("HOME", strOldHome.c_str(), 1);
+}
+
+} // namespace
