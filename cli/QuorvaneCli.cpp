@@ -121,7 +121,8 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
     std::string strOutput;
     std::vector<std::string> inputs;
     app.add_option("-r,--frame-rate", settings.m_strFrameRate,
-                   "frame rate: the leading number of the text, from 10 to 100")
+                   "frame rate: the leading number of the text, from 10 to 100; a comma "
+                   "between two digits is a decimal point (23,976)")
         ->capture_default_str();
     app.add_option("-s,--offset", settings.m_nOffset, "tenths of a second added to every time")
         ->transform(decimalInt32)

@@ -1,5 +1,6 @@
 #include "ConversionRun.h"
 
+#include "DecodingSource.h"
 #include "FileAccess.h"
 #include "FrameTiming.h"
 #include "MicroDvdWriter.h"
@@ -58,8 +59,13 @@ void ConversionRun(ConversionSettings& settings, const PromptSavePath& promptSav
         return;
     }
 
+    // Every source goes through the one decoder, whoever opened it: a byte-order mark is no
+    // part of the first record, and UTF-16 and UTF-32 reach the reader as UTF-8.
+    std::unique_ptr<CByteSource> pOpened = files.OpenSource(settings.m_strSource);
+    auto pSource = pOpened ? std::make_unique<CDecodingSource>(std::move(pOpened)) : nullptr;
+    CDecodingSource* pDecoding = pSource.get(); // the reader owns it from here on
     CSubRipReader reader;
-    if (!reader.Open(files.OpenSource(settings.m_strSource)))
+    if (!reader.Open(std::move(pSource)))
     {
         showMessage(PathMessage("File not found: ", settings.m_strSource));
         return;
@@ -87,18 +93,18 @@ void ConversionRun(ConversionSettings& settings, const PromptSavePath& promptSav
         reader.Close();
         return;
     }
-    CMicroDvdWriter writer(std::move(pSink));
+    // The output says what encoding it is in, as a marked source did; it holds the mark even
+    // when no record follows.
+    CMicroDvdWriter writer(std::move(pSink), MicroDvdLayout{pDecoding->Marked()});
 
     SubtitleRecord record;
     ReadResult result = readOk;
     while (writer.Ok() && (result = reader.ReadRecord(record)) == readOk)
     {
         const std::int32_t nStart =
-            TimeToFrame(record.nStartHours, record.nStartMinutes, record.nStartSeconds,
-                        record.nStartMillis, settings.m_nOffset, settings.m_nTimeScale, rate.fRate);
+            TimeToFrame(record.timeStart, settings.m_nOffset, settings.m_nTimeScale, rate.fRate);
         const std::int32_t nEnd =
-            TimeToFrame(record.nEndHours, record.nEndMinutes, record.nEndSeconds, record.nEndMillis,
-                        settings.m_nOffset, settings.m_nTimeScale, rate.fRate);
+            TimeToFrame(record.timeEnd, settings.m_nOffset, settings.m_nTimeScale, rate.fRate);
         writer.WriteLine(nStart, nEnd, record.szText);
     }
 

@@ -37,9 +37,14 @@ FrameRate ParseFrameRate(std::string_view strText)
     if (nPos < strText.size() && (strText[nPos] == '+' || strText[nPos] == '-'))
         bNegative = strText[nPos++] == '-';
     const std::size_t nStart = nPos;
-    std::size_t nDigits = DigitsAt(strText, nPos);
-    nPos += nDigits;
-    if (nPos < strText.size() && strText[nPos] == '.')
+    const std::size_t nWhole = DigitsAt(strText, nPos);
+    std::size_t nDigits = nWhole;
+    nPos += nWhole;
+    // A comma between two digits is a decimal comma ("23,976"); anywhere else it ends the
+    // number ("25, PAL").
+    const bool bDecimalComma = nWhole > 0 && nPos < strText.size() && strText[nPos] == ',' &&
+                               DigitsAt(strText, nPos + 1) > 0;
+    if (nPos < strText.size() && (strText[nPos] == '.' || bDecimalComma))
     {
         const std::size_t nFraction = DigitsAt(strText, nPos + 1);
         nDigits += nFraction;
@@ -59,9 +64,12 @@ FrameRate ParseFrameRate(std::string_view strText)
     }
     // from_chars rounds the decimal text straight to the nearest float. Out of range means a
     // magnitude beyond the float range or below its smallest value: invalid either way.
+    std::string strNumber(strText.substr(nStart, nPos - nStart));
+    if (bDecimalComma)
+        strNumber[nWhole] = '.';
     float fValue = 0.0f;
-    const char* pFirst = strText.data() + nStart;
-    const auto result = std::from_chars(pFirst, strText.data() + nPos, fValue);
+    const auto result =
+        std::from_chars(strNumber.data(), strNumber.data() + strNumber.size(), fValue);
     rate.bNumber = true;
     if (result.ec != std::errc())
         return rate;
@@ -79,20 +87,19 @@ FrameRate ParseFrameRate(std::string_view strText)
 // Then x is truncated toward zero, and the low 32 bits of that integer are the signed frame
 // number, however large it is. An infinite or undefined x (only reachable with a rate far
 // outside the valid range) gives 0. The engine is built without fused multiply-add.
-std::int32_t TimeToFrame(std::int32_t nHours, std::int32_t nMinutes, std::int32_t nSeconds,
-                         std::int32_t nMillis, std::int32_t nOffset, std::int32_t nStretch,
+std::int32_t TimeToFrame(const SubtitleTime& time, std::int32_t nOffset, std::int32_t nStretch,
                          float fRate)
 {
     const auto nK = static_cast<std::int32_t>(static_cast<std::uint32_t>(36000) +
                                               static_cast<std::uint32_t>(nStretch));
-    double t = nHours * 60.0;
-    t = t + nMinutes;
+    double t = time.nHours * 60.0;
+    t = t + time.nMinutes;
     t = t * 60.0;
-    t = t + nSeconds;
+    t = t + time.nSeconds;
     t = t * 10.0;
     t = t + nOffset;
     t = t * 100.0;
-    t = t + nMillis;
+    t = t + time.nMillis;
     double x = t * static_cast<double>(fRate);
     x = x * nK;
     x = x * 2.7777777777777777e-8;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SubtitleTime.h"
+
 #include <cstdint>
 #include <string_view>
 
@@ -11,11 +13,11 @@ struct FrameRate
     bool bValid = false;  ///< a number from 10 to 100 inclusive
 };
 
-/// Reads the leading decimal number of a frame-rate text such as "25 (PAL)" and checks it.
+/// Reads the leading decimal number of a frame-rate text such as "25 (PAL)" or "23,976" (a
+/// comma between two digits is a decimal point) and checks it.
 FrameRate ParseFrameRate(std::string_view strText);
 
 /// Maps one time plus offset (tenths), under the hour stretch (tenths per hour), to a frame:
 /// fixed double-precision steps on the single-precision rate, truncated, low 32 bits kept.
-std::int32_t TimeToFrame(std::int32_t nHours, std::int32_t nMinutes, std::int32_t nSeconds,
-                         std::int32_t nMillis, std::int32_t nOffset, std::int32_t nStretch,
+std::int32_t TimeToFrame(const SubtitleTime& time, std::int32_t nOffset, std::int32_t nStretch,
                          float fRate);

@@ -11,9 +11,11 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr std::size_t kFramesRoom = 32;
 } // namespace
 
-CMicroDvdWriter::CMicroDvdWriter(std::unique_ptr<CByteSink> pSink)
+CMicroDvdWriter::CMicroDvdWriter(std::unique_ptr<CByteSink> pSink, const MicroDvdLayout& layout)
     : m_pSink(std::move(pSink)), m_pBuffer(std::make_unique<char[]>(kBufferSize))
 {
+    if (layout.bByteOrderMark)
+        Put("\xEF\xBB\xBF");
 }
 
 CMicroDvdWriter::~CMicroDvdWriter()

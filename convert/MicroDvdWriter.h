@@ -7,13 +7,20 @@
 #include <memory>
 #include <string_view>
 
+/// What a MicroDVD output holds before its first line.
+struct MicroDvdLayout
+{
+    bool bByteOrderMark = false; ///< the output begins with the UTF-8 byte-order mark
+};
+
 /// Writes MicroDVD lines to a byte sink through a large buffer, in text mode: every LF goes
 /// out as CR LF. Once a write fails, nothing more is written.
 class CMicroDvdWriter
 {
 public:
-    /// Takes the sink; it is closed by Close or, unchecked, on destruction.
-    explicit CMicroDvdWriter(std::unique_ptr<CByteSink> pSink);
+    /// Takes the sink; it is closed by Close or, unchecked, on destruction. What the layout puts
+    /// before the lines is written at once, so it stands in the output even with no line.
+    explicit CMicroDvdWriter(std::unique_ptr<CByteSink> pSink, const MicroDvdLayout& layout = {});
     ~CMicroDvdWriter();
     CMicroDvdWriter(const CMicroDvdWriter&) = delete;
     CMicroDvdWriter& operator=(const CMicroDvdWriter&) = delete;

@@ -119,13 +119,12 @@ bool CSubRipReader::Expect(char c)
 }
 
 // "%2d:%2d:%2d%c%3d": the separator before the milliseconds may be any character.
-bool CSubRipReader::ReadTime(std::int32_t& nHours, std::int32_t& nMinutes, std::int32_t& nSeconds,
-                             std::int32_t& nMillis)
+bool CSubRipReader::ReadTime(SubtitleTime& time)
 {
-    return ReadNumber(2, nHours) == NumberResult::ok && Expect(':') &&
-           ReadNumber(2, nMinutes) == NumberResult::ok && Expect(':') &&
-           ReadNumber(2, nSeconds) == NumberResult::ok && Get() != kEnd &&
-           ReadNumber(3, nMillis) == NumberResult::ok;
+    return ReadNumber(2, time.nHours) == NumberResult::ok && Expect(':') &&
+           ReadNumber(2, time.nMinutes) == NumberResult::ok && Expect(':') &&
+           ReadNumber(2, time.nSeconds) == NumberResult::ok && Get() != kEnd &&
+           ReadNumber(3, time.nMillis) == NumberResult::ok;
 }
 
 // Lines up to an empty line or the end of the input, trailing spaces removed, joined by "|".
@@ -181,22 +180,25 @@ bool CSubRipReader::ReadText(char* szText)
 
 // The usual timing line, "hh:mm:ss,mmm --> hh:mm:ss,mmm" with every digit in place, taken
 // straight from the buffer. It gives what the element-by-element reading gives for it; any other
-// form (or a line split across two buffers) is left to that reading.
+// form (or a line split across two buffers) is left to that reading. A fast path, kept on
+// purpose: with the element-by-element reading alone a whole conversion takes 1.8 times the
+// instructions and about 1.5 times the CPU time.
 bool CSubRipReader::ReadUsualTiming(SubtitleRecord& record)
 {
     constexpr std::size_t kLength = 29;
+    constexpr std::size_t kEndAt = 17;
     if (m_nLength - m_nPos < kLength)
         return false;
     const char* p = m_pBuffer.get() + m_nPos;
     const auto digit = [p](std::size_t i) { return IsDigit(static_cast<unsigned char>(p[i])); };
-    const auto time = [&](std::size_t i)
+    const auto isTime = [&](std::size_t i)
     {
         return digit(i) && digit(i + 1) && p[i + 2] == ':' && digit(i + 3) && digit(i + 4) &&
                p[i + 5] == ':' && digit(i + 6) && digit(i + 7) && digit(i + 9) && digit(i + 10) &&
                digit(i + 11);
     };
-    if (!(time(0) && p[12] == ' ' && p[13] == '-' && p[14] == '-' && p[15] == '>' && p[16] == ' ' &&
-          time(17)))
+    if (!(isTime(0) && p[12] == ' ' && p[13] == '-' && p[14] == '-' && p[15] == '>' &&
+          p[16] == ' ' && isTime(kEndAt)))
         return false;
     const auto value = [p](std::size_t i, std::size_t nDigits)
     {
@@ -205,14 +207,15 @@ bool CSubRipReader::ReadUsualTiming(SubtitleRecord& record)
             nValue = nValue * 10 + (p[i + n] - '0');
         return nValue;
     };
-    record.nStartHours = value(0, 2);
-    record.nStartMinutes = value(3, 2);
-    record.nStartSeconds = value(6, 2);
-    record.nStartMillis = value(9, 3);
-    record.nEndHours = value(17, 2);
-    record.nEndMinutes = value(20, 2);
-    record.nEndSeconds = value(23, 2);
-    record.nEndMillis = value(26, 3);
+    const auto setTime = [&](std::size_t i, SubtitleTime& time)
+    {
+        time.nHours = value(i, 2);
+        time.nMinutes = value(i + 3, 2);
+        time.nSeconds = value(i + 6, 2);
+        time.nMillis = value(i + 9, 3);
+    };
+    setTime(0, record.timeStart);
+    setTime(kEndAt, record.timeEnd);
     m_nPos += kLength;
     return true;
 }
@@ -239,13 +242,12 @@ ReadResult CSubRipReader::ReadFields(SubtitleRecord& record)
     SkipWhitespace();
     if (!ReadUsualTiming(record))
     {
-        if (!ReadTime(record.nStartHours, record.nStartMinutes, record.nStartSeconds,
-                      record.nStartMillis))
+        if (!ReadTime(record.timeStart))
             return readBadTiming;
         SkipWhitespace();
         if (!(Expect('-') && Expect('-') && Expect('>')))
             return readBadTiming;
-        if (!ReadTime(record.nEndHours, record.nEndMinutes, record.nEndSeconds, record.nEndMillis))
+        if (!ReadTime(record.timeEnd))
             return readBadTiming;
     }
     SkipWhitespace();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ByteStream.h"
+#include "SubtitleTime.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,14 +15,8 @@ inline constexpr std::size_t kSubtitleTextSize = 1024;
 struct SubtitleRecord
 {
     std::int32_t nNumber = 0; ///< the number as written, modulo 2^32
-    std::int32_t nStartHours = 0;
-    std::int32_t nStartMinutes = 0;
-    std::int32_t nStartSeconds = 0;
-    std::int32_t nStartMillis = 0;
-    std::int32_t nEndHours = 0;
-    std::int32_t nEndMinutes = 0;
-    std::int32_t nEndSeconds = 0;
-    std::int32_t nEndMillis = 0;
+    SubtitleTime timeStart;
+    SubtitleTime timeEnd;
     char szText[kSubtitleTextSize] = {}; ///< the text lines joined by "|", zero-terminated
 };
 
@@ -87,8 +82,7 @@ private:
     bool Refill();
     void SkipWhitespace();
     NumberResult ReadNumber(std::size_t nMaxChars, std::int32_t& nValue);
-    bool ReadTime(std::int32_t& nHours, std::int32_t& nMinutes, std::int32_t& nSeconds,
-                  std::int32_t& nMillis);
+    bool ReadTime(SubtitleTime& time);
     bool Expect(char c);
     ReadResult ReadFields(SubtitleRecord& record);
     bool ReadUsualTiming(SubtitleRecord& record);

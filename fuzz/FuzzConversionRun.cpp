@@ -6,8 +6,11 @@
 // Beyond "no crash", each input checks: the run ends with one of its outcomes and says so in its
 // own words, with every file it opened closed; the output holds only complete lines "{%d}{%d}" +
 // text + CR LF, with no LF and no 0x1A in the text; one line per record that a reader on the same
-// bytes gives, with that record's frames and text; a second run, fed in other pieces, writes the
-// same bytes; and under a fault the run keeps what it wrote before and reports the fault.
+// bytes gives (decoded here on their own when they begin with a byte-order mark, and then behind
+// the UTF-8 mark), with that record's frames and text; a second run, fed in other pieces, writes
+// the same bytes; the same text behind a UTF-8 mark, and as UTF-16 or UTF-32 with a mark when it
+// is valid UTF-8, converts to the UTF-8 mark and the same bytes; and under a fault the run keeps
+// what it wrote before and reports the fault.
 
 #include "ConversionRun.h"
 #include "FrameTiming.h"
@@ -42,14 +45,13 @@ void Check(bool bHolds, const char* szWhat, const std::string& strDetail = {})
         Fail(szWhat, strDetail);
 }
 
-/// Hands out the bytes in pieces of at most nPiece, so buffer boundaries fall anywhere; fails
-/// to read once nReadable bytes have gone, when that is before the end.
+/// Hands out the bytes in pieces of at most nPiece, so buffer boundaries fall anywhere; when
+/// told, fails to read once they have all gone.
 class CPiecewiseSource : public CMemorySource
 {
 public:
-    CPiecewiseSource(std::string_view data, std::size_t nPiece,
-                     std::size_t nReadable = std::string_view::npos)
-        : CMemorySource(data.substr(0, nReadable), nPiece), m_bFails(nReadable < data.size())
+    CPiecewiseSource(std::string_view data, std::size_t nPiece, bool bFailsAtEnd = false)
+        : CMemorySource(data, nPiece), m_bFails(bFailsAtEnd)
     {
     }
 
@@ -110,7 +112,9 @@ private:
     {
     public:
         explicit CCountedSource(CMemoryRunFiles& files)
-            : CPiecewiseSource(files.m_source, files.m_nPiece, files.m_nReadable), m_files(files)
+            : CPiecewiseSource(files.m_source.substr(0, files.m_nReadable), files.m_nPiece,
+                               files.m_nReadable < files.m_source.size()),
+              m_files(files)
         {
             ++m_files.m_nOpen;
         }
@@ -213,12 +217,12 @@ struct Expected
     std::int32_t nNumber = 0;
 };
 
-Expected ReadExpected(const ConversionSettings& settings, float fRate, std::string_view source,
-                      std::size_t nReadable = std::string_view::npos)
+Expected ReadExpected(const ConversionSettings& settings, float fRate, std::string_view text,
+                      bool bFailsAtEnd = false)
 {
     Expected expected;
     CSubRipReader reader;
-    Check(reader.Open(std::make_unique<CPiecewiseSource>(source, source.size() + 1, nReadable)),
+    Check(reader.Open(std::make_unique<CPiecewiseSource>(text, text.size() + 1, bFailsAtEnd)),
           "reader refused a source");
     SubtitleRecord record;
     while ((expected.final = reader.ReadRecord(record)) == readOk)
@@ -226,17 +230,157 @@ Expected ReadExpected(const ConversionSettings& settings, float fRate, std::stri
         const std::size_t nLength = strnlen(record.szText, sizeof record.szText);
         Check(nLength < sizeof record.szText, "text without its zero byte");
         const std::int32_t nStart =
-            TimeToFrame(record.nStartHours, record.nStartMinutes, record.nStartSeconds,
-                        record.nStartMillis, settings.m_nOffset, settings.m_nTimeScale, fRate);
+            TimeToFrame(record.timeStart, settings.m_nOffset, settings.m_nTimeScale, fRate);
         const std::int32_t nEnd =
-            TimeToFrame(record.nEndHours, record.nEndMinutes, record.nEndSeconds, record.nEndMillis,
-                        settings.m_nOffset, settings.m_nTimeScale, fRate);
+            TimeToFrame(record.timeEnd, settings.m_nOffset, settings.m_nTimeScale, fRate);
         expected.lines.push_back("{" + std::to_string(nStart) + "}{" + std::to_string(nEnd) + "}" +
                                  std::string(record.szText, nLength));
     }
     expected.nNumber = record.nNumber;
     reader.Close();
     return expected;
+}
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+void AppendUtf8(std::string& strOut, std::uint32_t nCodePoint)
+{
+    if (nCodePoint < 0x80)
+    {
+        strOut += static_cast<char>(nCodePoint);
+        return;
+    }
+    const int nTrail = nCodePoint < 0x800 ? 1 : nCodePoint < 0x10000 ? 2 : 3;
+    const unsigned nLead[] = {0, 0xC0, 0xE0, 0xF0};
+    strOut += static_cast<char>(nLead[nTrail] | nCodePoint >> (6 * nTrail));
+    for (int i = nTrail - 1; i >= 0; --i)
+        strOut += static_cast<char>(0x80 | (nCodePoint >> (6 * i) & 0x3F));
+}
+
+/// The bytes as a run must read them: its own decoding of the marked forms, written apart from
+/// the product's, on the whole text at once.
+struct Decoded
+{
+    bool bMarked = false;
+    std::string strText;
+};
+
+Decoded ReferenceDecode(std::string_view bytes)
+{
+    struct Form
+    {
+        std::string_view mark;
+        std::size_t nUnit; // 1: the bytes pass unchanged
+        bool bBigEndian;
+    };
+    static constexpr Form kForms[] = {{std::string_view("\xFF\xFE\0\0", 4), 4, false},
+                                      {std::string_view("\0\0\xFE\xFF", 4), 4, true},
+                                      {"\xFF\xFE", 2, false},
+                                      {"\xFE\xFF", 2, true},
+                                      {kUtf8Mark, 1, false}};
+    Decoded decoded;
+    const Form* pForm = nullptr;
+    for (const Form& form : kForms)
+        if (bytes.starts_with(form.mark))
+        {
+            pForm = &form;
+            break;
+        }
+    if (pForm == nullptr)
+    {
+        decoded.strText = bytes;
+        return decoded;
+    }
+    decoded.bMarked = true;
+    bytes.remove_prefix(pForm->mark.size());
+    if (pForm->nUnit == 1)
+    {
+        decoded.strText = bytes;
+        return decoded;
+    }
+    std::vector<std::uint32_t> units;
+    for (std::size_t i = 0; i + pForm->nUnit <= bytes.size(); i += pForm->nUnit)
+    {
+        std::uint32_t nUnit = 0;
+        for (std::size_t k = 0; k < pForm->nUnit; ++k)
+        {
+            const std::size_t nByte = pForm->bBigEndian ? k : pForm->nUnit - 1 - k;
+            nUnit = nUnit << 8 | static_cast<unsigned char>(bytes[i + nByte]);
+        }
+        units.push_back(nUnit);
+    }
+    for (std::size_t i = 0; i < units.size(); ++i)
+    {
+        const std::uint32_t nUnit = units[i];
+        const bool bSurrogate = nUnit >= 0xD800 && nUnit <= 0xDFFF;
+        if (pForm->nUnit == 2 && nUnit <= 0xDBFF && bSurrogate && i + 1 < units.size() &&
+            units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
+        {
+            AppendUtf8(decoded.strText, 0x10000 + (nUnit - 0xD800) * 0x400 + units[i + 1] - 0xDC00);
+            ++i;
+        }
+        else
+            AppendUtf8(decoded.strText, bSurrogate || nUnit > 0x10FFFF ? 0xFFFD : nUnit);
+    }
+    if (bytes.size() % pForm->nUnit != 0)
+        AppendUtf8(decoded.strText, 0xFFFD);
+    return decoded;
+}
+
+/// The code points of valid UTF-8 (no overlong forms, no surrogates); nothing when invalid.
+std::optional<std::vector<std::uint32_t>> CodePoints(std::string_view text)
+{
+    std::vector<std::uint32_t> codePoints;
+    for (std::size_t i = 0; i < text.size();)
+    {
+        const auto nLead = static_cast<unsigned char>(text[i]);
+        const std::size_t nLength = nLead < 0x80                     ? 1
+                                    : nLead >= 0xC2 && nLead <= 0xDF ? 2
+                                    : nLead >= 0xE0 && nLead <= 0xEF ? 3
+                                    : nLead >= 0xF0 && nLead <= 0xF4 ? 4
+                                                                     : 0;
+        if (nLength == 0 || i + nLength > text.size())
+            return std::nullopt;
+        std::uint32_t nCodePoint = nLength == 1 ? nLead : nLead & (0x7F >> nLength);
+        for (std::size_t k = 1; k < nLength; ++k)
+        {
+            const auto nTrail = static_cast<unsigned char>(text[i + k]);
+            if ((nTrail & 0xC0) != 0x80)
+                return std::nullopt;
+            nCodePoint = nCodePoint << 6 | (nTrail & 0x3F);
+        }
+        const std::uint32_t nLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (nCodePoint < nLeast[nLength] || nCodePoint > 0x10FFFF ||
+            (nCodePoint >= 0xD800 && nCodePoint <= 0xDFFF))
+            return std::nullopt;
+        codePoints.push_back(nCodePoint);
+        i += nLength;
+    }
+    return codePoints;
+}
+
+/// Code points as UTF-16 (nUnit 2) or UTF-32 (nUnit 4), behind the form's mark.
+std::string Encode(const std::vector<std::uint32_t>& codePoints, std::size_t nUnit, bool bBigEndian)
+{
+    std::vector<std::uint32_t> units = {0xFEFF};
+    for (const std::uint32_t nCodePoint : codePoints)
+    {
+        if (nUnit == 2 && nCodePoint >= 0x10000)
+        {
+            units.push_back(0xD800 + ((nCodePoint - 0x10000) >> 10));
+            units.push_back(0xDC00 + ((nCodePoint - 0x10000) & 0x3FF));
+        }
+        else
+            units.push_back(nCodePoint);
+    }
+    std::string strBytes;
+    for (const std::uint32_t nValue : units)
+        for (std::size_t k = 0; k < nUnit; ++k)
+        {
+            const std::size_t nShift = 8 * (bBigEndian ? nUnit - 1 - k : k);
+            strBytes += static_cast<char>(nValue >> nShift & 0xFF);
+        }
+    return strBytes;
 }
 
 /// A frame number as written: "-" for negatives, no "+", no leading zeros, within 32 bits.
@@ -279,6 +423,25 @@ std::vector<std::string> OutputLines(std::string_view output)
     return lines;
 }
 
+/// The output behind the UTF-8 mark that a marked source's output must begin with.
+std::string_view AfterMark(std::string_view output, bool bMarked)
+{
+    if (!bMarked)
+        return output;
+    Check(output.starts_with(kUtf8Mark), "a marked source's output without the UTF-8 mark");
+    return output.substr(kUtf8Mark.size());
+}
+
+/// The same text in another marked form converts to the UTF-8 mark and what the text gave.
+void CheckMarkedForm(const ConversionSettings& settings, const std::string& strForm,
+                     std::size_t nPiece, const RunResult& plain, const char* szForm)
+{
+    const RunResult marked = Run(settings, strForm, nPiece);
+    Check(marked.strOutput == std::string(kUtf8Mark) + plain.strOutput,
+          "a marked form wrote other bytes", szForm);
+    Check(marked.messages == plain.messages, "a marked form said something else", szForm);
+}
+
 std::string Numbered(const char* szPrefix, std::int32_t nNumber)
 {
     return std::string(szPrefix) + kSourcePath + " subtitle #" + std::to_string(nNumber) + "\n";
@@ -288,7 +451,20 @@ std::string Numbered(const char* szPrefix, std::int32_t nNumber)
 /// the nearest float, so validity and value must agree.
 void CheckRateAgainstLibrary(const std::string& strRate, const FrameRate& rate)
 {
-    const char* pBegin = strRate.c_str();
+    // The library knows no decimal comma: it is given a point where one stands between the
+    // digits of the leading number and the next digit.
+    std::string strLibraryText = strRate;
+    std::size_t nAt = strLibraryText.find_first_not_of(" \t\n\v\f\r");
+    if (nAt != std::string::npos && (strLibraryText[nAt] == '+' || strLibraryText[nAt] == '-'))
+        ++nAt;
+    const std::size_t nComma = nAt == std::string::npos
+                                   ? std::string::npos
+                                   : strLibraryText.find_first_not_of("0123456789", nAt);
+    if (nComma != std::string::npos && nComma > nAt && strLibraryText[nComma] == ',' &&
+        nComma + 1 < strLibraryText.size() && strLibraryText[nComma + 1] >= '0' &&
+        strLibraryText[nComma + 1] <= '9')
+        strLibraryText[nComma] = '.';
+    const char* pBegin = strLibraryText.c_str();
     char* pEnd = nullptr;
     errno = 0;
     const float fLibrary = std::strtof(pBegin, &pEnd);
@@ -360,14 +536,16 @@ void CheckFault(const ConversionSettings& settings, float fRate, std::string_vie
         return;
     case Fault::readFails:
     {
-        // The run writes what a reader gets before the failure and says what it says.
-        const Expected expected = ReadExpected(settings, fRate, source, nReadable);
-        Check(OutputLines(faulty.strOutput) == expected.lines &&
+        // The run writes what a reader gets from the text before the failure and says what it
+        // says.
+        const bool bFails = nReadable < source.size();
+        const Decoded read = ReferenceDecode(source.substr(0, nReadable));
+        const Expected expected = ReadExpected(settings, fRate, read.strText, bFails);
+        Check(OutputLines(AfterMark(faulty.strOutput, read.bMarked)) == expected.lines &&
                   faulty.messages == MessagesFor(expected),
               "a read failure not handled as the reader reports it");
         // Unless a 0x1A mark ended the input first, a failure is never a quiet end.
-        Check(nReadable >= source.size() ||
-                  source.substr(0, nReadable).find('\x1A') != std::string_view::npos ||
+        Check(!bFails || read.strText.find('\x1A') != std::string::npos ||
                   expected.final != readEnd,
               "a read failure passed for the end of the input");
         return;
@@ -436,9 +614,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     Check(whole.bOutputOpened && whole.strOutputSetting == kOutputPath,
           "confirmed output not opened or not kept");
 
-    const Expected expected = ReadExpected(settings, rate.fRate, strSource);
+    const Decoded decoded = ReferenceDecode(strSource);
+    const Expected expected = ReadExpected(settings, rate.fRate, decoded.strText);
     Check(expected.final != readError, "a memory source failed to read");
-    Check(OutputLines(whole.strOutput) == expected.lines,
+    Check(OutputLines(AfterMark(whole.strOutput, decoded.bMarked)) == expected.lines,
           "output lines differ from the records read");
 
     const std::vector<std::string> messages = MessagesFor(expected);
@@ -448,6 +627,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     const RunResult pieces = Run(settings, strSource, nPiece);
     Check(pieces.strOutput == whole.strOutput, "a second run wrote other bytes");
     Check(pieces.messages == whole.messages, "a second run said something else");
+
+    if (!decoded.bMarked)
+    {
+        CheckMarkedForm(settings, std::string(kUtf8Mark) + strSource, nPiece, whole, "UTF-8");
+        if (const auto codePoints = CodePoints(strSource))
+        {
+            // A UTF-16 LE text that begins with U+0000 reads as UTF-32 LE: its mark comes first.
+            if (codePoints->empty() || codePoints->front() != 0)
+                CheckMarkedForm(settings, Encode(*codePoints, 2, false), nPiece, whole,
+                                "UTF-16 LE");
+            CheckMarkedForm(settings, Encode(*codePoints, 2, true), nPiece, whole, "UTF-16 BE");
+            CheckMarkedForm(settings, Encode(*codePoints, 4, false), nPiece, whole, "UTF-32 LE");
+            CheckMarkedForm(settings, Encode(*codePoints, 4, true), nPiece, whole, "UTF-32 BE");
+        }
+    }
 
     if (fault != Fault::none)
     {

@@ -64,7 +64,7 @@ TEST_P(CliRunTest, ConvertsAndReports)
 {
     const CliCase& c = GetParam();
     CTempDir dir;
-    for (const char* szName : {"movie.srt", "broken.srt"})
+    for (const char* szName : {"movie.srt", "broken.srt", "movie_utf16le.srt"})
         fs::copy_file(Fixture("cli", szName), dir / szName);
 
     const CliResult result = RunCli(dir, c.szArgs, c.szStdin);
@@ -82,6 +82,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CliCase{"beside_input",
                 "-r '23.976 (NTSC)' movie.srt",
+                nullptr,
+                0,
+                nullptr,
+                "",
+                {{"movie.txt", "movie_23976.txt"}}},
+        CliCase{"decimal_comma_in_rate",
+                "-r '23,976 (NTSC)' movie.srt",
                 nullptr,
                 0,
                 nullptr,
@@ -116,6 +123,20 @@ INSTANTIATE_TEST_SUITE_P(
                 "",
                 {{"out.txt", "movie_plus1s.txt"}}},
         CliCase{"stdin_to_stdout", "-", "movie.srt", 0, "movie_25.txt", "", {}},
+        CliCase{"utf16_beside_input",
+                "movie_utf16le.srt",
+                nullptr,
+                0,
+                nullptr,
+                "",
+                {{"movie_utf16le.txt", "movie_25_utf8_marked.txt"}}},
+        CliCase{"utf16_stdin_to_stdout",
+                "-",
+                "movie_utf16le.srt",
+                0,
+                "movie_25_utf8_marked.txt",
+                "",
+                {}},
         CliCase{"bad_record_does_not_stop_other_inputs",
                 "broken.srt missing.srt movie.srt",
                 nullptr,

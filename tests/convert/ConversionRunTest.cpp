@@ -131,6 +131,67 @@ INSTANTIATE_TEST_SUITE_P(
                               "{25}{50}\xE9t\xE9\rB|\xC3\xA9\r\n", nullptr}),
     testfiles::CaseName());
 
+/// ASCII text as UTF-16 BE, without a mark.
+std::string Utf16Be(std::string_view ascii)
+{
+    std::string strBytes;
+    for (const char c : ascii)
+        strBytes += {'\0', c};
+    return strBytes;
+}
+
+// A byte-order mark at the very start is dropped, and the output begins with the UTF-8 mark;
+// UTF-16 and UTF-32 reach the reader as UTF-8. The fixtures hold one text in four encodings.
+constexpr const char* kMarkedOutput = "\xEF\xBB\xBF{25}{87}Gr\xC3\xBC\xC3\x9F"
+                                      "e, "
+                                      "\xE4\xB8\x96\xE7\x95\x8C|\xF0\x9F\x98\x80 smile\r\n"
+                                      "{1500}{1551}Bye\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Marked, RunFilesTest,
+    ::testing::Values(
+        RunCase{"utf8", "marked_utf8.srt", "", 0, kMarkedOutput, nullptr},
+        RunCase{"utf16le", "marked_utf16le.srt", "", 0, kMarkedOutput, nullptr},
+        RunCase{"utf16be", "marked_utf16be.srt", "", 0, kMarkedOutput, nullptr},
+        RunCase{"utf32le", "marked_utf32le.srt", "", 0, kMarkedOutput, nullptr},
+        RunCase{"utf16_odd_length", "odd_length_utf16le.srt", "", 0,
+                "\xEF\xBB\xBF{25}{50}Odd\xEF\xBF\xBD\r\n", nullptr},
+        RunCase{"utf8_mark_alone", nullptr, "\xEF\xBB\xBF", 0, "\xEF\xBB\xBF", nullptr},
+        RunCase{"utf16_mark_alone", nullptr, "\xFE\xFF", 0, "\xEF\xBB\xBF", nullptr},
+        RunCase{"first_record_without_number", nullptr, "\xEF\xBB\xBFHello\n", 0, "\xEF\xBB\xBF",
+                "Invalid format: %s subtitle #1\n"},
+        RunCase{"utf16_unpaired_surrogates", nullptr,
+                "\xFE\xFF" + Utf16Be(std::string("1\n") + kTiming + "\nA") + "\xD8\x3D" +
+                    Utf16Be("B") + std::string("\xDE\x00", 2) + Utf16Be("\n"),
+                0,
+                "\xEF\xBB\xBF{25}{50}A\xEF\xBF\xBD"
+                "B\xEF\xBF\xBD\r\n",
+                nullptr},
+        RunCase{"utf16_end_of_input_character", nullptr,
+                "\xFE\xFF" + Utf16Be(std::string("1\n") + kTiming +
+                                     "\nA\x1A"
+                                     "B\n"),
+                0, "\xEF\xBB\xBF{25}{50}A\r\n", nullptr},
+        RunCase{"mark_in_text_is_text", nullptr,
+                std::string("1\n") + kTiming +
+                    "\nA\xEF\xBB\xBF"
+                    "B\n",
+                0,
+                "{25}{50}A\xEF\xBB\xBF"
+                "B\r\n",
+                nullptr},
+        RunCase{"mark_behind_a_blank_line_is_text", nullptr,
+                std::string("\n\xEF\xBB\xBF"
+                            "1\n") +
+                    kTiming + "\nA\n",
+                0, "", "Invalid format: %s subtitle #1\n"},
+        RunCase{"utf8_mark_twice", nullptr,
+                std::string("\xEF\xBB\xBF\xEF\xBB\xBF"
+                            "1\n") +
+                    kTiming + "\nA\n",
+                0, "\xEF\xBB\xBF", "Invalid format: %s subtitle #1\n"}),
+    testfiles::CaseName());
+
 TEST(Run, InvalidRateStopsBeforeAnyFile)
 {
     for (const char* szRate : {"9", "PAL", ""})

@@ -8,6 +8,12 @@
 #include <string_view>
 #include <vector>
 
+// Found by argument lookup, so beside the type rather than in the anonymous namespace.
+std::ostream& operator<<(std::ostream& os, const SubtitleTime& t)
+{
+    return os << t.nHours << "h " << t.nMinutes << "m " << t.nSeconds << "s " << t.nMillis << "ms";
+}
+
 namespace
 {
 struct ReadAllResult
@@ -157,16 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"end_after_number_and_blank_lines", "1\n\n\n", {}, readBadTiming}),
     testfiles::CaseName());
 
-struct Time
-{
-    std::int32_t nHours, nMinutes, nSeconds, nMillis;
-    bool operator==(const Time&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Time& t)
-{
-    return os << t.nHours << "h " << t.nMinutes << "m " << t.nSeconds << "s " << t.nMillis << "ms";
-}
+using Time = SubtitleTime;
 
 struct TimingCase
 {
@@ -190,8 +187,8 @@ TEST_P(TimingLineTest, ReadsStartAndEnd)
     const ReadAllResult result = ReadAll(std::string("1\n") + c.szLine + "\nText\n");
     ASSERT_EQ(result.records.size(), 1u);
     const SubtitleRecord& r = result.records[0];
-    EXPECT_EQ((Time{r.nStartHours, r.nStartMinutes, r.nStartSeconds, r.nStartMillis}), c.start);
-    EXPECT_EQ((Time{r.nEndHours, r.nEndMinutes, r.nEndSeconds, r.nEndMillis}), c.end);
+    EXPECT_EQ(r.timeStart, c.start);
+    EXPECT_EQ(r.timeEnd, c.end);
     EXPECT_STREQ(r.szText, "Text");
 }
 
@@ -235,9 +232,8 @@ TEST(BadTiming, KeepsTheFieldsItDidNotReach)
     ASSERT_EQ(result.final, readBadTiming);
     const SubtitleRecord& r = result.last;
     EXPECT_EQ(r.nNumber, 2);
-    EXPECT_EQ((Time{r.nStartHours, r.nStartMinutes, r.nStartSeconds, r.nStartMillis}),
-              (Time{9, 2, 3, 4}));
-    EXPECT_EQ((Time{r.nEndHours, r.nEndMinutes, r.nEndSeconds, r.nEndMillis}), (Time{5, 6, 7, 8}));
+    EXPECT_EQ(r.timeStart, (Time{9, 2, 3, 4}));
+    EXPECT_EQ(r.timeEnd, (Time{5, 6, 7, 8}));
     EXPECT_STREQ(r.szText, "A");
 }
 

@@ -173,6 +173,13 @@ void TestDialogCommands::save_data()
     QTest::newRow("offset of a second, typed rate")
         << DialogFields{strSource, "10", "0", "25"} << "<dir>/out.txt" << true
         << QByteArray("{50}{112}Hello|world\r\n{1525}{1576}Bye\r\n") << QStringList{};
+    QTest::newRow("UTF-16 source with its mark")
+        << DialogFields{QStringLiteral("<data>/two_records_utf16be.srt"), "0", "0", "25 (PAL)"}
+        << "<dir>/out.txt" << true
+        << QByteArray("\xEF\xBB\xBF{25}{87}Hello|world\r\n{1500}{1551}Bye\r\n") << QStringList{};
+    QTest::newRow("decimal comma in the rate")
+        << DialogFields{strSource, "0", "0", "23,976"} << "<dir>/out.txt" << true
+        << QByteArray("{23}{83}Hello|world\r\n{1438}{1487}Bye\r\n") << QStringList{};
     QTest::newRow("missing source")
         << DialogFields{"<dir>/missing.srt", "0", "0", "25 (PAL)"} << "<dir>/out.txt" << false
         << QByteArray() << QStringList{"File not found: <dir>/missing.srt\n"};
