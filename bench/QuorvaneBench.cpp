@@ -1,5 +1,6 @@
-// Measures quorvane-cli converting a large generated SubRip file next to cp copying it:
-// wall time and peak memory of each, and their ratios. Prints; asserts nothing.
+// Measures quorvane-cli converting a large generated SubRip file next to a durable copy of it
+// (cp, then sync of the copy: the conversion flushes its output to the disk too): wall and CPU
+// time and peak memory of each, and their ratios. Prints; asserts nothing.
 //
 //   quorvane-bench [RECORDS] [RUNS]     (defaults: 1000000 records, 5 runs each)
 
@@ -134,7 +135,9 @@ int main(int argc, char** argv)
     const double fMiB = static_cast<double>(fs::file_size(source)) / (1024.0 * 1024.0);
 
     // One untimed pass of each warms the page cache.
-    const std::vector<std::string> copy = {"cp", source.string(), (dir / "copy.srt").string()};
+    const std::string strCopy = (dir / "copy.srt").string();
+    const std::vector<std::string> copy = {
+        "sh", "-c", "cp \"$1\" \"$2\" && sync \"$2\"", "sh", source.string(), strCopy};
     const std::vector<std::string> convert = {
         QUORVANE_CLI, "-r", "23.976", "-o", (dir / "out.txt").string(), source.string()};
     const std::optional<Measure> copied = RunChild(copy) ? Repeat(copy, nRuns) : std::nullopt;
@@ -147,10 +150,11 @@ int main(int argc, char** argv)
     std::printf("input: %ld records, %.1f MiB; medians of %d runs\n", nRecords, fMiB, nRuns);
     std::printf("%-14s %10s %10s %16s\n", "", "wall (ms)", "CPU (ms)", "peak RSS (MiB)");
     for (const auto& [szName, measure] :
-         {std::pair{"cp", *copied}, std::pair{"quorvane-cli", *converted}})
+         {std::pair{"cp + sync", *copied}, std::pair{"quorvane-cli", *converted}})
         std::printf("%-14s %10.1f %10.1f %16.1f\n", szName, measure.fSeconds * 1000.0,
                     measure.fCpuSeconds * 1000.0, static_cast<double>(measure.nPeakKiB) / 1024.0);
-    std::printf("quorvane-cli / cp: wall %.2f, CPU %.2f (target: at most 5)\n",
+    std::printf("quorvane-cli / (cp + sync): wall %.2f, CPU %.2f (target: at most 2; peak under "
+                "16 MiB)\n",
                 converted->fSeconds / copied->fSeconds,
                 converted->fCpuSeconds / copied->fCpuSeconds);
     std::printf("throughput: %.0f MiB/s\n", fMiB / converted->fSeconds);

@@ -22,35 +22,63 @@ constexpr int kExitOk = 0;
 constexpr int kExitMessage = 1;
 constexpr int kExitUsage = 2;
 
-/// Files as the run sees them, with "-" standing for standard input or output.
-class CCliFiles : public CDiskFiles
+/// The run's host on the command line: the output is fixed beforehand, messages go to standard
+/// error with the system's reason for a failed file, "-" stands for standard input or output,
+/// and pipes and devices are read and written as they are.
+class CCliHost : public CRunHost
 {
 public:
+    explicit CCliHost(std::string strOutput)
+        : CRunHost(FileKinds::any), m_strOutput(std::move(strOutput))
+    {
+    }
+
+    std::optional<std::string> PromptSavePath(const std::string&) override { return m_strOutput; }
+
+    void ShowMessage(const std::string& strText) override
+    {
+        m_bSilent = false;
+        std::string strLine = strText;
+        if (!strLine.empty() && strLine.back() == '\n')
+            strLine.pop_back();
+        if (m_nError != 0)
+            strLine += " (" + SystemErrorText(m_nError) + ")";
+        m_nError = 0;
+        std::fprintf(stderr, "quorvane-cli: %s\n", strLine.c_str());
+    }
+
     std::unique_ptr<CByteSource> OpenSource(const std::string& strPath) override
     {
         if (strPath == kStreamName)
-            return std::make_unique<CStdFileSource>(stdin, false);
-        return CDiskFiles::OpenSource(strPath);
+            return std::make_unique<CStdFileSource>(stdin);
+        return OpenDiskSource(strPath, DiskKinds(), &m_nError);
     }
 
     bool IsSameFile(const std::string& strSource, const std::string& strOutput) override
     {
-        return CDiskFiles::IsSameFile(StreamPath(strSource, "/dev/stdin"),
-                                      StreamPath(strOutput, "/dev/stdout"));
+        return CRunHost::IsSameFile(StreamPath(strSource, "/dev/stdin"),
+                                    StreamPath(strOutput, "/dev/stdout"));
     }
 
     std::unique_ptr<CByteSink> OpenOutput(const std::string& strPath) override
     {
         if (strPath == kStreamName)
-            return std::make_unique<CStdFileSink>(stdout, false);
-        return CDiskFiles::OpenOutput(strPath);
+            return std::make_unique<CStdFileSink>(stdout);
+        return OpenDiskOutput(strPath, DiskKinds(), &m_nError);
     }
+
+    /// True when the run said nothing.
+    bool Silent() const { return m_bSilent; }
 
 private:
     static std::string StreamPath(const std::string& strPath, const char* szStream)
     {
         return strPath == kStreamName ? szStream : strPath;
     }
+
+    std::string m_strOutput;
+    int m_nError = 0; // the last file failure, named in the next message
+    bool m_bSilent = true;
 };
 
 /// A whole decimal number in the 32-bit range, with an optional sign.
@@ -75,24 +103,67 @@ std::string OutputBeside(const std::string& strInput)
 }
 
 /// Runs one conversion; true when it said nothing.
-bool Convert(ConversionSettings settings, const std::string& strInput, const std::string& strOutput,
-             CRunFiles& files)
+bool Convert(ConversionSettings settings, const std::string& strInput, const std::string& strOutput)
 {
     settings.m_strSource = strInput;
     settings.m_strOutput = strOutput;
-    bool bSilent = true;
-    ConversionRun(
-        settings, [](const std::string& strInitial) { return std::optional(strInitial); },
-        [&bSilent](const std::string& strText)
+    CCliHost host(strOutput);
+    ConversionRun(settings, host);
+    return host.Silent();
+}
+
+/// One file however it is spelt: existing files by their identity, new ones by their full path.
+bool NamesSameFile(const std::string& strPathA, const std::string& strPathB)
+{
+    if (strPathA == kStreamName || strPathB == kStreamName)
+        return strPathA == strPathB;
+    std::error_code error;
+    if (std::filesystem::equivalent(strPathA, strPathB, error) && !error)
+        return true;
+    const auto fullA =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(strPathA), error);
+    if (error)
+        return false;
+    const auto fullB =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(strPathB), error);
+    return !error && fullA == fullB;
+}
+
+/// Why the batch must not run, before anything is written: an output that is one of the
+/// inputs, or two inputs that would write one output. Empty when the batch is sound.
+std::string BatchRefusal(const std::vector<std::string>& inputs,
+                         const std::vector<std::string>& outputs)
+{
+    for (std::size_t i = 0; i < outputs.size(); ++i)
+    {
+        for (const std::string& strInput : inputs)
+            if (strInput != kStreamName && IsSameFile(strInput, outputs[i]))
+                return "the output " + outputs[i] + " is the input " + strInput;
+        for (std::size_t j = 0; j < i; ++j)
+            if (NamesSameFile(outputs[i], outputs[j]))
+                return "the inputs " + inputs[j] + " and " + inputs[i] + " would both write " +
+                       outputs[i];
+    }
+    return {};
+}
+
+/// The first option given an empty value ("--output=", "-o ''"), which would otherwise take the
+/// next argument or an empty path; empty when there is none.
+std::string EmptyOptionValue(int argc, char** argv, const std::vector<std::string>& valueOptions)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string_view arg = argv[i];
+        if (arg == "--")
+            break;
+        for (const std::string& strOption : valueOptions)
         {
-            bSilent = false;
-            std::string strLine = strText;
-            if (!strLine.empty() && strLine.back() == '\n')
-                strLine.pop_back();
-            std::fprintf(stderr, "quorvane-cli: %s\n", strLine.c_str());
-        },
-        files);
-    return bSilent;
+            if (arg == strOption + "=" ||
+                (arg == strOption && i + 1 < argc && std::string_view(argv[i + 1]).empty()))
+                return strOption;
+        }
+    }
+    return {};
 }
 } // namespace
 
@@ -140,11 +211,25 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
     app.footer("Exit status: 0 when every input was converted, 1 when any conversion reported a "
                "problem, 2 for a usage error.");
 
+    // Usage errors speak like every other message of the program.
+    app.failure_message([](const CLI::App* pApp, const CLI::Error& error)
+                        { return "quorvane-cli: " + CLI::FailureMessage::simple(pApp, error); });
+
+    std::vector<std::string> outputs;
     try
     {
+        const std::string strEmpty = EmptyOptionValue(
+            argc, argv,
+            {"-r", "--frame-rate", "-s", "--offset", "-t", "--stretch", "-o", "--output"});
+        if (!strEmpty.empty())
+            throw CLI::ValidationError(strEmpty, "needs a value that is not empty");
         app.parse(argc, argv);
         if (pOutputOption->count() > 0 && inputs.size() > 1)
             throw CLI::ValidationError("--output", "takes a single INPUT only");
+        for (const std::string& strInput : inputs)
+            outputs.push_back(pOutputOption->count() > 0 ? strOutput : OutputBeside(strInput));
+        if (const std::string strRefusal = BatchRefusal(inputs, outputs); !strRefusal.empty())
+            throw CLI::ValidationError("nothing converted: " + strRefusal);
     }
     catch (const CLI::ParseError& error)
     {
@@ -152,13 +237,10 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
         return nExit == 0 ? kExitOk : kExitUsage;
     }
 
-    CCliFiles files;
+    // A file grown beyond the size limit is reported like a full disk.
+    ReportOversizedWrites();
     bool bAllSilent = true;
-    for (const std::string& strInput : inputs)
-    {
-        const std::string strTarget =
-            pOutputOption->count() > 0 ? strOutput : OutputBeside(strInput);
-        bAllSilent = Convert(settings, strInput, strTarget, files) && bAllSilent;
-    }
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+        bAllSilent = Convert(settings, inputs[i], outputs[i]) && bAllSilent;
     return bAllSilent ? kExitOk : kExitMessage;
 }

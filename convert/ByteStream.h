@@ -17,7 +17,8 @@ public:
     virtual bool Failed() const { return false; }
 };
 
-/// A destination for raw bytes; the engine's only view of an output.
+/// A destination for raw bytes; the engine's only view of an output. A sink destroyed without
+/// Close drops what it was given where it can: a file being replaced keeps its old content.
 class CByteSink
 {
 public:

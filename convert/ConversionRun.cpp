@@ -27,51 +27,43 @@ std::int32_t NextNumber(std::int32_t nNumber)
 }
 } // namespace
 
-std::unique_ptr<CByteSource> CDiskFiles::OpenSource(const std::string& strPath)
+std::unique_ptr<CByteSource> CRunHost::OpenSource(const std::string& strPath)
 {
-    return OpenFileForReading(strPath);
+    return OpenDiskSource(strPath, m_eDiskKinds);
 }
 
-bool CDiskFiles::IsSameFile(const std::string& strSource, const std::string& strOutput)
+bool CRunHost::IsSameFile(const std::string& strSource, const std::string& strOutput)
 {
     return ::IsSameFile(strSource, strOutput);
 }
 
-std::unique_ptr<CByteSink> CDiskFiles::OpenOutput(const std::string& strPath)
+std::unique_ptr<CByteSink> CRunHost::OpenOutput(const std::string& strPath)
 {
-    return OpenFileForWriting(strPath);
+    return OpenDiskOutput(strPath, m_eDiskKinds);
 }
 
-void ConversionRun(ConversionSettings& settings, const PromptSavePath& promptSavePath,
-                   const ShowMessage& showMessage)
-{
-    CDiskFiles files;
-    ConversionRun(settings, promptSavePath, showMessage, files);
-}
-
-void ConversionRun(ConversionSettings& settings, const PromptSavePath& promptSavePath,
-                   const ShowMessage& showMessage, CRunFiles& files)
+void ConversionRun(ConversionSettings& settings, CRunHost& host)
 {
     const FrameRate rate = ParseFrameRate(settings.m_strFrameRate);
     if (!rate.bValid)
     {
-        showMessage("Invalid frame rate");
+        host.ShowMessage("Invalid frame rate");
         return;
     }
 
     // Every source goes through the one decoder, whoever opened it: a byte-order mark is no
     // part of the first record, and UTF-16 and UTF-32 reach the reader as UTF-8.
-    std::unique_ptr<CByteSource> pOpened = files.OpenSource(settings.m_strSource);
+    std::unique_ptr<CByteSource> pOpened = host.OpenSource(settings.m_strSource);
     auto pSource = pOpened ? std::make_unique<CDecodingSource>(std::move(pOpened)) : nullptr;
     CDecodingSource* pDecoding = pSource.get(); // the reader owns it from here on
     CSubRipReader reader;
     if (!reader.Open(std::move(pSource)))
     {
-        showMessage(PathMessage("File not found: ", settings.m_strSource));
+        host.ShowMessage(PathMessage("File not found: ", settings.m_strSource));
         return;
     }
 
-    const std::optional<std::string> strConfirmed = promptSavePath(settings.m_strOutput);
+    const std::optional<std::string> strConfirmed = host.PromptSavePath(settings.m_strOutput);
     if (!strConfirmed)
     {
         reader.Close();
@@ -80,16 +72,16 @@ void ConversionRun(ConversionSettings& settings, const PromptSavePath& promptSav
     settings.m_strOutput = *strConfirmed;
 
     // Opening the source as the output would empty it before a byte of it was read.
-    if (files.IsSameFile(settings.m_strSource, settings.m_strOutput))
+    if (host.IsSameFile(settings.m_strSource, settings.m_strOutput))
     {
-        showMessage(PathMessage("Can't overwrite the source file: ", settings.m_strOutput));
+        host.ShowMessage(PathMessage("Can't overwrite the source file: ", settings.m_strOutput));
         reader.Close();
         return;
     }
-    std::unique_ptr<CByteSink> pSink = files.OpenOutput(settings.m_strOutput);
+    std::unique_ptr<CByteSink> pSink = host.OpenOutput(settings.m_strOutput);
     if (pSink == nullptr)
     {
-        showMessage(PathMessage("Can't write to file: ", settings.m_strOutput));
+        host.ShowMessage(PathMessage("Can't write to file: ", settings.m_strOutput));
         reader.Close();
         return;
     }
@@ -108,28 +100,28 @@ void ConversionRun(ConversionSettings& settings, const PromptSavePath& promptSav
         writer.WriteLine(nStart, nEnd, record.szText);
     }
 
-    // A bad record is reported while both files are still open; a failed write ends the run
-    // the same way, with the lines written before it kept.
+    // A bad record is reported while both files are still open, and the lines before it are put
+    // in place; a failed write leaves the old output as it was.
     switch (result)
     {
     case readBadNumber:
-        showMessage(
+        host.ShowMessage(
             RecordMessage("Invalid format: ", settings.m_strSource, NextNumber(record.nNumber)));
         break;
     case readBadTiming:
-        showMessage(RecordMessage("Invalid format: ", settings.m_strSource, record.nNumber));
+        host.ShowMessage(RecordMessage("Invalid format: ", settings.m_strSource, record.nNumber));
         break;
     case readTextTooLong:
-        showMessage(RecordMessage("Text too long: ", settings.m_strSource, record.nNumber));
+        host.ShowMessage(RecordMessage("Text too long: ", settings.m_strSource, record.nNumber));
         break;
     case readError:
-        showMessage(PathMessage("Can't read file: ", settings.m_strSource));
+        host.ShowMessage(PathMessage("Can't read file: ", settings.m_strSource));
         break;
     case readOk:
     case readEnd:
         break;
     }
     if (!writer.Close())
-        showMessage(PathMessage("Can't write to file: ", settings.m_strOutput));
+        host.ShowMessage(PathMessage("Can't write to file: ", settings.m_strOutput));
     reader.Close();
 }

@@ -2,50 +2,49 @@
 
 #include "ByteStream.h"
 #include "ConversionSettings.h"
+#include "FileSystem.h"
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
-/// Asks the user where to write the output, starting from the given file name.
-/// Gives the confirmed full path, or nothing when the user cancelled.
-using PromptSavePath = std::function<std::optional<std::string>(const std::string& strInitialName)>;
-
-/// Shows one message to the user and returns when it has been dismissed.
-using ShowMessage = std::function<void(const std::string& strText)>;
-
-/// One conversion: checks the frame rate, opens the SubRip source, prompts for the output and
-/// writes one MicroDVD line per record. Everything it has to say goes through showMessage;
-/// of the settings it changes m_strOutput alone.
-void ConversionRun(ConversionSettings& settings, const PromptSavePath& promptSavePath,
-                   const ShowMessage& showMessage);
-
-/// The file operations of a run, so that a run can work on files, standard streams or memory.
-class CRunFiles
+/// What a conversion run needs from the program that starts it: the user's choice of the output,
+/// the display of its messages, and its files, which are on disk unless a host says otherwise.
+class CRunHost
 {
 public:
-    virtual ~CRunFiles() = default;
+    virtual ~CRunHost() = default;
+
+    /// Asks the user where to write the output, starting from the given file name. Gives the
+    /// confirmed full path, or nothing when the user cancelled.
+    virtual std::optional<std::string> PromptSavePath(const std::string& strInitialName) = 0;
+
+    /// Shows one message to the user and returns when it has been dismissed.
+    virtual void ShowMessage(const std::string& strText) = 0;
 
     /// Opens the source for reading; null when it cannot be opened for any reason.
-    virtual std::unique_ptr<CByteSource> OpenSource(const std::string& strPath) = 0;
+    virtual std::unique_ptr<CByteSource> OpenSource(const std::string& strPath);
 
-    /// True when the output path names the source itself, so that opening it would empty it.
-    virtual bool IsSameFile(const std::string& strSource, const std::string& strOutput) = 0;
+    /// True when the output path names the source itself, however it is spelt.
+    virtual bool IsSameFile(const std::string& strSource, const std::string& strOutput);
 
-    /// Creates or empties the output; null when it cannot be opened for any reason.
-    virtual std::unique_ptr<CByteSink> OpenOutput(const std::string& strPath) = 0;
+    /// Starts the output; null when it cannot be written for any reason. Its Close puts the new
+    /// content in place whole; dropped unclosed, it leaves the old file as it was.
+    virtual std::unique_ptr<CByteSink> OpenOutput(const std::string& strPath);
+
+protected:
+    /// The files on disk that the default operations accept: regular files alone unless told
+    /// otherwise, so that nothing ever waits on another program.
+    explicit CRunHost(FileKinds eDiskKinds = FileKinds::regularOnly) : m_eDiskKinds(eDiskKinds) {}
+
+    /// The kinds of files the disk operations accept.
+    FileKinds DiskKinds() const { return m_eDiskKinds; }
+
+private:
+    FileKinds m_eDiskKinds;
 };
 
-/// The run's files on disk, opened shared; the same file is recognised however it is spelt.
-class CDiskFiles : public CRunFiles
-{
-public:
-    std::unique_ptr<CByteSource> OpenSource(const std::string& strPath) override;
-    bool IsSameFile(const std::string& strSource, const std::string& strOutput) override;
-    std::unique_ptr<CByteSink> OpenOutput(const std::string& strPath) override;
-};
-
-/// ConversionRun on the files that files gives.
-void ConversionRun(ConversionSettings& settings, const PromptSavePath& promptSavePath,
-                   const ShowMessage& showMessage, CRunFiles& files);
+/// One conversion: checks the frame rate, opens the SubRip source, prompts for the output and
+/// writes one MicroDVD line per record. Everything it has to say goes to the host; of the
+/// settings it changes m_strOutput alone.
+void ConversionRun(ConversionSettings& settings, CRunHost& host);

@@ -1,17 +1,66 @@
 #include "FileAccess.h"
 
-#include <filesystem>
-#include <system_error>
-
-// The C library's streams take no locks, so other programs may keep these files open for
-// reading and writing at the same time. Streams are unbuffered: the engine buffers its own
-// reads and writes in large blocks, and a second buffer would only add a copy.
-
-CStdFileSource::~CStdFileSource()
+namespace
 {
-    if (m_bOwned)
-        std::fclose(m_pFile);
+void Report(int* pnError, int nError)
+{
+    if (pnError != nullptr && nError != 0)
+        *pnError = nError;
 }
+
+class CDiskSource : public CByteSource
+{
+public:
+    CDiskSource(const std::string& strPath, FileKinds eKinds, int* pnError)
+        : m_file(strPath, eKinds), m_pnError(pnError)
+    {
+        Report(m_pnError, m_file.Error());
+    }
+    bool IsOpen() const { return m_file.IsOpen(); }
+
+    std::size_t Read(char* pBuffer, std::size_t nSize) override
+    {
+        const std::size_t nRead = m_file.Read(pBuffer, nSize);
+        Report(m_pnError, m_file.Error());
+        return nRead;
+    }
+    bool Failed() const override { return m_file.Error() != 0; }
+
+private:
+    CReadFile m_file;
+    int* m_pnError;
+};
+
+class CDiskSink : public CByteSink
+{
+public:
+    CDiskSink(const std::string& strPath, FileKinds eKinds, int* pnError)
+        : m_file(strPath, eKinds), m_pnError(pnError)
+    {
+        Report(m_pnError, m_file.Error());
+    }
+    bool IsOpen() const { return m_file.IsOpen(); }
+
+    bool Write(const char* pData, std::size_t nSize) override
+    {
+        return m_file.Write(pData, nSize) || Failed();
+    }
+    bool Close() override { return m_file.Commit() || Failed(); }
+
+private:
+    bool Failed()
+    {
+        Report(m_pnError, m_file.Error());
+        return false;
+    }
+
+    CFileReplacement m_file;
+    int* m_pnError;
+};
+} // namespace
+
+// Standard streams are unbuffered here: the engine buffers its own reads and writes in large
+// blocks, and a second buffer would only add a copy.
 
 std::size_t CStdFileSource::Read(char* pBuffer, std::size_t nSize)
 {
@@ -23,12 +72,6 @@ bool CStdFileSource::Failed() const
     return std::ferror(m_pFile) != 0;
 }
 
-CStdFileSink::~CStdFileSink()
-{
-    if (m_pFile != nullptr)
-        Close();
-}
-
 bool CStdFileSink::Write(const char* pData, std::size_t nSize)
 {
     return std::fwrite(pData, 1, nSize, m_pFile) == nSize;
@@ -36,43 +79,23 @@ bool CStdFileSink::Write(const char* pData, std::size_t nSize)
 
 bool CStdFileSink::Close()
 {
-    std::FILE* pFile = m_pFile;
-    m_pFile = nullptr;
-    if (pFile == nullptr)
-        return false;
-    const bool bFlushed = std::fflush(pFile) == 0 && std::ferror(pFile) == 0;
-    if (!m_bOwned)
-        return bFlushed;
-    return std::fclose(pFile) == 0 && bFlushed;
+    return std::fflush(m_pFile) == 0 && std::ferror(m_pFile) == 0;
 }
 
-std::unique_ptr<CByteSource> OpenFileForReading(const std::string& strPath)
+std::unique_ptr<CByteSource> OpenDiskSource(const std::string& strPath, FileKinds eKinds,
+                                            int* pnError)
 {
-    // Opening a folder for reading succeeds on some systems; it is no source all the same.
-    std::error_code error;
-    if (std::filesystem::is_directory(strPath, error))
+    auto pSource = std::make_unique<CDiskSource>(strPath, eKinds, pnError);
+    if (!pSource->IsOpen())
         return nullptr;
-    std::FILE* pFile = std::fopen(strPath.c_str(), "rb");
-    if (pFile == nullptr)
-        return nullptr;
-    std::setvbuf(pFile, nullptr, _IONBF, 0);
-    return std::make_unique<CStdFileSource>(pFile, true);
+    return pSource;
 }
 
-std::unique_ptr<CByteSink> OpenFileForWriting(const std::string& strPath)
+std::unique_ptr<CByteSink> OpenDiskOutput(const std::string& strPath, FileKinds eKinds,
+                                          int* pnError)
 {
-    std::FILE* pFile = std::fopen(strPath.c_str(), "wb");
-    if (pFile == nullptr)
+    auto pSink = std::make_unique<CDiskSink>(strPath, eKinds, pnError);
+    if (!pSink->IsOpen())
         return nullptr;
-    std::setvbuf(pFile, nullptr, _IONBF, 0);
-    return std::make_unique<CStdFileSink>(pFile, true);
-}
-
-bool IsSameFile(const std::string& strPathA, const std::string& strPathB)
-{
-    // Only a regular file is emptied by opening it for writing; a device or a pipe on both
-    // sides (a terminal as input and output) is no danger.
-    std::error_code error;
-    return std::filesystem::equivalent(strPathA, strPathB, error) && !error &&
-           std::filesystem::is_regular_file(strPathA, error) && !error;
+    return pSink;
 }

@@ -1,51 +1,45 @@
 #pragma once
 
 #include "ByteStream.h"
+#include "FileSystem.h"
 
 #include <cstdio>
 #include <memory>
 #include <string>
 
-/// A byte source reading a C stream; owns (and closes) it only when told so.
+/// A byte source reading a C stream it does not own, such as standard input.
 class CStdFileSource : public CByteSource
 {
 public:
-    CStdFileSource(std::FILE* pFile, bool bOwned) : m_pFile(pFile), m_bOwned(bOwned) {}
-    ~CStdFileSource() override;
-    CStdFileSource(const CStdFileSource&) = delete;
-    CStdFileSource& operator=(const CStdFileSource&) = delete;
+    explicit CStdFileSource(std::FILE* pFile) : m_pFile(pFile) {}
 
     std::size_t Read(char* pBuffer, std::size_t nSize) override;
     bool Failed() const override;
 
 private:
     std::FILE* m_pFile;
-    bool m_bOwned;
 };
 
-/// A byte sink writing a C stream; owns (and closes) it only when told so.
+/// A byte sink writing a C stream it does not own, such as standard output.
 class CStdFileSink : public CByteSink
 {
 public:
-    CStdFileSink(std::FILE* pFile, bool bOwned) : m_pFile(pFile), m_bOwned(bOwned) {}
-    ~CStdFileSink() override;
-    CStdFileSink(const CStdFileSink&) = delete;
-    CStdFileSink& operator=(const CStdFileSink&) = delete;
+    explicit CStdFileSink(std::FILE* pFile) : m_pFile(pFile) {}
 
     bool Write(const char* pData, std::size_t nSize) override;
     bool Close() override;
 
 private:
     std::FILE* m_pFile;
-    bool m_bOwned;
 };
 
-/// Opens an existing file for reading, shared with other programs; null when it is missing,
-/// unreadable or a folder.
-std::unique_ptr<CByteSource> OpenFileForReading(const std::string& strPath);
+/// Opens the file at strPath as a source of the given kinds; null when it cannot be opened. The
+/// system's error number of a failed open or read goes to *pnError when given.
+std::unique_ptr<CByteSource> OpenDiskSource(const std::string& strPath, FileKinds eKinds,
+                                            int* pnError = nullptr);
 
-/// Creates or empties a file for writing, shared with other programs; null when that fails.
-std::unique_ptr<CByteSink> OpenFileForWriting(const std::string& strPath);
-
-/// True when both paths name one existing regular file, however they are spelt.
-bool IsSameFile(const std::string& strPathA, const std::string& strPathB);
+/// Starts replacing the file at strPath (see CFileReplacement): Close puts the new content in
+/// place whole; a sink destroyed unclosed leaves the old file as it was. Null when it cannot be
+/// started. The system's error number of a failure goes to *pnError when given.
+std::unique_ptr<CByteSink> OpenDiskOutput(const std::string& strPath, FileKinds eKinds,
+                                          int* pnError = nullptr);

@@ -18,11 +18,7 @@ CMicroDvdWriter::CMicroDvdWriter(std::unique_ptr<CByteSink> pSink, const MicroDv
         Put("\xEF\xBB\xBF");
 }
 
-CMicroDvdWriter::~CMicroDvdWriter()
-{
-    if (m_pSink != nullptr)
-        m_pSink->Close();
-}
+CMicroDvdWriter::~CMicroDvdWriter() = default;
 
 void CMicroDvdWriter::Flush()
 {
@@ -86,7 +82,8 @@ bool CMicroDvdWriter::Close()
     if (m_pSink == nullptr)
         return false;
     Flush();
-    const bool bClosed = m_pSink->Close();
+    // After a failed write the sink is dropped unclosed, so that nothing cut short is put in place.
+    const bool bClosed = !m_bFailed && m_pSink->Close();
     m_pSink.reset();
-    return bClosed && !m_bFailed;
+    return bClosed;
 }

@@ -18,8 +18,9 @@ struct MicroDvdLayout
 class CMicroDvdWriter
 {
 public:
-    /// Takes the sink; it is closed by Close or, unchecked, on destruction. What the layout puts
-    /// before the lines is written at once, so it stands in the output even with no line.
+    /// Takes the sink; Close closes it, and a writer destroyed unclosed drops it unclosed. What
+    /// the layout puts before the lines is written at once, so it stands in the output even with
+    /// no line.
     explicit CMicroDvdWriter(std::unique_ptr<CByteSink> pSink, const MicroDvdLayout& layout = {});
     ~CMicroDvdWriter();
     CMicroDvdWriter(const CMicroDvdWriter&) = delete;
@@ -31,7 +32,8 @@ public:
     /// False once any write has failed.
     bool Ok() const { return !m_bFailed; }
 
-    /// Writes what is buffered and closes the sink; false when anything failed along the way.
+    /// Writes what is buffered and closes the sink; false when anything failed along the way, and
+    /// then the sink is dropped unclosed.
     bool Close();
 
 private:

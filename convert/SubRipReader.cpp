@@ -29,7 +29,7 @@ CSubRipReader::~CSubRipReader() = default;
 
 bool CSubRipReader::Open(const std::string& strPath)
 {
-    return Open(OpenFileForReading(strPath));
+    return Open(OpenDiskSource(strPath, FileKinds::regularOnly));
 }
 
 bool CSubRipReader::Open(std::unique_ptr<CByteSource> pSource)

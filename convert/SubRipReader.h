@@ -41,7 +41,7 @@ public:
     CSubRipReader(const CSubRipReader&) = delete;
     CSubRipReader& operator=(const CSubRipReader&) = delete;
 
-    /// Opens a file as the source; false when it is missing, unreadable or a folder.
+    /// Opens a regular file as the source; false when it is missing, unreadable or no regular file.
     bool Open(const std::string& strPath);
 
     /// Takes any byte source (null is refused) in place of a file.

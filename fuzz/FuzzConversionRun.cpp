@@ -9,8 +9,9 @@
 // bytes gives (decoded here on their own when they begin with a byte-order mark, and then behind
 // the UTF-8 mark), with that record's frames and text; a second run, fed in other pieces, writes
 // the same bytes; the same text behind a UTF-8 mark, and as UTF-16 or UTF-32 with a mark when it
-// is valid UTF-8, converts to the UTF-8 mark and the same bytes; and under a fault the run keeps
-// what it wrote before and reports the fault.
+// is valid UTF-8, converts to the UTF-8 mark and the same bytes; and under a fault at the output
+// (a failed write, a failed flush or rename) the old output stays as it was and the run reports
+// the fault, while a source that fails still puts the lines before the failure in place.
 
 #include "ConversionRun.h"
 #include "FrameTiming.h"
@@ -69,20 +70,34 @@ enum class Fault
     sameFile,      ///< the confirmed output is the source itself
     outputRefused, ///< the output cannot be opened
     writeFails,    ///< the m_nFailingWrite-th write fails, writing nothing
-    closeFails,    ///< the output's close fails (a full disk)
+    commitFails,   ///< putting the output in place fails (a full disk at the flush, a rename)
     readFails,     ///< the source fails to read after m_nReadable bytes
 };
 
-/// A run's files in memory; counts what is open so that every way out can be checked.
-class CMemoryRunFiles : public CRunFiles
+constexpr const char* kOutputPath = "out.txt";
+/// What the output held before the run: a fault at the output must leave it so.
+constexpr const char* kOldOutput = "the output of an earlier run";
+
+/// A run's host in memory; counts what is open so that every way out can be checked. The output
+/// is put in place only by a successful close, as on disk.
+class CMemoryRunFiles : public CRunHost
 {
 public:
     CMemoryRunFiles(std::string_view source, std::size_t nPiece, Fault fault, int nFailingWrite,
-                    std::size_t nReadable)
+                    std::size_t nReadable, std::string strInitialOutput)
         : m_source(source), m_nPiece(nPiece), m_fault(fault), m_nFailingWrite(nFailingWrite),
-          m_nReadable(fault == Fault::readFails ? nReadable : std::string_view::npos)
+          m_nReadable(fault == Fault::readFails ? nReadable : std::string_view::npos),
+          m_strInitialOutput(std::move(strInitialOutput))
     {
     }
+
+    std::optional<std::string> PromptSavePath(const std::string& strInitial) override
+    {
+        ++m_nPrompts;
+        Check(strInitial == m_strInitialOutput, "prompt not given the last output path");
+        return m_fault == Fault::cancel ? std::nullopt : std::optional<std::string>(kOutputPath);
+    }
+    void ShowMessage(const std::string& strText) override { m_messages.push_back(strText); }
 
     std::unique_ptr<CByteSource> OpenSource(const std::string&) override
     {
@@ -101,8 +116,11 @@ public:
         return std::make_unique<CCountedSink>(*this);
     }
 
-    std::string m_strOutput;
-    std::vector<std::size_t> m_writeEnds; // the output's size after each write
+    std::string m_strOutput = kOldOutput; // what is in place
+    std::string m_strWritten;             // what the run wrote, in place or not
+    std::vector<std::size_t> m_writeEnds; // the written size after each write
+    std::vector<std::string> m_messages;
+    int m_nPrompts = 0;
     int m_nSourcesOpened = 0;
     int m_nOutputsOpened = 0;
     int m_nOpen = 0;
@@ -143,8 +161,8 @@ private:
                 m_bFailed = true;
                 return false;
             }
-            m_files.m_strOutput.append(pData, nSize);
-            m_files.m_writeEnds.push_back(m_files.m_strOutput.size());
+            m_files.m_strWritten.append(pData, nSize);
+            m_files.m_writeEnds.push_back(m_files.m_strWritten.size());
             return true;
         }
         bool Close() override
@@ -152,7 +170,11 @@ private:
             Check(!m_bClosed, "output closed twice");
             m_bClosed = true;
             --m_files.m_nOpen;
-            return m_files.m_fault != Fault::closeFails;
+            Check(!m_bFailed, "an output closed after a failed write");
+            if (m_files.m_fault == Fault::commitFails)
+                return false;
+            m_files.m_strOutput = m_files.m_strWritten;
+            return true;
         }
 
     private:
@@ -166,14 +188,15 @@ private:
     Fault m_fault;
     int m_nFailingWrite;
     std::size_t m_nReadable;
+    std::string m_strInitialOutput;
 };
 
 constexpr const char* kSourcePath = "in.srt";
-constexpr const char* kOutputPath = "out.txt";
 
 struct RunResult
 {
-    std::string strOutput;
+    std::string strOutput; // what is in place after the run
+    std::string strWritten;
     std::vector<std::size_t> writeEnds;
     std::vector<std::string> messages;
     std::string strOutputSetting;
@@ -186,20 +209,13 @@ RunResult Run(const ConversionSettings& settings, std::string_view source, std::
               std::size_t nReadable = std::string_view::npos)
 {
     ConversionSettings runSettings = settings;
-    CMemoryRunFiles files(source, nPiece, fault, nFailingWrite, nReadable);
+    CMemoryRunFiles files(source, nPiece, fault, nFailingWrite, nReadable, settings.m_strOutput);
     RunResult result;
-    int nPrompts = 0;
-    ConversionRun(
-        runSettings,
-        [&](const std::string& strInitial)
-        {
-            ++nPrompts;
-            Check(strInitial == settings.m_strOutput, "prompt not given the last output path");
-            return fault == Fault::cancel ? std::nullopt : std::optional<std::string>(kOutputPath);
-        },
-        [&](const std::string& strText) { result.messages.push_back(strText); }, files);
+    ConversionRun(runSettings, files);
     Check(files.m_nOpen == 0, "a file left open");
-    Check(nPrompts <= 1, "prompted more than once");
+    Check(files.m_nPrompts <= 1, "prompted more than once");
+    result.messages = std::move(files.m_messages);
+    result.strWritten = std::move(files.m_strWritten);
     Check(files.m_nSourcesOpened <= 1 && files.m_nOutputsOpened <= 1, "a file opened twice");
     result.strOutput = std::move(files.m_strOutput);
     result.writeEnds = std::move(files.m_writeEnds);
@@ -531,7 +547,7 @@ void CheckFault(const ConversionSettings& settings, float fRate, std::string_vie
         return;
     case Fault::outputRefused:
         Check(faulty.messages == std::vector<std::string>{strCantWrite} &&
-                  faulty.strOutputSetting == kOutputPath,
+                  faulty.strOutputSetting == kOutputPath && faulty.strOutput == kOldOutput,
               "a refused output not reported");
         return;
     case Fault::readFails:
@@ -550,12 +566,13 @@ void CheckFault(const ConversionSettings& settings, float fRate, std::string_vie
               "a read failure passed for the end of the input");
         return;
     }
-    case Fault::closeFails:
+    case Fault::commitFails:
     {
         std::vector<std::string> expected = clean.messages;
         expected.push_back(strCantWrite);
-        Check(faulty.messages == expected && faulty.strOutput == clean.strOutput,
-              "a failed close not reported after everything else");
+        Check(faulty.messages == expected && faulty.strWritten == clean.strOutput,
+              "a failed commit not reported after everything else");
+        Check(faulty.strOutput == kOldOutput, "a failed commit did not keep the old output");
         return;
     }
     case Fault::writeFails:
@@ -565,12 +582,13 @@ void CheckFault(const ConversionSettings& settings, float fRate, std::string_vie
                   "a write that never came changed the run");
             return;
         }
-        // What the writes before the failing one wrote stays; the failure is reported last,
-        // after the bad record's message when the run got that far.
-        Check(faulty.strOutput ==
+        // Nothing is written after the failing write, the old output stays in place, and the
+        // failure is reported last, after the bad record's message when the run got that far.
+        Check(faulty.strWritten ==
                   clean.strOutput.substr(
                       0, nFailingWrite == 1 ? 0 : clean.writeEnds[nFailingWrite - 2]),
               "a failed write lost or added bytes");
+        Check(faulty.strOutput == kOldOutput, "a failed write did not keep the old output");
         Check(!faulty.messages.empty() && faulty.messages.back() == strCantWrite,
               "a failed write not reported last");
         Check(faulty.messages.size() == 1 ||

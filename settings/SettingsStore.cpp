@@ -1,6 +1,6 @@
 #include "SettingsStore.h"
 
-#include "ProfileFile.h"
+#include "FileSystem.h"
 #include "ProfileText.h"
 
 #include <array>
@@ -75,15 +75,16 @@ std::string SaveSettingsToText(std::string_view svIni, const ConversionSettings&
 
 void LoadSettings(const std::string& strIniPath, ConversionSettings& settings)
 {
-    const auto file = ReadFileBytes(strIniPath);
-    LoadSettingsFromText(file.m_eState == FileReadState::Read ? file.m_strBytes : "", settings);
+    std::string strIni;
+    ReadWholeFile(strIniPath, strIni);
+    LoadSettingsFromText(strIni, settings);
 }
 
 void SaveSettings(const std::string& strIniPath, const ConversionSettings& settings)
 {
     // A file that is there but cannot be read is left alone rather than replaced by five keys.
-    const auto file = ReadFileBytes(strIniPath);
-    if (file.m_eState == FileReadState::Unreadable)
+    std::string strIni;
+    if (ReadWholeFile(strIniPath, strIni) == FileReadState::Unreadable)
         return;
-    ReplaceFileContents(strIniPath, SaveSettingsToText(file.m_strBytes, settings));
+    ReplaceFileContents(strIniPath, SaveSettingsToText(strIni, settings));
 }

@@ -212,17 +212,30 @@ void CConverterDlg::OnSave()
 
 void CConverterDlg::RunConversion()
 {
-    const PromptSavePath promptSavePath = [this](const std::string& strInitialName)
+    // The window's chooser and message boxes; its files are regular files on disk alone, so that
+    // the window never waits on another program.
+    class CWindowHost : public CRunHost
     {
-        const FileChooserRequest request{FileChooserMode::Save, "txt", strInitialName,
-                                         kChooserOverwritePrompt | kChooserHideReadOnly,
-                                         kOutputFilter};
-        return m_userInteraction.ChooseFile(this, request);
-    };
-    // The texts name paths, so they are the system's bytes as well.
-    const ShowMessage showMessage = [this](const std::string& strText)
-    { MessageBox(StringFromPathBytes(strText), MessageIcon::None); };
-    ConversionRun(*this, promptSavePath, showMessage);
+    public:
+        explicit CWindowHost(CConverterDlg& dlg) : m_dlg(dlg) {}
+
+        std::optional<std::string> PromptSavePath(const std::string& strInitialName) override
+        {
+            const FileChooserRequest request{FileChooserMode::Save, "txt", strInitialName,
+                                             kChooserOverwritePrompt | kChooserHideReadOnly,
+                                             kOutputFilter};
+            return m_dlg.m_userInteraction.ChooseFile(&m_dlg, request);
+        }
+        // The texts name paths, so they are the system's bytes as well.
+        void ShowMessage(const std::string& strText) override
+        {
+            m_dlg.MessageBox(StringFromPathBytes(strText), MessageIcon::None);
+        }
+
+    private:
+        CConverterDlg& m_dlg;
+    } host(*this);
+    ConversionRun(*this, host);
 }
 
 void CConverterDlg::OnHelp()

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -143,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                 1,
                 nullptr,
                 "quorvane-cli: Invalid format: broken.srt subtitle #3\n"
-                "quorvane-cli: File not found: missing.srt\n",
+                "quorvane-cli: File not found: missing.srt (No such file or directory)\n",
                 {{"broken.txt", "broken_expected.txt"}, {"movie.txt", "movie_25.txt"}}},
         CliCase{"invalid_rate",
                 "-r 9 movie.srt",
@@ -152,27 +153,21 @@ INSTANTIATE_TEST_SUITE_P(
                 nullptr,
                 "quorvane-cli: Invalid frame rate\n",
                 {}},
-        CliCase{"source_as_output",
-                "-o ./movie.srt movie.srt",
-                nullptr,
-                1,
-                nullptr,
-                "quorvane-cli: Can't overwrite the source file: ./movie.srt\n",
-                {{"movie.srt", "movie.srt"}}},
+        CliCase{"stdout_by_name", "-o /dev/stdout movie.srt", nullptr, 0, "movie_25.txt", "", {}},
         CliCase{"devices_on_both_sides", "-o /dev/null /dev/null", nullptr, 0, nullptr, "", {}},
-        CliCase{"empty_output_name",
-                "-o '' movie.srt",
+        CliCase{"folder_as_input",
+                "-o out.txt .",
                 nullptr,
                 1,
                 nullptr,
-                "quorvane-cli: Can't write to file: \n",
+                "quorvane-cli: File not found: . (Is a directory)\n",
                 {}},
         CliCase{"full_disk",
                 "-o /dev/full movie.srt",
                 nullptr,
                 1,
                 nullptr,
-                "quorvane-cli: Can't write to file: /dev/full\n",
+                "quorvane-cli: Can't write to file: /dev/full (No space left on device)\n",
                 {}}),
     testfiles::CaseName());
 
@@ -192,29 +187,54 @@ TEST(Cli, OverwritesExistingOutputAndNamesOutputsByExtension)
         EXPECT_EQ(ReadBytes(dir / szOutput), strExpected) << szOutput;
 }
 
+/// Every file below dir with its bytes, the command's own cli.out and cli.err left out.
+std::map<fs::path, std::string> Snapshot(const CTempDir& dir)
+{
+    std::map<fs::path, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir.Path()))
+    {
+        const fs::path name = fs::relative(entry.path(), dir.Path());
+        if (name != "cli.out" && name != "cli.err")
+            files[name] = entry.is_regular_file() ? ReadBytes(entry.path()) : "(folder)";
+    }
+    return files;
+}
+
 class CliUsageTest : public ::testing::TestWithParam<const char*>
 {
 };
 
-TEST_P(CliUsageTest, ExitsWithTwoAndConvertsNothing)
+// Usage errors, batch mistakes among them, are refused before anything is written.
+TEST_P(CliUsageTest, ExitsWithTwoAndWritesNothing)
 {
     CTempDir dir;
-    fs::copy_file(Fixture("cli", "movie.srt"), dir / "movie.srt");
+    for (const char* szName : {"movie.srt", "a.srt", "b.srt", "x.srt", "x.txt", "m.srt", "m.SRT"})
+        fs::copy_file(Fixture("cli", "movie.srt"), dir / szName);
+    fs::create_hard_link(dir / "a.srt", dir / "alias.srt");
+    fs::create_directory(dir / "sub");
+    const auto before = Snapshot(dir);
 
     const CliResult result = RunCli(dir, GetParam());
 
     EXPECT_EQ(result.nExit, 2);
-    EXPECT_FALSE(result.strErr.empty());
+    EXPECT_TRUE(result.strErr.starts_with("quorvane-cli: ")) << result.strErr;
     EXPECT_TRUE(result.strOut.empty());
-    EXPECT_FALSE(fs::exists(dir / "movie.txt"));
-    EXPECT_FALSE(fs::exists(dir / "x.txt"));
+    EXPECT_EQ(Snapshot(dir), before) << "a file was written or changed";
 }
 
-INSTANTIATE_TEST_SUITE_P(Arguments, CliUsageTest,
-                         ::testing::Values("", "-s 1.5 movie.srt", "-s 0x10 movie.srt",
-                                           "--offset=12abc movie.srt", "-t '' movie.srt",
-                                           "--stretch 2147483648 movie.srt", "-s movie.srt",
-                                           "-o x.txt movie.srt movie.srt", "--bogus movie.srt"));
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CliUsageTest,
+    ::testing::Values("", "-s 1.5 movie.srt", "-s 0x10 movie.srt", "--offset=12abc movie.srt",
+                      "-t '' movie.srt", "--stretch 2147483648 movie.srt", "-s movie.srt",
+                      "-o x.txt movie.srt movie.srt", "--bogus movie.srt",
+                      // empty values never take the next argument
+                      "--output= a.srt b.srt", "-o '' a.srt", "--output '' a.srt",
+                      "--frame-rate= a.srt", "-r '' a.srt", "--offset= a.srt b.srt",
+                      "--stretch= a.srt",
+                      // an output that is an input, or two inputs to one output
+                      "x.srt x.txt", "x.txt", "a.srt b.srt x.txt x.srt", "m.srt m.SRT",
+                      "-o a.srt a.srt", "-o ./a.srt a.srt", "-o alias.srt a.srt",
+                      "a.srt sub/../a.srt", "- -"));
 
 TEST(Cli, VersionAndHelp)
 {

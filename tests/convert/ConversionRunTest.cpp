@@ -1,12 +1,21 @@
 #include "ConversionRun.h"
 #include "TestFiles.h"
+#include "TestHosts.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace
 {
@@ -27,16 +36,9 @@ struct RunLog
 
 RunLog RunOnDisk(ConversionSettings& settings, const std::optional<std::string>& confirmed)
 {
-    RunLog log;
-    ConversionRun(
-        settings,
-        [&](const std::string& strInitial)
-        {
-            log.prompts.push_back(strInitial);
-            return confirmed;
-        },
-        [&](const std::string& strText) { log.messages.push_back(strText); });
-    return log;
+    testhosts::CRecordingHost host(confirmed);
+    ConversionRun(settings, host);
+    return {host.m_messages, host.m_prompts};
 }
 
 ConversionSettings Settings(const std::string& strSource, const char* szRate = "25 (PAL)",
@@ -276,10 +278,63 @@ TEST(Run, SourceConfirmedAsOutputIsRefused)
     }
 }
 
+// The default host reads and writes regular files alone, without ever waiting on another
+// program: a pipe, a socket, a device or a folder is refused at once with the usual message.
+TEST(Run, DefaultHostRefusesFilesThatAreNotRegularWithoutWaiting)
+{
+    CTempDir dir;
+    const fs::path source = dir / "source.srt";
+    WriteBytes(source, std::string("1\n") + kTiming + "\nA\n");
+    const fs::path fifo = dir / "pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path socketPath = dir / "socket";
+    const int nSocket = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socketPath.string().copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(nSocket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const struct
+    {
+        fs::path source;
+        fs::path output;
+        const char* szMessage;
+        std::size_t nPrompts;
+    } cases[] = {
+        {fifo, dir / "out.txt", "File not found: ", 0},
+        {socketPath, dir / "out.txt", "File not found: ", 0},
+        {"/dev/zero", dir / "out.txt", "File not found: ", 0},
+        {dir.Path(), dir / "out.txt", "File not found: ", 0},
+        {source, fifo, "Can't write to file: ", 1},
+        {source, "/dev/null", "Can't write to file: ", 1},
+        {source, dir.Path(), "Can't write to file: ", 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.source.string() + " -> " + c.output.string());
+        ConversionSettings settings = Settings(c.source.string());
+        testhosts::CRecordingHost host(c.output.string());
+        auto run = std::async(std::launch::async, [&] { ConversionRun(settings, host); });
+        if (run.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
+        {
+            // Both ends of the pipe let a waiting run go on, so that the test fails, not hangs.
+            const int nFd = open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+            run.wait();
+            close(nFd);
+            ADD_FAILURE() << "the run waited on another program";
+        }
+        const std::string strNamed = c.nPrompts == 0 ? c.source.string() : c.output.string();
+        EXPECT_EQ(host.m_messages, std::vector<std::string>{c.szMessage + strNamed + "\n"});
+        EXPECT_EQ(host.m_prompts.size(), c.nPrompts);
+    }
+    close(nSocket);
+    EXPECT_EQ(ReadBytes(source), std::string("1\n") + kTiming + "\nA\n");
+}
+
 // The run over files of our own, recording in order what it does with them.
-class CFakeFiles : public CRunFiles
+class CFakeFiles : public CRunHost
 {
 public:
+    std::optional<std::string> m_confirmed = "out.txt";
     std::string m_strSource;
     bool m_bSourceOpens = true;
     std::size_t m_nSourceReadable = std::string::npos; // bytes before reading fails
@@ -297,6 +352,15 @@ public:
         return std::make_unique<CSource>(*this);
     }
     bool IsSameFile(const std::string&, const std::string&) override { return m_bSameFile; }
+    std::optional<std::string> PromptSavePath(const std::string& strName) override
+    {
+        m_events.push_back("prompt " + strName);
+        return m_confirmed;
+    }
+    void ShowMessage(const std::string& strText) override
+    {
+        m_events.push_back("message " + strText);
+    }
     std::unique_ptr<CByteSink> OpenOutput(const std::string&) override
     {
         m_events.push_back("open output");
@@ -331,6 +395,11 @@ private:
     {
     public:
         explicit CSink(CFakeFiles& files) : m_files(files) {}
+        ~CSink() override
+        {
+            if (!m_bClosed)
+                m_files.m_events.push_back("drop output");
+        }
         bool Write(const char*, std::size_t) override
         {
             const bool bOk = ++m_nWrites != m_files.m_nFailingWrite;
@@ -339,6 +408,7 @@ private:
         }
         bool Close() override
         {
+            m_bClosed = true;
             m_files.m_events.push_back(m_files.m_bCloseFails ? "close output fails"
                                                              : "close output");
             return !m_files.m_bCloseFails;
@@ -347,6 +417,7 @@ private:
     private:
         CFakeFiles& m_files;
         int m_nWrites = 0;
+        bool m_bClosed = false;
     };
 };
 
@@ -383,19 +454,11 @@ TEST_P(RunSequenceTest, OpensSaysAndCloses)
     files.m_strSource = std::string("1\n") + kTiming + "\nA\n";
     ConversionSettings settings = Settings("in.srt");
     c.configure(files, settings);
-    std::optional<std::string> confirmed = "out.txt";
     if (settings.m_strOutput == "cancel")
-        confirmed.reset();
+        files.m_confirmed.reset();
     const std::string strInitial = settings.m_strOutput;
 
-    ConversionRun(
-        settings,
-        [&](const std::string& strName)
-        {
-            files.m_events.push_back("prompt " + strName);
-            return confirmed;
-        },
-        [&](const std::string& strText) { files.m_events.push_back("message " + strText); }, files);
+    ConversionRun(settings, files);
 
     EXPECT_EQ(files.m_events, c.events);
     EXPECT_EQ(settings.m_strOutput, c.bOutputConfirmed ? "out.txt" : strInitial);
@@ -444,8 +507,8 @@ INSTANTIATE_TEST_SUITE_P(
                  true},
         FakeCase{"write_fails",
                  [](CFakeFiles& f, ConversionSettings&) { f.m_nFailingWrite = 1; },
-                 {"open source", "prompt previous.txt", "open output", "write fails",
-                  "close output", "message Can't write to file: out.txt\n", "close source"},
+                 {"open source", "prompt previous.txt", "open output", "write fails", "drop output",
+                  "message Can't write to file: out.txt\n", "close source"},
                  true},
         FakeCase{"close_fails",
                  [](CFakeFiles& f, ConversionSettings&) { f.m_bCloseFails = true; },
@@ -458,8 +521,8 @@ INSTANTIATE_TEST_SUITE_P(
                      f.m_strSource = ManyRecords(10000);
                      f.m_nFailingWrite = 1;
                  },
-                 {"open source", "prompt previous.txt", "open output", "write fails",
-                  "close output", "message Can't write to file: out.txt\n", "close source"},
+                 {"open source", "prompt previous.txt", "open output", "write fails", "drop output",
+                  "message Can't write to file: out.txt\n", "close source"},
                  true},
         FakeCase{"write_fails_midway",
                  [](CFakeFiles& f, ConversionSettings&)
@@ -468,7 +531,7 @@ INSTANTIATE_TEST_SUITE_P(
                      f.m_nFailingWrite = 2;
                  },
                  {"open source", "prompt previous.txt", "open output", "write", "write fails",
-                  "close output", "message Can't write to file: out.txt\n", "close source"},
+                  "drop output", "message Can't write to file: out.txt\n", "close source"},
                  true},
         FakeCase{"read_fails_between_records",
                  [](CFakeFiles& f, ConversionSettings&)
@@ -482,11 +545,11 @@ INSTANTIATE_TEST_SUITE_P(
     testfiles::CaseName());
 
 // Memory in, memory out: how fuzzers and tools drive whole runs without a file.
-class CMemoryFiles : public CRunFiles
+class CMemoryFiles : public testhosts::CRecordingHost
 {
 public:
     CMemoryFiles(const std::string& strSource, std::string& strOutput)
-        : m_strSource(strSource), m_strOutput(strOutput)
+        : CRecordingHost("out.txt"), m_strSource(strSource), m_strOutput(strOutput)
     {
     }
     std::unique_ptr<CByteSource> OpenSource(const std::string&) override
@@ -510,11 +573,8 @@ TEST(Run, WholeConversionInMemory)
     std::string strOutput;
     CMemoryFiles memory(strSource, strOutput);
     ConversionSettings settings = Settings("in.srt", "30");
-    std::vector<std::string> messages;
-    ConversionRun(
-        settings, [](const std::string&) { return std::optional<std::string>("out.txt"); },
-        [&](const std::string& strText) { messages.push_back(strText); }, memory);
-    EXPECT_TRUE(messages.empty());
+    ConversionRun(settings, memory);
+    EXPECT_TRUE(memory.m_messages.empty());
     EXPECT_EQ(strOutput, "{30}{60}Some subtitle text\r\n"
                          "{30}{60}Some subtitle text\r\n"
                          "{30}{60}Some subtitle text\r\n");

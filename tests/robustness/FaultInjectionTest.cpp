@@ -1,8 +1,11 @@
 // Faults at the file boundary, on real files: whatever fails, the run ends with its message, no
-// file stays open, and the source is left as it was.
+// file stays open, the source is left as it was, and the output is either the old one or the
+// run's whole result, with no temporary file beside it.
 
 #include "ConversionRun.h"
+#include "FileAccess.h"
 #include "TestFiles.h"
+#include "TestHosts.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +51,7 @@ private:
 };
 
 /// A real file output whose nFailingWrite-th write (1-based) writes nothing and fails, or whose
-/// close reports a full disk after the file is closed.
+/// close fails before the output is put in place (a full disk at the flush).
 class CFailingSink : public CByteSink
 {
 public:
@@ -62,7 +65,7 @@ public:
             return false;
         return m_pFile->Write(pData, nSize);
     }
-    bool Close() override { return m_pFile->Close() && !m_bCloseFails; }
+    bool Close() override { return !m_bCloseFails && m_pFile->Close(); }
 
 private:
     std::unique_ptr<CByteSink> m_pFile;
@@ -79,25 +82,30 @@ struct Fault
     bool bFolderVanishes = false; // the output's folder is removed once the path is confirmed
 };
 
-class CFaultyDiskFiles : public CRunFiles
+class CFaultyDiskFiles : public testhosts::CRecordingHost
 {
 public:
-    explicit CFaultyDiskFiles(const Fault& fault) : m_fault(fault) {}
+    CFaultyDiskFiles(const Fault& fault, const std::string& strConfirmed, fs::path vanishing)
+        : CRecordingHost(strConfirmed), m_fault(fault), m_vanishing(std::move(vanishing))
+    {
+    }
 
+    std::optional<std::string> PromptSavePath(const std::string& strInitialName) override
+    {
+        if (!m_vanishing.empty())
+            fs::remove_all(m_vanishing);
+        return CRecordingHost::PromptSavePath(strInitialName);
+    }
     std::unique_ptr<CByteSource> OpenSource(const std::string& strPath) override
     {
-        auto pFile = m_disk.OpenSource(strPath);
+        auto pFile = CRecordingHost::OpenSource(strPath);
         if (pFile == nullptr)
             return nullptr;
         return std::make_unique<CFailingSource>(std::move(pFile), m_fault.nSourceReadable);
     }
-    bool IsSameFile(const std::string& strSource, const std::string& strOutput) override
-    {
-        return m_disk.IsSameFile(strSource, strOutput);
-    }
     std::unique_ptr<CByteSink> OpenOutput(const std::string& strPath) override
     {
-        auto pFile = m_disk.OpenOutput(strPath);
+        auto pFile = CRecordingHost::OpenOutput(strPath);
         if (pFile == nullptr)
             return nullptr;
         return std::make_unique<CFailingSink>(std::move(pFile), m_fault.nFailingWrite,
@@ -106,7 +114,7 @@ public:
 
 private:
     Fault m_fault;
-    CDiskFiles m_disk;
+    fs::path m_vanishing;
 };
 
 /// Enough records that the output takes several writes, however large the writer's buffer.
@@ -118,10 +126,12 @@ std::string ManyRecords()
     return strSource;
 }
 
+constexpr const char* kOldOutput = "{1}{2}The output of an earlier run\r\n";
+
 enum class Kept
 {
     Exact,  ///< the output holds strOutput
-    Prefix, ///< the output holds a non-empty part of what a run without the fault writes
+    Old,    ///< the output holds what it held before the run
     Nothing ///< no output file
 };
 
@@ -138,22 +148,6 @@ struct FaultCase
 std::ostream& operator<<(std::ostream& os, const FaultCase& c)
 {
     return os << c.szName;
-}
-
-std::vector<std::string> RunConfirming(ConversionSettings& settings, CRunFiles& files,
-                                       const std::string& strConfirmed, const fs::path& vanishing)
-{
-    std::vector<std::string> messages;
-    ConversionRun(
-        settings,
-        [&](const std::string&)
-        {
-            if (!vanishing.empty())
-                fs::remove_all(vanishing);
-            return std::optional<std::string>(strConfirmed);
-        },
-        [&](const std::string& strText) { messages.push_back(strText); }, files);
-    return messages;
 }
 
 std::string Expand(std::string strText, const std::string& strSource, const std::string& strOutput)
@@ -180,11 +174,12 @@ TEST_P(FaultInjectionTest, EndsWithItsMessageAndClosesEverything)
     settings.m_strSource = source.string();
     settings.m_strOutput = "previous.txt";
     settings.m_strFrameRate = "25";
-    CFaultyDiskFiles files(c.fault);
+    if (!c.fault.bFolderVanishes)
+        WriteBytes(strOutput, kOldOutput);
+    CFaultyDiskFiles host(c.fault, strOutput, c.fault.bFolderVanishes ? dir / "out" : fs::path());
 
     const std::size_t nOpenBefore = OpenDescriptors();
-    const auto messages = RunConfirming(settings, files, strOutput,
-                                        c.fault.bFolderVanishes ? dir / "out" : fs::path());
+    ConversionRun(settings, host);
 
     EXPECT_EQ(OpenDescriptors(), nOpenBefore) << "a file was left open";
     EXPECT_EQ(ReadBytes(source), c.strSource) << "the source changed";
@@ -192,28 +187,23 @@ TEST_P(FaultInjectionTest, EndsWithItsMessageAndClosesEverything)
     std::vector<std::string> expected;
     if (c.szMessage != nullptr)
         expected.push_back(Expand(c.szMessage, source.string(), strOutput));
-    EXPECT_EQ(messages, expected);
+    EXPECT_EQ(host.m_messages, expected);
     switch (c.kept)
     {
     case Kept::Exact:
         EXPECT_EQ(ReadBytes(strOutput), c.strOutput);
         break;
-    case Kept::Prefix:
-    {
-        ConversionSettings clean = settings;
-        const std::string strCleanOutput = (dir / "clean.txt").string();
-        CDiskFiles disk;
-        ASSERT_TRUE(RunConfirming(clean, disk, strCleanOutput, {}).empty());
-        const std::string strKept = ReadBytes(strOutput);
-        const std::string strComplete = ReadBytes(strCleanOutput);
-        EXPECT_FALSE(strKept.empty());
-        EXPECT_LT(strKept.size(), strComplete.size());
-        EXPECT_TRUE(strComplete.starts_with(strKept)) << "the output is not what came before";
+    case Kept::Old:
+        EXPECT_EQ(ReadBytes(strOutput), kOldOutput);
         break;
-    }
     case Kept::Nothing:
         EXPECT_FALSE(fs::exists(strOutput));
         break;
+    }
+    if (fs::exists(dir / "out"))
+    {
+        for (const auto& entry : fs::directory_iterator(dir / "out"))
+            EXPECT_EQ(entry.path().filename(), "out.txt") << "a temporary file was left";
     }
 }
 
@@ -239,13 +229,25 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"output_folder_vanishes", kTwoRecords, Fault{.bFolderVanishes = true},
                   "Can't write to file: %o\n", Kept::Nothing, ""},
         FaultCase{"first_write_fails", ManyRecords(), Fault{.nFailingWrite = 1},
-                  "Can't write to file: %o\n", Kept::Exact, ""},
+                  "Can't write to file: %o\n", Kept::Old, ""},
         FaultCase{"write_fails_midway", ManyRecords(), Fault{.nFailingWrite = 2},
-                  "Can't write to file: %o\n", Kept::Prefix, ""},
+                  "Can't write to file: %o\n", Kept::Old, ""},
         FaultCase{"disk_full_at_close", kTwoRecords, Fault{.bCloseFails = true},
-                  "Can't write to file: %o\n", Kept::Exact,
+                  "Can't write to file: %o\n", Kept::Old, ""},
+        FaultCase{"converts", kTwoRecords, Fault{}, nullptr, Kept::Exact,
                   "{25}{50}Hello world\r\n{25}{50}Bye\r\n"}),
     [](const auto& info) { return std::string(info.param.szName); });
+
+/// The command line's way with files: pipes and devices are written as they are.
+class CAnyFileHost : public testhosts::CRecordingHost
+{
+public:
+    explicit CAnyFileHost(const std::string& strConfirmed) : CRecordingHost(strConfirmed) {}
+    std::unique_ptr<CByteSink> OpenOutput(const std::string& strPath) override
+    {
+        return OpenDiskOutput(strPath, FileKinds::any);
+    }
+};
 
 TEST(FaultInjection, FullDeviceClosesEverything)
 {
@@ -256,13 +258,13 @@ TEST(FaultInjection, FullDeviceClosesEverything)
     ConversionSettings settings;
     settings.m_strSource = source.string();
     settings.m_strFrameRate = "25";
-    CDiskFiles disk;
+    CAnyFileHost host("/dev/full");
 
     const std::size_t nOpenBefore = OpenDescriptors();
-    const auto messages = RunConfirming(settings, disk, "/dev/full", {});
+    ConversionRun(settings, host);
 
     EXPECT_EQ(OpenDescriptors(), nOpenBefore) << "a file was left open";
-    EXPECT_EQ(messages, std::vector<std::string>{"Can't write to file: /dev/full\n"});
+    EXPECT_EQ(host.m_messages, std::vector<std::string>{"Can't write to file: /dev/full\n"});
     EXPECT_EQ(ReadBytes(source), strSource);
 }
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "ConversionRun.h"
 #include "TestFiles.h"
+#include "TestHosts.h"
 
 #include <gtest/gtest.h>
 
@@ -41,9 +42,9 @@ RunOutput RunOn(const std::string& strSource, const char* szRate, std::int32_t n
     settings.m_nTimeScale = nStretch;
     const std::string strOutput = (dir / "out.txt").string();
     RunOutput result;
-    ConversionRun(
-        settings, [&](const std::string&) { return std::optional<std::string>(strOutput); },
-        [&](const std::string& strText) { result.messages.push_back(strText); });
+    testhosts::CRecordingHost host(strOutput);
+    ConversionRun(settings, host);
+    result.messages = host.m_messages;
     result.strOutput = ReadBytes(strOutput);
     for (std::string& strMessage : result.messages)
         if (const std::size_t nAt = strMessage.find(settings.m_strSource); nAt != std::string::npos)

@@ -2,13 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -236,36 +243,91 @@ TEST_F(SettingsFileTest, FailedWriteLeavesTheOldFileIntact)
     EXPECT_TRUE(Leftovers().empty());
 }
 
-TEST_F(SettingsFileTest, RefusedWriteLeavesTheOldFileIntact)
+constexpr uid_t kNobody = 65534;
+
+/// Runs fnWork in a child process as the unprivileged user nobody; false when the system does not
+/// let this process become nobody (the test is then skipped).
+bool RunAsNobody(const std::function<void()>& fnWork)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes through permissions";
+    if (geteuid() != 0)
+    {
+        fnWork();
+        return true;
+    }
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
+            _exit(3);
+        fnWork();
+        _exit(0);
+    }
+    int nStatus = 0;
+    return pid > 0 && waitpid(pid, &nStatus, 0) == pid && WIFEXITED(nStatus) &&
+           WEXITSTATUS(nStatus) == 0;
+}
+
+// Permissions that refuse the usual way of saving: the file is written in place when the folder
+// alone refuses, and left as it was when the file itself refuses.
+TEST_F(SettingsFileTest, RefusedWriteLeavesTheOldFileIntactUnlessItCanBeWrittenInPlace)
+{
     const std::string strOld = "[Settings]\nSource=old.srt\n";
+    const std::string strNew = "[Settings]\nSource=In.srt\nOutput=Out.txt\nOffset=0\n"
+                               "TimeScale=0\nFrameRate=25\n";
     const struct
     {
         const char* pszName;
         fs::perms fileMode;
         fs::perms dirMode;
+        const std::string& strAfter;
     } cases[] = {
         {"read-only folder", fs::perms::owner_read | fs::perms::owner_write,
-         fs::perms::owner_read | fs::perms::owner_exec},
-        {"read-only file", fs::perms::owner_read, fs::perms::owner_all},
-        {"unreadable file", fs::perms::owner_write, fs::perms::owner_all},
+         fs::perms::owner_read | fs::perms::owner_exec, strNew},
+        {"read-only file", fs::perms::owner_read, fs::perms::owner_all, strOld},
+        {"unreadable file", fs::perms::owner_write, fs::perms::owner_all, strOld},
     };
+    const uid_t nOwner = geteuid() == 0 ? kNobody : geteuid();
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.pszName);
         fs::permissions(m_dir, fs::perms::owner_all);
         fs::remove(m_ini);
         WriteBytes(m_ini, strOld);
+        ASSERT_EQ(chown(m_dir.c_str(), nOwner, nOwner), 0);
+        ASSERT_EQ(chown(m_ini.c_str(), nOwner, nOwner), 0);
         fs::permissions(m_ini, c.fileMode);
         fs::permissions(m_dir, c.dirMode);
-        Save(kDefaults);
+        if (!RunAsNobody([&] { Save(kDefaults); }))
+            GTEST_SKIP() << "this process cannot run a save as an unprivileged user";
         fs::permissions(m_dir, fs::perms::owner_all);
         fs::permissions(m_ini, fs::perms::owner_read | fs::perms::owner_write);
-        EXPECT_EQ(ReadBytes(m_ini), strOld);
+        EXPECT_EQ(ReadBytes(m_ini), c.strAfter);
         EXPECT_TRUE(Leftovers().empty());
     }
+}
+
+// A save killed midway left its temporary file; the next save removes it, but never the
+// temporary file of a save still going on.
+TEST_F(SettingsFileTest, SaveRemovesTemporaryFilesOfEarlierKilledSaves)
+{
+    const fs::path stale = m_dir / "quorvane.ini.0123456789ab.tmp";
+    const fs::path live = m_dir / "quorvane.ini.ba9876543210.tmp";
+    const fs::path other = m_dir / "other.ini.0123456789ab.tmp";
+    for (const auto& path : {stale, live, other})
+        WriteBytes(path, "[Settings]\nSource=half");
+    const int nLive = open(live.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(nLive, 0);
+    ASSERT_EQ(flock(nLive, LOCK_EX), 0);
+
+    Save(kDefaults);
+    close(nLive);
+
+    EXPECT_EQ(ReadBytes(m_ini), "[Settings]\nSource=In.srt\nOutput=Out.txt\nOffset=0\n"
+                                "TimeScale=0\nFrameRate=25\n");
+    std::vector<std::string> left = Leftovers();
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"other.ini.0123456789ab.tmp",
+                                              "quorvane.ini.ba9876543210.tmp"}));
 }
 
 TEST_F(SettingsFileTest, PathThatIsNoFileIsLeftAlone)

@@ -11,6 +11,14 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 
@@ -92,6 +100,7 @@ private slots:
     void droppedFile();
     void realMessageBoxes();
     void realChooserBrowse();
+    void fifoSourceAndOutputNeverBlock();
 };
 
 void TestDialogCommands::browse_data()
@@ -444,6 +453,69 @@ void TestDialogCommands::realChooserBrowse()
     QCOMPARE(strShownFolder, FixtureDir());
     QCOMPARE(Edit(*pDlg, IDC_SOURCE)->text(), strSource);
     QCOMPARE(pDlg->m_strSource, Bytes(strSource));
+}
+
+// A pipe as the source or as the chosen output: the window answers with its message at once and
+// never waits for another program. Should the run wait all the same, a watchdog opens both ends of
+// the pipe after a while, so that the test ends and fails instead of hanging.
+void TestDialogCommands::fifoSourceAndOutputNeverBlock()
+{
+    CWindowFixture fixture;
+    fixture.WriteIni(kLoadedIni);
+    const QString strFifo = fixture.FilePath(QStringLiteral("pipe"));
+    QCOMPARE(mkfifo(Bytes(strFifo).c_str(), 0600), 0);
+    const QString strSource = FixturePath("two_records.srt");
+    const struct
+    {
+        QString strSource;
+        QString strAnswer;
+        int nChoosers;
+        QString strMessage;
+    } cases[] = {
+        {strFifo, fixture.FilePath(QStringLiteral("out.txt")), 0,
+         QStringLiteral("File not found: ") + strFifo + u'\n'},
+        {strSource, strFifo, 1, QStringLiteral("Can't write to file: ") + strFifo + u'\n'},
+    };
+    for (const auto& c : cases)
+    {
+        auto pDlg = fixture.Open();
+        QVERIFY(pDlg);
+        fixture.m_ui.m_choosers.clear();
+        fixture.m_ui.m_messages.clear();
+        fixture.m_ui.m_chooserAnswers.push_back(Bytes(c.strAnswer));
+        TypeFields(*pDlg, DialogFields{c.strSource, "0", "0", "25"});
+
+        std::mutex mutex;
+        std::condition_variable done;
+        bool bDone = false;
+        bool bRescued = false;
+        int nRescueFd =
+            -1; // kept open until the run has returned, so that no write meets a closed pipe
+        std::thread watchdog(
+            [&]
+            {
+                std::unique_lock lock(mutex);
+                if (done.wait_for(lock, std::chrono::seconds(20), [&] { return bDone; }))
+                    return;
+                bRescued = true;
+                nRescueFd = open(Bytes(strFifo).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+            });
+        Click(*pDlg, IDC_SAVE);
+        {
+            std::lock_guard lock(mutex);
+            bDone = true;
+        }
+        done.notify_one();
+        watchdog.join();
+        if (nRescueFd >= 0)
+            close(nRescueFd);
+
+        QVERIFY2(!bRescued, "the run waited on the pipe");
+        QCOMPARE(int(fixture.m_ui.m_choosers.size()), c.nChoosers);
+        QCOMPARE(Texts(fixture.m_ui.m_messages), c.strMessage);
+        fixture.m_ui.m_chooserAnswers.clear();
+        CloseWithExit(*pDlg);
+    }
 }
 
 QTEST_MAIN(TestDialogCommands)

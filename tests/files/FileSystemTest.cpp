@@ -1,0 +1,99 @@
+// The file layer on its own: descriptors closed on exec, and a replacement that is either put in
+// place whole or leaves no trace.
+
+#include "FileSystem.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include <fcntl.h>
+
+namespace
+{
+using testfiles::CTempDir;
+using testfiles::ReadBytes;
+using testfiles::WriteBytes;
+namespace fs = std::filesystem;
+
+std::set<int> OpenDescriptors()
+{
+    std::set<int> fds;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd"))
+        fds.insert(std::stoi(entry.path().filename().string()));
+    return fds;
+}
+
+/// The descriptors opened since before, each with whether it is closed on exec.
+std::vector<bool> NewDescriptorsCloseOnExec(const std::set<int>& before)
+{
+    std::vector<bool> flags;
+    for (const int nFd : OpenDescriptors())
+        if (!before.contains(nFd))
+            flags.push_back((fcntl(nFd, F_GETFD) & FD_CLOEXEC) != 0);
+    return flags;
+}
+
+TEST(FileSystem, EveryDescriptorIsClosedOnExec)
+{
+    CTempDir dir;
+    WriteBytes(dir / "in.srt", "text");
+    WriteBytes(dir / "old.txt", "old");
+    const std::set<int> before = OpenDescriptors();
+
+    CReadFile reader((dir / "in.srt").string(), FileKinds::regularOnly);
+    CFileReplacement fresh((dir / "new.txt").string(), FileKinds::regularOnly);
+    CFileReplacement existing((dir / "old.txt").string(), FileKinds::regularOnly);
+    ASSERT_TRUE(reader.IsOpen() && fresh.IsOpen() && existing.IsOpen());
+
+    const std::vector<bool> flags = NewDescriptorsCloseOnExec(before);
+    EXPECT_EQ(flags, std::vector<bool>(3, true));
+}
+
+// Destroyed before its commit, a replacement leaves the old file, the link and the folder as they
+// were; committed, it puts the whole content in place.
+TEST(FileSystem, ReplacementIsWholeOrNothing)
+{
+    CTempDir dir;
+    fs::create_directory(dir / "real");
+    WriteBytes(dir / "real" / "old.txt", "old");
+    fs::create_symlink("real/old.txt", dir / "link.txt");
+    const struct
+    {
+        const char* szPath;
+        const char* szReadBack;
+        const char* szBefore; // null: no file before
+    } cases[] = {
+        {"new.txt", "new.txt", nullptr},
+        {"real/old.txt", "real/old.txt", "old"},
+        {"link.txt", "real/old.txt", "old"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.szPath);
+        {
+            CFileReplacement replacement((dir / c.szPath).string(), FileKinds::regularOnly);
+            ASSERT_TRUE(replacement.IsOpen());
+            ASSERT_TRUE(replacement.Write("half", 4));
+        }
+        if (c.szBefore == nullptr)
+            EXPECT_FALSE(fs::exists(dir / c.szReadBack));
+        else
+            EXPECT_EQ(ReadBytes(dir / c.szReadBack), c.szBefore);
+
+        CFileReplacement replacement((dir / c.szPath).string(), FileKinds::regularOnly);
+        ASSERT_TRUE(replacement.IsOpen());
+        ASSERT_TRUE(replacement.Write("whole", 5));
+        ASSERT_TRUE(replacement.Commit());
+        EXPECT_EQ(ReadBytes(dir / c.szReadBack), "whole");
+        WriteBytes(dir / "real" / "old.txt", "old");
+        fs::remove(dir / "new.txt");
+    }
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "link.txt")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "real"), fs::directory_iterator()), 1);
+}
+} // namespace
