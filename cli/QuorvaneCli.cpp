@@ -3,6 +3,9 @@
 
 #include "ConversionRun.h"
 #include "FileAccess.h"
+#ifdef QUORVANE_VIDEO
+#include "FrameRateFromVideo.h"
+#endif
 #include "QuorvaneVersion.h"
 
 #include <CLI/CLI.hpp>
@@ -210,6 +213,10 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
     app.add_option("INPUT", inputs, "SubRip file to convert, - for standard input")->required();
     app.footer("Exit status: 0 when every input was converted, 1 when any conversion reported a "
                "problem, 2 for a usage error.");
+#ifdef QUORVANE_VIDEO
+    CFrameRateFromVideoOption frameRateFromVideo;
+    frameRateFromVideo.AddTo(app);
+#endif
 
     // Usage errors speak like every other message of the program.
     app.failure_message([](const CLI::App* pApp, const CLI::Error& error)
@@ -236,6 +243,11 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
         const int nExit = app.exit(error);
         return nExit == 0 ? kExitOk : kExitUsage;
     }
+#ifdef QUORVANE_VIDEO
+    // Read once for the whole batch, before any output is touched.
+    if (!frameRateFromVideo.Apply(settings.m_strFrameRate))
+        return kExitMessage;
+#endif
 
     // A file grown beyond the size limit is reported like a full disk.
     ReportOversizedWrites();

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,3 +15,8 @@ inline constexpr std::array<std::string_view, 5> kFrameRatePresets = {
 /// dRate rounded to three decimals, without trailing zeros or a trailing point ("23.976",
 /// "25", "12.5"); dRate is a finite rate, never negative.
 std::string FrameRateNumberText(double dRate);
+
+/// The text for a video's rate of nNumerator / nDenominator frames per second: the first preset
+/// whose leading number is within 0.001 of it, else FrameRateNumberText of it; nothing for a
+/// zero or negative denominator or a negative numerator.
+std::optional<std::string> FrameRateTextForRate(std::int32_t nNumerator, std::int32_t nDenominator);

@@ -14,9 +14,10 @@ ensure_packages() {
 }
 
 # What every build needs; the window adds Qt. python3 renders the theme's icons, help2man the
-# manual page; dpkg-dev and file let cpack work out the .deb's dependencies.
-QUORVANE_BUILD_PACKAGES=(cmake ninja-build g++ libcli11-dev qt6-base-dev libgl-dev python3 help2man
-    dpkg-dev file)
+# manual page; dpkg-dev and file let cpack work out the .deb's dependencies; libavformat reads a
+# video's frame rate.
+QUORVANE_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libcli11-dev qt6-base-dev libgl-dev
+    libavformat-dev python3 help2man dpkg-dev file)
 # The validators judge the installed desktop entry and metainfo; clang-format and clang-tidy keep
 # the style.
 QUORVANE_TEST_PACKAGES=(libgtest-dev libgmock-dev clang libclang-rt-14-dev desktop-file-utils

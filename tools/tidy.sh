@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs clang-tidy with the checked-in .clang-tidy over the product code (files, convert, settings, ui, app, cli; not tests, fuzz targets
-# or the benchmark) of a configured build folder. Takes minutes on two cores.
+# Runs clang-tidy with the checked-in .clang-tidy over the product code (files, convert,
+# settings, ui, app, cli; not tests, fuzz targets or the benchmark) of a configured build
+# folder. Takes minutes on two cores.
 #   tools/tidy.sh [build folder, default build]
 set -euo pipefail
 cd "$(dirname "$0")/.."

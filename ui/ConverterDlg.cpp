@@ -2,6 +2,7 @@
 
 #include "ConversionRun.h"
 #include "DialogInteger.h"
+#include "DroppedFiles.h"
 #include "FileDialog.h"
 #include "FrameRateText.h"
 #include "IntegerSpinBox.h"
@@ -271,12 +272,26 @@ void CConverterDlg::MessageBox(const QString& strText, MessageIcon eIcon)
 
 void CConverterDlg::OnDropFiles(const QStringList& files)
 {
-    // Like typing the path: the member follows at the next read-back.
-    if (files.isEmpty())
+    // Like typing the path or the rate: the members follow at the next read-back.
+    std::vector<std::string> paths;
+    for (const QString& strFile : files)
+        paths.push_back(PathBytesFromString(strFile));
+    const DroppedFileChanges changes = SortDroppedFiles(paths);
+    if (changes.strFrameRate)
+        SetFrameRateText(QString::fromStdString(*changes.strFrameRate));
+    if (!changes.strSource)
         return;
-    m_pSource->setText(QDir::toNativeSeparators(files.first()));
+    m_pSource->setText(QDir::toNativeSeparators(StringFromPathBytes(*changes.strSource)));
     m_pSource->setFocus(Qt::OtherFocusReason);
     m_pSource->selectAll();
+}
+
+void CConverterDlg::SetFrameRateText(const QString& strText)
+{
+    const int nPreset = m_pFrameRate->findText(strText, Qt::MatchExactly);
+    if (nPreset >= 0)
+        m_pFrameRate->setCurrentIndex(nPreset);
+    m_pFrameRate->setEditText(strText);
 }
 
 bool CConverterDlg::HandleFileDrag(QDropEvent* pEvent)

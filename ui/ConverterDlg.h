@@ -77,6 +77,8 @@ protected:
     void moveEvent(QMoveEvent* pEvent) override;
 
 private:
+    /// Puts a frame-rate text in its box, selecting the preset when it is one.
+    void SetFrameRateText(const QString& strText);
     /// One conversion with the members as they stand; the window answers its prompts.
     void RunConversion();
     void MessageBox(const QString& strText, MessageIcon eIcon);

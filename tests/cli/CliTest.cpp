@@ -1,3 +1,4 @@
+#include "CliRun.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -17,29 +18,6 @@ using testfiles::Fixture;
 using testfiles::ReadBytes;
 using testfiles::WriteBytes;
 namespace fs = std::filesystem;
-
-struct CliResult
-{
-    int nExit = -1;
-    std::string strOut;
-    std::string strErr;
-};
-
-/// Runs quorvane-cli in dir with the arguments (shell syntax) and stdin from szStdin, if any.
-CliResult RunCli(const CTempDir& dir, const std::string& strArgs, const char* szStdin = nullptr)
-{
-    const std::string strStdin = szStdin != nullptr ? szStdin : "/dev/null";
-    const std::string strCommand = "cd '" + dir.Path().string() +
-                                   "' && '" QUORVANE_BIN_DIR "/quorvane-cli' " + strArgs + " <" +
-                                   strStdin + " >cli.out 2>cli.err";
-    const int nStatus = std::system(strCommand.c_str());
-    CliResult result;
-    if (WIFEXITED(nStatus))
-        result.nExit = WEXITSTATUS(nStatus);
-    result.strOut = ReadBytes(dir / "cli.out");
-    result.strErr = ReadBytes(dir / "cli.err");
-    return result;
-}
 
 struct CliCase
 {

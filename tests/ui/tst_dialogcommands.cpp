@@ -35,6 +35,11 @@ const char* const kOutputFilter = "Text Files (*.txt)|*.txt|All files (*.*)|*.*|
 
 const QString kIntegerMessage = QStringLiteral("Please enter an integer.");
 
+QString VideoDir()
+{
+    return QStringLiteral(QUORVANE_TEST_DATA "/video");
+}
+
 // Table cells name the test's own folder "<dir>" and the fixtures' folder "<data>".
 QString Expand(QString strText, const CWindowFixture& fixture)
 {
@@ -98,6 +103,7 @@ private slots:
     void accentedPathsRoundTrip();
     void droppedFile_data();
     void droppedFile();
+    void droppedVideoSavesAsTypedRate();
     void realMessageBoxes();
     void realChooserBrowse();
     void fifoSourceAndOutputNeverBlock();
@@ -300,40 +306,78 @@ void TestDialogCommands::accentedPathsRoundTrip()
 
 void TestDialogCommands::droppedFile_data()
 {
-    QTest::addColumn<int>("target"); // control id dropped on; 0: the window's own background
-    QTest::addColumn<QList<QUrl>>("urls");
-    QTest::addColumn<bool>("withText"); // file managers often add the addresses as plain text
+    QTest::addColumn<int>("target");        // control id dropped on; 0: the window's own background
+    QTest::addColumn<QStringList>("files"); // local paths; anything else is an address as it is
+    QTest::addColumn<bool>("withText");     // file managers often add the addresses as plain text
     QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("frameRate");
+    QTest::addColumn<int>("rateIndex"); // the list's selection
 
-    const QUrl file = QUrl::fromLocalFile(QStringLiteral("/films/dropped.srt"));
-    const QUrl second = QUrl::fromLocalFile(QStringLiteral("/films/second.srt"));
-    QTest::newRow("on the window") << 0 << QList<QUrl>{file} << false << "/films/dropped.srt";
+    // The settings select "24", the second preset.
+    const QString srt = QStringLiteral("<data>/two_records.srt");
+    const QString second = QStringLiteral(QUORVANE_TEST_DATA "/convert/two_records.srt");
+    QTest::newRow("on the window") << 0 << QStringList{srt} << false << srt << "24" << 1;
     QTest::newRow("on the source field")
-        << int{IDC_SOURCE} << QList<QUrl>{file} << true << "/films/dropped.srt";
+        << int{IDC_SOURCE} << QStringList{srt} << true << srt << "24" << 1;
     QTest::newRow("on the offset field")
-        << int{IDC_OFFSET} << QList<QUrl>{file} << true << "/films/dropped.srt";
+        << int{IDC_OFFSET} << QStringList{srt} << true << srt << "24" << 1;
     QTest::newRow("two files: the first")
-        << 0 << QList<QUrl>{file, second} << false << "/films/dropped.srt";
+        << 0 << QStringList{srt, second} << false << srt << "24" << 1;
     QTest::newRow("web address ignored")
-        << 0 << QList<QUrl>{QUrl(QStringLiteral("https://example.org/a.srt"))} << false
-        << "old.srt";
+        << 0 << QStringList{"https://example.org/a.srt"} << false << "old.srt"
+        << "24" << 1;
+    QTest::newRow("missing file: nothing")
+        << 0 << QStringList{"<dir>/missing.srt"} << false << "old.srt"
+        << "24" << 1;
+    QTest::newRow("FIFO and folder: nothing, never opened")
+        << 0 << QStringList{"<dir>/fifo", "<dir>"} << false << "old.srt"
+        << "24" << 1;
+#ifdef QUORVANE_VIDEO
+    const QString video = QStringLiteral("<video>/rate_24000_1001.mkv");
+    QTest::newRow("video: its rate's preset") << 0 << QStringList{video} << false << "old.srt"
+                                              << "23.976 (NTSC)" << 0;
+    QTest::newRow("video at another rate: the number")
+        << 0 << QStringList{"<video>/rate_50.mkv"} << false << "old.srt"
+        << "50" << 1;
+    QTest::newRow("video and SubRip file: both")
+        << int{IDC_FRAMERATE} << QStringList{video, srt} << true << srt << "23.976 (NTSC)" << 0;
+    QTest::newRow("SubRip file and video: both")
+        << 0 << QStringList{srt, "<video>/rate_30000_1001.avi"} << false << srt << "29.97 (NTSC)"
+        << 3;
+    QTest::newRow("sound only: a source")
+        << 0 << QStringList{"<video>/sound_only.mkv"} << false << "<video>/sound_only.mkv"
+        << "24" << 1;
+#endif
 }
 
 void TestDialogCommands::droppedFile()
 {
     QFETCH(int, target);
-    QFETCH(QList<QUrl>, urls);
+    QFETCH(QStringList, files);
     QFETCH(bool, withText);
     QFETCH(QString, source);
+    QFETCH(QString, frameRate);
+    QFETCH(int, rateIndex);
 
     CWindowFixture fixture;
     fixture.WriteIni(kLoadedIni);
+    // Nothing writes to it: opening it for reading would wait for ever.
+    QCOMPARE(
+        ::mkfifo(QFile::encodeName(fixture.FilePath(QStringLiteral("fifo"))).constData(), 0600), 0);
     auto pDlg = fixture.Open();
     QVERIFY(pDlg);
     QWidget* pTarget = target == 0 ? pDlg.get() : Control(*pDlg, target);
     QVERIFY(pTarget != nullptr);
     const DialogFields before = ReadFields(*pDlg);
 
+    const auto expand = [&fixture](const QString& strText)
+    { return Expand(strText, fixture).replace(QStringLiteral("<video>"), VideoDir()); };
+    QList<QUrl> urls;
+    for (const QString& strFile : files)
+    {
+        const QString strPath = expand(strFile);
+        urls.append(strPath.startsWith(u'/') ? QUrl::fromLocalFile(strPath) : QUrl(strPath));
+    }
     QMimeData mime;
     mime.setUrls(urls);
     if (withText)
@@ -344,10 +388,48 @@ void TestDialogCommands::droppedFile()
     QDropEvent drop(QPointF(pt), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(pTarget, &drop);
 
-    // Only the source field changes, and only its text: the member follows at the next exchange.
+    // Only the source and the rate change, and only their text: the members follow at the next
+    // exchange. Nothing is shown.
     QCOMPARE(ReadFields(*pDlg),
-             (DialogFields{source, before.strOffset, before.strStretch, before.strFrameRate}));
+             (DialogFields{expand(source), before.strOffset, before.strStretch, frameRate}));
+    QCOMPARE(pDlg->m_pFrameRate->currentIndex(), rateIndex);
     QCOMPARE(pDlg->m_strSource, std::string("old.srt"));
+    QCOMPARE(pDlg->m_strFrameRate, std::string("24"));
+    QVERIFY(fixture.m_ui.m_messages.empty());
+}
+
+void TestDialogCommands::droppedVideoSavesAsTypedRate()
+{
+#ifndef QUORVANE_VIDEO
+    QSKIP("built without reading videos");
+#endif
+    CWindowFixture fixture;
+    fixture.WriteIni(kLoadedIni);
+    auto pDlg = fixture.Open();
+    QVERIFY(pDlg);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(VideoDir() + QStringLiteral("/rate_25.mp4")),
+                  QUrl::fromLocalFile(FixturePath("two_records.srt"))});
+    Edit(*pDlg, IDC_OFFSET)->setText(QStringLiteral("0"));
+    Edit(*pDlg, IDC_STRETCH)->setText(QStringLiteral("0"));
+    QWidget* pWindow = pDlg.get();
+    const QPoint pt(2, pWindow->height() - 2);
+    QDragEnterEvent enter(pt, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pWindow, &enter);
+    QDropEvent drop(QPointF(pt), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pWindow, &drop);
+    QCOMPARE(ReadFields(*pDlg),
+             (DialogFields{FixturePath("two_records.srt"), "0", "0", "25 (PAL)"}));
+    fixture.m_ui.m_chooserAnswers.push_back(Bytes(fixture.FilePath(QStringLiteral("out.txt"))));
+
+    Click(*pDlg, IDC_SAVE);
+
+    // What "25 (PAL)" typed in the box gives.
+    QCOMPARE(Texts(fixture.m_ui.m_messages), QString());
+    QCOMPARE(ReadFile(fixture.FilePath(QStringLiteral("out.txt"))),
+             QByteArray("{25}{87}Hello|world\r\n{1500}{1551}Bye\r\n"));
+    QCOMPARE(fixture.m_ui.m_choosers.size(), std::size_t{1});
+    QCOMPARE(Texts(fixture.m_ui.m_messages), QString());
 }
 
 namespace

@@ -1,0 +1,42 @@
+#include "FrameRateFromVideo.h"
+
+#include "FrameRateText.h"
+#include "VideoFrameRate.h"
+
+#include <cstdio>
+#include <optional>
+
+void CFrameRateFromVideoOption::AddTo(CLI::App& app)
+{
+    m_pOption = app.add_option("--frame-rate-from", m_strVideo,
+                               "take the frame rate from this video (Matroska, MP4, AVI, MPEG, "
+                               "...): a preset's text when within 0.001 of one")
+                    ->option_text("VIDEO")
+                    ->excludes("--frame-rate");
+    app.add_flag("--verbose", m_bVerbose, "say which frame-rate text the video gave");
+    app.footer(app.get_footer() +
+               "\n\nExample: quorvane-cli --frame-rate-from film.mkv --verbose film.srt\n"
+               "  says \"frame rate from film.mkv: 23.976 (NTSC)\" (for a 24000/1001 video) "
+               "and writes film.txt at that rate.");
+}
+
+bool CFrameRateFromVideoOption::Apply(std::string& strFrameRate) const
+{
+    if (m_pOption == nullptr || m_pOption->count() == 0)
+        return true;
+    const VideoRateOutcome outcome = ReadVideoFrameRate(m_strVideo);
+    std::optional<std::string> strText;
+    if (outcome.rate)
+        strText = FrameRateTextForRate(outcome.rate->nNumerator, outcome.rate->nDenominator);
+    if (!strText)
+    {
+        std::fprintf(stderr, "quorvane-cli: No video frame rate in: %s (%s)\n", m_strVideo.c_str(),
+                     outcome.rate ? "frame rate unknown" : outcome.strReason.c_str());
+        return false;
+    }
+    if (m_bVerbose)
+        std::fprintf(stderr, "quorvane-cli: frame rate from %s: %s\n", m_strVideo.c_str(),
+                     strText->c_str());
+    strFrameRate = *strText;
+    return true;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+// Runs quorvane-cli as a user would, in a test's own folder.
+
+#include "TestFiles.h"
+
+#include <cstdlib>
+#include <string>
+
+#include <sys/wait.h>
+
+struct CliResult
+{
+    int nExit = -1;
+    std::string strOut;
+    std::string strErr;
+};
+
+/// Runs quorvane-cli in dir with the arguments (shell syntax) and stdin from szStdin, if any.
+inline CliResult RunCli(const testfiles::CTempDir& dir, const std::string& strArgs,
+                        const char* szStdin = nullptr)
+{
+    const std::string strStdin = szStdin != nullptr ? szStdin : "/dev/null";
+    const std::string strCommand = "cd '" + dir.Path().string() +
+                                   "' && '" QUORVANE_BIN_DIR "/quorvane-cli' " + strArgs + " <" +
+                                   strStdin + " >cli.out 2>cli.err";
+    const int nStatus = std::system(strCommand.c_str());
+    CliResult result;
+    if (WIFEXITED(nStatus))
+        result.nExit = WEXITSTATUS(nStatus);
+    result.strOut = testfiles::ReadBytes(dir / "cli.out");
+    result.strErr = testfiles::ReadBytes(dir / "cli.err");
+    return result;
+}

@@ -1,0 +1,99 @@
+// The one place of the video module that calls the system.
+#include "MediaBytes.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+/// A regular file read with pread; closed with the object.
+class CFileMediaBytes : public CMediaBytes
+{
+public:
+    CFileMediaBytes(int nFd, std::int64_t nSize) : m_nFd(nFd), m_nSize(nSize) {}
+    ~CFileMediaBytes() override { ::close(m_nFd); }
+    CFileMediaBytes(const CFileMediaBytes&) = delete;
+    CFileMediaBytes& operator=(const CFileMediaBytes&) = delete;
+
+    std::int64_t Size() const override { return m_nSize; }
+
+    std::int64_t ReadAt(std::int64_t nOffset, unsigned char* pBuffer, std::int64_t nCount) override
+    {
+        for (;;)
+        {
+            const ssize_t nRead = ::pread(m_nFd, pBuffer, static_cast<std::size_t>(nCount),
+                                          static_cast<off_t>(nOffset));
+            if (nRead >= 0)
+                return nRead;
+            if (errno != EINTR)
+                return -errno;
+        }
+    }
+
+private:
+    int m_nFd;
+    std::int64_t m_nSize;
+};
+
+} // namespace
+
+std::int64_t CMemoryMediaBytes::Size() const
+{
+    return static_cast<std::int64_t>(m_bytes.size());
+}
+
+std::int64_t CMemoryMediaBytes::ReadAt(std::int64_t nOffset, unsigned char* pBuffer,
+                                       std::int64_t nCount)
+{
+    const std::int64_t nAvailable = std::max<std::int64_t>(Size() - nOffset, 0);
+    const std::int64_t nCopied = std::min(nCount, nAvailable);
+    if (nCopied > 0)
+        std::memcpy(pBuffer, m_bytes.data() + nOffset, static_cast<std::size_t>(nCopied));
+    return nCopied;
+}
+
+MediaFileOpening OpenMediaFile(const std::string& strPath)
+{
+    MediaFileOpening opening;
+    // Looked at before it is opened: opening a FIFO for reading would wake a writer waiting on
+    // it, and a device may act on being opened.
+    struct stat before
+    {
+    };
+    if (::stat(strPath.c_str(), &before) != 0)
+    {
+        opening.nError = errno;
+        return opening;
+    }
+    if (!S_ISREG(before.st_mode))
+    {
+        opening.bNotRegular = true;
+        return opening;
+    }
+    // Non-blocking, in case it was swapped for a FIFO since; then checked to be the same file.
+    const int nFd = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (nFd < 0)
+    {
+        opening.nError = errno;
+        return opening;
+    }
+    struct stat after
+    {
+    };
+    if (::fstat(nFd, &after) != 0 || !S_ISREG(after.st_mode) || after.st_dev != before.st_dev ||
+        after.st_ino != before.st_ino)
+    {
+        ::close(nFd);
+        opening.bNotRegular = true;
+        return opening;
+    }
+    opening.pBytes =
+        std::make_unique<CFileMediaBytes>(nFd, static_cast<std::int64_t>(after.st_size));
+    return opening;
+}

@@ -1,0 +1,232 @@
+#include "VideoFrameRate.h"
+
+#include "MediaBytes.h"
+
+#include <chrono>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+extern "C"
+{
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+#include <libavutil/error.h>
+#include <libavutil/log.h>
+#include <libavutil/mem.h>
+}
+
+namespace
+{
+
+// Containers whose demuxers read the one file they are given. Playlists, concatenation, image
+// sequences and the like open further files or addresses and are left out.
+constexpr const char* kFormatWhitelist = "matroska,mov,avi,mpeg,mpegts,flv,ogg,asf,rm,nut,mxf,dv";
+
+// Enough for the headers and the first packets of every stream of an ordinary film; the
+// defaults (5 MB and 5 s) are for players that want every detail.
+constexpr const char* kProbeSize = "2000000";
+constexpr const char* kAnalyzeDuration = "2000000"; // microseconds
+
+// Whatever the bytes, the answer comes within this time.
+constexpr std::chrono::milliseconds kDeadline{2000};
+
+constexpr int kIoBufferSize = 32768;
+
+/// What the read callbacks share: the bytes, the position and the deadline.
+struct IoState
+{
+    CMediaBytes& bytes;
+    std::int64_t nPosition = 0;
+    std::chrono::steady_clock::time_point deadline;
+
+    bool TimeIsUp() const { return std::chrono::steady_clock::now() > deadline; }
+};
+
+int ReadPacket(void* pOpaque, std::uint8_t* pBuffer, int nSize)
+{
+    auto& state = *static_cast<IoState*>(pOpaque);
+    if (state.TimeIsUp())
+        return AVERROR_EXIT;
+    if (state.nPosition >= state.bytes.Size())
+        return AVERROR_EOF;
+    const std::int64_t nRead = state.bytes.ReadAt(state.nPosition, pBuffer, nSize);
+    if (nRead < 0)
+        return AVERROR(static_cast<int>(-nRead));
+    if (nRead == 0)
+        return AVERROR_EOF;
+    state.nPosition += nRead;
+    return static_cast<int>(nRead);
+}
+
+std::int64_t SeekBytes(void* pOpaque, std::int64_t nOffset, int nWhence)
+{
+    auto& state = *static_cast<IoState*>(pOpaque);
+    const std::int64_t nSize = state.bytes.Size();
+    std::int64_t nBase = 0;
+    switch (nWhence & ~AVSEEK_FORCE)
+    {
+    case AVSEEK_SIZE:
+        return nSize;
+    case SEEK_SET:
+        break;
+    case SEEK_CUR:
+        nBase = state.nPosition;
+        break;
+    case SEEK_END:
+        nBase = nSize;
+        break;
+    default:
+        return AVERROR(EINVAL);
+    }
+    // Offsets come from the file's own fields: any value, so the sum is checked.
+    std::int64_t nTarget = 0;
+    if (__builtin_add_overflow(nBase, nOffset, &nTarget) || nTarget < 0)
+        return AVERROR(EINVAL);
+    state.nPosition = nTarget;
+    return nTarget;
+}
+
+/// Demuxers that refer to other files or addresses ask for them here, and are refused.
+int RefuseOpen(AVFormatContext* /*pContext*/, AVIOContext** /*ppIo*/, const char* /*szUrl*/,
+               int /*nFlags*/, AVDictionary** /*ppOptions*/)
+{
+    return AVERROR(EPERM);
+}
+
+int Interrupted(void* pOpaque)
+{
+    return static_cast<const IoState*>(pOpaque)->TimeIsUp() ? 1 : 0;
+}
+
+struct IoContextDeleter
+{
+    void operator()(AVIOContext* pIo) const
+    {
+        // The buffer may have been replaced by a larger one: free the one it holds now.
+        av_freep(&pIo->buffer);
+        avio_context_free(&pIo);
+    }
+};
+
+struct FormatContextDeleter
+{
+    void operator()(AVFormatContext* pContext) const { avformat_close_input(&pContext); }
+};
+
+struct DictionaryDeleter
+{
+    void operator()(AVDictionary* pDictionary) const { av_dict_free(&pDictionary); }
+};
+
+VideoRateOutcome Failure(VideoRateFailure eFailure, std::string strReason)
+{
+    return {std::nullopt, eFailure, std::move(strReason)};
+}
+
+bool IsKnown(AVRational rate)
+{
+    return rate.num > 0 && rate.den > 0;
+}
+
+/// The first stream of moving pictures; cover art is not one.
+const AVStream* FirstVideoStream(const AVFormatContext& context)
+{
+    for (unsigned int nStream = 0; nStream < context.nb_streams; ++nStream)
+    {
+        const AVStream* pStream = context.streams[nStream];
+        if (pStream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+            (pStream->disposition & AV_DISPOSITION_ATTACHED_PIC) == 0)
+            return pStream;
+    }
+    return nullptr;
+}
+
+VideoRateOutcome RateOf(const AVStream& stream)
+{
+    for (const AVRational rate : {stream.avg_frame_rate, stream.r_frame_rate})
+    {
+        if (IsKnown(rate))
+            return {VideoRate{rate.num, rate.den}, VideoRateFailure::None, {}};
+    }
+    return Failure(VideoRateFailure::UnknownRate, "frame rate unknown");
+}
+
+VideoRateOutcome ReadRate(CMediaBytes& bytes, const char* szName)
+{
+    // The library's own messages would reach the terminal or the window's log.
+    av_log_set_level(AV_LOG_QUIET);
+
+    IoState state{bytes, 0, std::chrono::steady_clock::now() + kDeadline};
+    auto* pBuffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
+    if (pBuffer == nullptr)
+        return Failure(VideoRateFailure::CannotOpen, std::strerror(ENOMEM));
+    std::unique_ptr<AVIOContext, IoContextDeleter> pIo(
+        avio_alloc_context(pBuffer, kIoBufferSize, 0, &state, ReadPacket, nullptr, SeekBytes));
+    if (!pIo)
+    {
+        av_free(pBuffer);
+        return Failure(VideoRateFailure::CannotOpen, std::strerror(ENOMEM));
+    }
+
+    AVFormatContext* pRawContext = avformat_alloc_context();
+    if (pRawContext == nullptr)
+        return Failure(VideoRateFailure::CannotOpen, std::strerror(ENOMEM));
+    pRawContext->pb = pIo.get();
+    pRawContext->io_open = RefuseOpen;
+    pRawContext->interrupt_callback = {Interrupted, &state};
+
+    AVDictionary* pRawOptions = nullptr;
+    av_dict_set(&pRawOptions, "format_whitelist", kFormatWhitelist, 0);
+    av_dict_set(&pRawOptions, "protocol_whitelist", "file", 0);
+    av_dict_set(&pRawOptions, "probesize", kProbeSize, 0);
+    av_dict_set(&pRawOptions, "formatprobesize", kProbeSize, 0);
+    av_dict_set(&pRawOptions, "analyzeduration", kAnalyzeDuration, 0);
+    // Transport and program streams would read their end for the duration, not needed here.
+    av_dict_set(&pRawOptions, "skip_estimate_duration_from_pts", "1", 0);
+    av_dict_set(&pRawOptions, "max_streams", "64", 0);
+    // No decoder runs: timestamps and headers tell the rate.
+    av_dict_set(&pRawOptions, "codec_whitelist", "none", 0);
+    std::unique_ptr<AVDictionary, DictionaryDeleter> pOptions(pRawOptions);
+
+    // On failure the library frees the context itself.
+    pRawOptions = pOptions.release();
+    const int nOpened = avformat_open_input(&pRawContext, szName, nullptr, &pRawOptions);
+    pOptions.reset(pRawOptions);
+    if (nOpened < 0 && state.TimeIsUp())
+        return Failure(VideoRateFailure::TooSlow, "took too long to read");
+    if (nOpened < 0)
+        return Failure(VideoRateFailure::NotMedia, "not a video file in a known container");
+    std::unique_ptr<AVFormatContext, FormatContextDeleter> pContext(pRawContext);
+
+    // Most containers state the average rate in their headers; only the others need the
+    // streams' first packets.
+    const AVStream* pStream = FirstVideoStream(*pContext);
+    if (pStream != nullptr && IsKnown(pStream->avg_frame_rate))
+        return RateOf(*pStream);
+    if (avformat_find_stream_info(pContext.get(), nullptr) < 0 && state.TimeIsUp())
+        return Failure(VideoRateFailure::TooSlow, "took too long to read");
+    pStream = FirstVideoStream(*pContext);
+    if (pStream == nullptr)
+        return Failure(VideoRateFailure::NoVideoStream, "no video stream");
+    return RateOf(*pStream);
+}
+
+} // namespace
+
+VideoRateOutcome ReadVideoFrameRate(const std::string& strPath)
+{
+    MediaFileOpening opening = OpenMediaFile(strPath);
+    if (opening.bNotRegular)
+        return Failure(VideoRateFailure::NotRegularFile, "not a regular file");
+    if (!opening.pBytes)
+        return Failure(VideoRateFailure::CannotOpen, std::strerror(opening.nError));
+    // The name only hints at the container by its extension; the bytes decide.
+    return ReadRate(*opening.pBytes, strPath.c_str());
+}
+
+VideoRateOutcome ReadVideoFrameRateFromBytes(std::span<const unsigned char> bytes)
+{
+    CMemoryMediaBytes memory(bytes);
+    return ReadRate(memory, "");
+}

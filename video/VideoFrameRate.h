@@ -1,0 +1,44 @@
+// The frame rate of a video file, read from its container with libavformat.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+/// An exact frame rate: nNumerator / nDenominator frames per second, both positive.
+struct VideoRate
+{
+    std::int32_t nNumerator = 0;
+    std::int32_t nDenominator = 1;
+
+    bool operator==(const VideoRate&) const = default;
+};
+
+/// Why a file gave no frame rate.
+enum class VideoRateFailure
+{
+    None,           ///< a rate was read
+    NotRegularFile, ///< a folder, FIFO, device or socket: never opened
+    CannotOpen,     ///< missing or unreadable
+    NotMedia,       ///< not in one of the video containers read here
+    NoVideoStream,  ///< a container without a video stream (sound only, say)
+    UnknownRate,    ///< a video stream whose rate the container does not tell
+    TooSlow,        ///< not read within the time allowed (a slow disk or network share)
+};
+
+/// A frame rate, or none and why.
+struct VideoRateOutcome
+{
+    std::optional<VideoRate> rate;
+    VideoRateFailure eFailure = VideoRateFailure::None;
+    std::string strReason; ///< the failure in words; empty with a rate
+};
+
+/// The first video stream's average frame rate, else its base rate, of the regular file at
+/// strPath in a common video container; reads only the headers and the start of the streams,
+/// and opens nothing but that one file.
+VideoRateOutcome ReadVideoFrameRate(const std::string& strPath);
+
+/// The same for bytes in memory, read as a file's content would be.
+VideoRateOutcome ReadVideoFrameRateFromBytes(std::span<const unsigned char> bytes);
