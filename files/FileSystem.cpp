@@ -413,6 +413,24 @@ FileReadState ReadWholeFile(const std::string& strPath, std::string& strBytes)
     return FileReadState::Read;
 }
 
+bool MayWriteInFolder(const std::string& strFolder)
+{
+    return !strFolder.empty() && ::access(strFolder.c_str(), W_OK | X_OK) == 0;
+}
+
+bool CreatePrivateFolders(const std::string& strFolder)
+{
+    // mkdir with 0700 itself, so that no moment shows the folder to others.
+    fs::path partial;
+    for (const fs::path& part : fs::path(strFolder))
+    {
+        partial /= part;
+        ::mkdir(partial.c_str(), S_IRWXU);
+    }
+    std::error_code ec;
+    return fs::is_directory(strFolder, ec);
+}
+
 bool IsSameFile(const std::string& strPathA, const std::string& strPathB)
 {
     // Only a regular file is emptied by writing it; a device or a pipe on both sides (a

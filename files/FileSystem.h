@@ -106,6 +106,13 @@ FileReadState ReadWholeFile(const std::string& strPath, std::string& strBytes);
 /// True when both paths name one existing regular file, however they are spelt.
 bool IsSameFile(const std::string& strPathA, const std::string& strPathB);
 
+/// Whether this user may create and replace files in the folder strFolder.
+bool MayWriteInFolder(const std::string& strFolder);
+
+/// Creates strFolder and the folders above it that are missing, each only for its owner (0700)
+/// from the start; false when it is not a folder afterwards.
+bool CreatePrivateFolders(const std::string& strFolder);
+
 /// The system's words for an error number, as a user should read them.
 std::string SystemErrorText(int nError);
 

@@ -1,14 +1,11 @@
 #include "SettingsLocation.h"
 
+#include "FileSystem.h"
 #include "SettingsStore.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
-
-#ifndef _WIN32
-#include <unistd.h>
-#endif
 
 namespace fs = std::filesystem;
 
@@ -58,12 +55,7 @@ bool CSystemSettingsFolders::Exists(const std::string& strPath) const
 
 bool CSystemSettingsFolders::MayWriteIn(const std::string& strFolder) const
 {
-#ifdef _WIN32
-    (void)strFolder;
-    return true; // the file beside the executable, as always there
-#else
-    return !strFolder.empty() && ::access(strFolder.c_str(), W_OK | X_OK) == 0;
-#endif
+    return MayWriteInFolder(strFolder);
 }
 
 ConfigEnvironment ProcessConfigEnvironment()
@@ -74,19 +66,6 @@ ConfigEnvironment ProcessConfigEnvironment()
         return std::string(pszValue != nullptr ? pszValue : "");
     };
     return {Variable("XDG_CONFIG_HOME"), Variable("HOME")};
-}
-
-bool CreatePrivateFolders(const std::string& strFolder)
-{
-    std::error_code ec;
-    fs::path partial;
-    for (const fs::path& part : fs::path(strFolder))
-    {
-        partial /= part;
-        if (fs::create_directory(partial, ec))
-            fs::permissions(partial, fs::perms::owner_all, fs::perm_options::replace, ec);
-    }
-    return fs::is_directory(strFolder, ec);
 }
 
 std::string SettingsPathForUser(const std::string& strExePath)

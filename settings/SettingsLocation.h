@@ -54,10 +54,6 @@ public:
 /// The environment of this process.
 ConfigEnvironment ProcessConfigEnvironment();
 
-/// Creates strFolder and the folders above it that are missing, each only for its owner (0700);
-/// false when it is not a folder afterwards.
-bool CreatePrivateFolders(const std::string& strFolder);
-
 /// The settings file for the running executable at strExePath on this system, with its folder
 /// created when it is the configuration folder.
 std::string SettingsPathForUser(const std::string& strExePath);

@@ -1,4 +1,5 @@
 #include "SettingsLocation.h"
+#include "FileSystem.h"
 
 #include <gtest/gtest.h>
 
