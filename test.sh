@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the normal build, the same suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer (with clang), then each fuzz target for a bounded time.
+# Checks the formatting, builds and runs every test: the normal build, the same suite under
+# AddressSanitizer and UndefinedBehaviorSanitizer (with clang), then each fuzz target for a
+# bounded time. Under CI=true (or with QUORVANE_TIDY=1) clang-tidy checks the product code too.
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/ensure-packages.sh
@@ -10,10 +11,18 @@ werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
 export QT_QPA_PLATFORM=offscreen
 
+echo "== Formatting (.clang-format)"
+tools/check-format.sh
+
 echo "== Normal build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_WERROR=$werror >/dev/null
 cmake --build build
 ctest --test-dir build --output-on-failure -j2
+
+if [ "${CI:-}" = "true" ] || [ "${QUORVANE_TIDY:-}" = "1" ]; then
+    echo "== clang-tidy (.clang-tidy)"
+    tools/tidy.sh build
+fi
 
 echo "== Sanitizer build (ASan + UBSan)"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"

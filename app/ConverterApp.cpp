@@ -1,28 +1,38 @@
-#include "ConverterApp.h"
-
 #include "ConverterDlg.h"
+#include "ExecutablePath.h"
+#include "PathBytes.h"
+#include "QuorvaneVersion.h"
+#include "SettingsLocation.h"
 #include "SourceArgument.h"
+#include "TerminationSignals.h"
 #include "UserInteraction.h"
 
-CConverterApp theApp;
-
-bool CConverterApp::InitInstance()
-{
-    CQtUserInteraction userInteraction(FileChooserLook::Native);
-    CConverterDlg dlg(userInteraction);
-    // Shown in the field and kept at close like a typed path.
-    if (m_strSourceArgument)
-        dlg.m_strSource = *m_strSourceArgument;
-    m_pMainWnd = &dlg;
-    dlg.DoModal(); // every way of ending leads to the same shut-down
-    m_pMainWnd = nullptr;
-    return false;
-}
+#include <QApplication>
 
 int main(int argc, char** argv)
 {
-    // Of the command line only a file to open is used ("Open with"); the toolkit gets none of it.
-    if (argc > 1)
-        theApp.m_strSourceArgument = SourceFromArguments({argv + 1, argv + argc});
-    return RunApplication(theApp, argv[0]);
+    // Of the command line only a file to open is used ("Open with"); the toolkit gets none of
+    // it, so only the environment picks its platform.
+    int nToolkitArgc = 1;
+    QApplication application(nToolkitArgc, argv);
+
+    const std::string strExePath = RunningExecutablePath();
+    const QString strAppName = StringFromPathBytes(ApplicationNameForExecutable(strExePath));
+    QApplication::setApplicationName(strAppName);
+    // Lets the desktop match the window to the installed entry and its icon.
+    QApplication::setDesktopFileName(QStringLiteral(QUORVANE_APP_ID));
+
+    CQtUserInteraction userInteraction(FileChooserLook::Native);
+    CConverterDlg dlg(userInteraction, SettingsPathForUser(strExePath), strAppName);
+    // Shown in the field and kept at close like a typed path.
+    if (const auto strSource = SourceFromArguments({argv + 1, argv + argc}))
+    {
+        dlg.m_strSource = *strSource;
+        dlg.LoadFields();
+    }
+    CTerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &CTerminationSignals::Received, &dlg,
+                     &CConverterDlg::CloseFromOutside);
+    dlg.exec(); // every way of ending leads to the same shut-down
+    return 0;
 }

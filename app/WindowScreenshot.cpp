@@ -22,16 +22,14 @@ int main(int argc, char** argv)
 
     // A settings file of its own, so the real one is neither read nor written.
     QTemporaryDir tempDir;
-    const std::string strExePath = QDir(tempDir.path()).filePath("quorvane").toStdString();
-    CRecordingUserInteraction userInteraction;
-    CConverterDlg dlg(userInteraction, strExePath);
+    const std::string strIniPath = QDir(tempDir.path()).filePath("quorvane.ini").toStdString();
+    CQtUserInteraction userInteraction; // nothing is asked: the window is only drawn
+    CConverterDlg dlg(userInteraction, strIniPath, QStringLiteral("quorvane"));
     dlg.m_strSource = "/home/user/Videos/holiday.srt";
-    if (!dlg.Create())
-        return 1;
-    dlg.ShowWindow();
+    dlg.LoadFields();
+    dlg.show();
     QApplication::processEvents();
-    const bool bSaved = dlg.GetSafeHwnd()->grab().save(QString::fromLocal8Bit(argv[1]));
-    dlg.DestroyWindow();
+    const bool bSaved = dlg.grab().save(QString::fromLocal8Bit(argv[1]));
     if (!bSaved)
     {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);

@@ -183,7 +183,8 @@ std::string EmptyOptionValue(const CLI::App& app, int argc, char** argv)
 }
 } // namespace
 
-int main(int argc, char** argv)
+// Parse errors are caught below; what else can throw (out of memory) ends the program either way.
+int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
 {
     CLI::App app("Converts SubRip subtitle files (.srt) into MicroDVD subtitle files.",
                  "quorvane-cli");

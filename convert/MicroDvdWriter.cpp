@@ -6,7 +6,7 @@
 
 namespace
 {
-constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
 // Room for "{", "}{", "}" and two 32-bit numbers with their signs.
 constexpr std::size_t kFramesRoom = 32;
 } // namespace

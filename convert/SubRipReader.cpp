@@ -8,7 +8,7 @@
 
 namespace
 {
-constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
 constexpr char kEndOfFileMark = 0x1A;
 
 // Space, tab, LF, vertical tab, form feed and CR.

@@ -8,11 +8,7 @@
 #include <string_view>
 
 /// The line end that a new profile file gets on this system.
-#ifdef _WIN32
-inline constexpr std::string_view kHostLineEnd = "\r\n";
-#else
 inline constexpr std::string_view kHostLineEnd = "\n";
-#endif
 
 /// The longest string a profile read gives back: a 260-byte buffer less its terminator.
 inline constexpr std::size_t kProfileStringMax = 259;

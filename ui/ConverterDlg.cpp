@@ -1,70 +1,366 @@
 #include "ConverterDlg.h"
 
-#include "DataExchange.h"
+#include "ConversionRun.h"
+#include "DialogInteger.h"
+#include "DroppedFiles.h"
+#include "FileDialog.h"
+#include "FrameRateText.h"
+#include "IntegerSpinBox.h"
 #include "PathBytes.h"
+#include "SettingsStore.h"
 #include "resources/ConverterResources.h"
 
-CConverterDlg::CConverterDlg(CUserInteraction& userInteraction, const std::string& strExePath)
-    : CTemplateDialog(ConverterDialogTemplate(), userInteraction,
-                      StringFromPathBytes(ApplicationNameForExecutable(strExePath)))
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QUrl>
+
+namespace
 {
-    LoadSettingsAtConstruction(strExePath);
-    m_hIcon = LoadIcon(IDR_MAINFRAME);
+
+const char* const kSourceFilter =
+    "SubRip Files (*.srt)|*.srt|Text Files (*.txt)|*.txt|All files (*.*)|*.*||";
+const char* const kOutputFilter = "Text Files (*.txt)|*.txt|All files (*.*)|*.*||";
+
+const QString kIntegerMessage = QStringLiteral("Please enter an integer.");
+
+constexpr int kSpinLowest = -60000;
+constexpr int kSpinHighest = 60000;
+
+// The table is fixed when the program is built: each member's control exists with its kind.
+template <int nID> constexpr std::size_t kRow = ControlIndex(kConverterControls, nID);
+static_assert(kConverterControls[kRow<IDC_SOURCE>].eKind == ControlKind::Field);
+static_assert(kConverterControls[kRow<IDC_OFFSET> + 1].eKind == ControlKind::UpDown);
+static_assert(kConverterControls[kRow<IDC_STRETCH> + 1].eKind == ControlKind::UpDown);
+static_assert(kConverterControls[kRow<IDC_FRAMERATE>].eKind == ControlKind::Combo);
+
+QStringList LocalFiles(const QMimeData* pMimeData)
+{
+    QStringList files;
+    if (pMimeData == nullptr)
+        return files;
+    for (const QUrl& url : pMimeData->urls())
+    {
+        if (url.isLocalFile())
+            files.append(url.toLocalFile());
+    }
+    return files;
 }
 
-CConverterDlg::~CConverterDlg() = default;
+} // namespace
 
-void CConverterDlg::DoDataExchange(CDataExchange* pDX)
+CConverterDlg::CConverterDlg(CUserInteraction& userInteraction, std::string strIniPath,
+                             QString strAppName, QWidget* pParent)
+    : QDialog(pParent), m_strIniPath(std::move(strIniPath)), m_hIcon(ConverterIcon()),
+      m_userInteraction(userInteraction), m_strAppName(std::move(strAppName))
 {
-    CTemplateDialog::DoDataExchange(pDX);
-    DDX_Control(pDX, IDC_STRETCH_SPIN, m_spinStretch);
-    DDX_Control(pDX, IDC_OFFSET_SPIN, m_spinOffset);
-    DDX_Text(pDX, IDC_OFFSET, m_nOffset);
-    DDX_Text(pDX, IDC_SOURCE, m_strSource);
-    DDX_Text(pDX, IDC_STRETCH, m_nTimeScale);
-    DDX_CBString(pDX, IDC_FRAMERATE, m_strFrameRate);
+    LoadSettings(m_strIniPath, *this);
+
+    // A plain window type, not a dialog type: a dialog without an owner is made transient for
+    // the application on some platforms and then gets no task-bar button.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(ConverterCaption());
+    setWindowIcon(m_hIcon);
+    const QFont font = ChooseDialogFont(kConverterFontFace, kConverterFontPoints);
+    setFont(font);
+    const DialogBaseUnits units = BaseUnitsForFont(font);
+    setFixedSize(MapDialogRect(0, 0, kConverterWidth, kConverterHeight, units).size());
+
+    const std::vector<QWidget*> controls = CreateControls(*this, kConverterControls, units);
+    m_pSource = static_cast<QLineEdit*>(controls[kRow<IDC_SOURCE>]);
+    m_pBrowse = static_cast<QPushButton*>(controls[kRow<IDC_BROWSE>]);
+    m_spinOffset = static_cast<CIntegerSpinBox*>(controls[kRow<IDC_OFFSET>]);
+    m_spinStretch = static_cast<CIntegerSpinBox*>(controls[kRow<IDC_STRETCH>]);
+    m_pFrameRate = static_cast<QComboBox*>(controls[kRow<IDC_FRAMERATE>]);
+    m_pSave = static_cast<QPushButton*>(controls[kRow<IDC_SAVE>]);
+    m_pExit = static_cast<QPushButton*>(controls[kRow<IDCANCEL>]);
+
+    for (const std::string_view svPreset : kFrameRatePresets)
+        AddStringSorted(*m_pFrameRate, QString::fromUtf8(svPreset.data(), svPreset.size()));
+    m_spinOffset->SetRange(kSpinLowest, kSpinHighest);
+    m_spinStretch->SetRange(kSpinLowest, kSpinHighest);
+    LoadFields();
+
+    connect(m_pBrowse, &QPushButton::clicked, this, &CConverterDlg::OnBrowse);
+    connect(m_pSave, &QPushButton::clicked, this, &CConverterDlg::OnSave);
+    connect(m_pExit, &QPushButton::clicked, this, &QDialog::reject);
+    auto* pHelp = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    pHelp->setContext(Qt::WindowShortcut);
+    connect(pHelp, &QShortcut::activated, this, &CConverterDlg::OnHelp);
+
+    // Files are taken from every control, so that a field never swallows a file's name as
+    // text; other drags still reach the controls.
+    setAcceptDrops(true);
+    for (QWidget* pChild : findChildren<QWidget*>())
+        pChild->installEventFilter(this);
+
+    // The first tab stop takes the focus when the window opens, its text selected.
+    m_pSource->setFocus(Qt::TabFocusReason);
+    m_pSource->selectAll();
 }
 
-bool CConverterDlg::OnInitDialog()
+void CConverterDlg::LoadFields()
 {
-    // When the presets or the first load fail the dialog has ended; the rest is then harmless.
-    CTemplateDialog::OnInitDialog();
-    SetIcon(m_hIcon, true);
-    SetIcon(m_hIcon, false);
-    m_spinOffset.SetRange32(-60000, 60000);
-    m_spinStretch.SetRange32(-60000, 60000);
-    DragAcceptFiles();
+    m_spinOffset->SetText(QString::number(m_nOffset));
+    m_pSource->setText(StringFromPathBytes(m_strSource));
+    m_spinStretch->SetText(QString::number(m_nTimeScale));
+    const QString strFrameRate = StringFromPathBytes(m_strFrameRate);
+    for (int i = 0; !strFrameRate.isEmpty() && i < m_pFrameRate->count(); ++i)
+    {
+        if (m_pFrameRate->itemText(i).startsWith(strFrameRate, Qt::CaseInsensitive))
+        {
+            m_pFrameRate->setCurrentIndex(i);
+            m_pFrameRate->setEditText(m_pFrameRate->itemText(i));
+            return;
+        }
+    }
+    m_pFrameRate->setEditText(strFrameRate);
+}
+
+bool CConverterDlg::ReadFields()
+{
+    const auto readInteger = [this](CIntegerSpinBox* pField, std::int32_t& nMember)
+    {
+        const std::optional<std::int32_t> nValue = ParseDialogInteger(pField->text());
+        if (nValue)
+        {
+            nMember = *nValue;
+            return true;
+        }
+        MessageBox(kIntegerMessage, MessageIcon::Warning);
+        pField->setFocus(Qt::OtherFocusReason);
+        pField->selectAll();
+        return false;
+    };
+    if (!readInteger(m_spinOffset, m_nOffset))
+        return false;
+    m_strSource = PathBytesFromString(m_pSource->text());
+    if (!readInteger(m_spinStretch, m_nTimeScale))
+        return false;
+    m_strFrameRate = PathBytesFromString(m_pFrameRate->currentText());
     return true;
 }
 
-void CConverterDlg::OnCommand(int nID)
+void CConverterDlg::done(int nResult)
 {
-    switch (nID)
+    if (m_bClosed)
+        return;
+    m_bClosed = true;
+    OnDestroy();
+    QDialog::done(nResult);
+    // Held back until the window has gone, so that the message does not stand over a window
+    // that is closing.
+    std::vector<QString> messages;
+    messages.swap(m_heldMessages);
+    for (const QString& strText : messages)
+        m_userInteraction.MessageBox(nullptr, strText, m_strAppName, MessageIcon::Warning);
+}
+
+void CConverterDlg::CloseFromOutside()
+{
+    while (auto* pModal = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
     {
-    case IDC_BROWSE:
-        OnBrowse();
-        break;
-    case IDC_SAVE:
-        OnSave();
-        break;
-    default:
-        CTemplateDialog::OnCommand(nID);
-        break;
+        if (pModal == this)
+            break;
+        pModal->reject();
     }
+    reject();
+}
+
+void CConverterDlg::OnDestroy()
+{
+    // Whatever the fields hold, all five settings are written; a field that fails keeps its
+    // member, and the user hears of it once the window has gone.
+    m_bHoldMessages = true;
+    ReadFields();
+    m_bHoldMessages = false;
+    SaveSettings(m_strIniPath, *this);
+}
+
+void CConverterDlg::OnBrowse()
+{
+    // A field that failed has been pointed out; the chooser opens all the same, unless the
+    // window was closed from outside while the message was up.
+    ReadFields();
+    if (m_bClosed)
+        return;
+    const FileChooserRequest request{FileChooserMode::Open, "srt", m_strSource,
+                                     kChooserFileMustExist | kChooserHideReadOnly, kSourceFilter};
+    const std::optional<std::string> chosen = m_userInteraction.ChooseFile(this, request);
+    if (!chosen)
+        return;
+    m_strSource = *chosen;
+    LoadFields();
+}
+
+void CConverterDlg::OnSave()
+{
+    // As in Browse, the run starts even when a field failed, with the members as they stand.
+    ReadFields();
+    if (m_bClosed)
+        return;
+    RunConversion();
+}
+
+void CConverterDlg::RunConversion()
+{
+    // The window's chooser and message boxes; its files are regular files on disk alone, so that
+    // the window never waits on another program.
+    class CWindowHost : public CRunHost
+    {
+    public:
+        explicit CWindowHost(CConverterDlg& dlg) : m_dlg(dlg) {}
+
+        std::optional<std::string> PromptSavePath(const std::string& strInitialName) override
+        {
+            const FileChooserRequest request{FileChooserMode::Save, "txt", strInitialName,
+                                             kChooserOverwritePrompt | kChooserHideReadOnly,
+                                             kOutputFilter};
+            return m_dlg.m_userInteraction.ChooseFile(&m_dlg, request);
+        }
+        // The texts name paths, so they are the system's bytes as well.
+        void ShowMessage(const std::string& strText) override
+        {
+            m_dlg.MessageBox(StringFromPathBytes(strText), MessageIcon::None);
+        }
+
+    private:
+        CConverterDlg& m_dlg;
+    } host(*this);
+    ConversionRun(*this, host);
 }
 
 void CConverterDlg::OnHelp()
 {
-    MessageBox(QStringLiteral(
-                   "Converts a SubRip subtitle file (.srt) into a MicroDVD subtitle file.\n\n"
-                   "SubRip file: the file to convert; \"...\" picks it.\n"
-                   "Add this time to each subtitle: tenths of a second added to every time "
-                   "(negative: earlier).\n"
-                   "Make every hour longer by: tenths of a second added per hour of playing "
-                   "time (negative: shorter).\n"
-                   "Framerate: the video's frames per second; pick a preset or type a number.\n\n"
-                   "Save asks where to write the MicroDVD file and writes it. Exit closes the "
-                   "window; the values are kept for the next start.\n\n"
-                   "More in the README of the project."),
-               MessageIcon::Information);
+    MessageBox(
+        QStringLiteral(
+            "Converts a SubRip subtitle file (.srt) into a MicroDVD subtitle file.\n\n"
+            "SubRip file: the file to convert; \"...\" picks it, or drop the file on the "
+            "window.\n"
+            "Add this time to each subtitle: tenths of a second added to every time "
+            "(negative: earlier).\n"
+            "Make every hour longer by: tenths of a second added per hour of playing time "
+            "(negative: shorter).\n"
+            "Framerate: the video's frames per second, from 10 to 100; pick a preset or type "
+            "a number.\n\n"
+            "Save (or Enter) asks where to write the MicroDVD file and writes it; only "
+            "problems are reported. Exit, Escape or the close box close the window, and the "
+            "values are kept for the next start.\n\n"
+            "Tab moves between the fields; Up and Down step a number by 1 between -60000 and "
+            "60000; Alt with an underlined letter jumps to its field or button."),
+        MessageIcon::Information);
+}
+
+void CConverterDlg::MessageBox(const QString& strText, MessageIcon eIcon)
+{
+    if (m_bHoldMessages)
+    {
+        m_heldMessages.push_back(strText);
+        return;
+    }
+    m_userInteraction.MessageBox(this, strText, m_strAppName, eIcon);
+}
+
+void CConverterDlg::OnDropFiles(const QStringList& files)
+{
+    // Like typing the path or the rate: the members follow at the next read-back.
+    std::vector<std::string> paths;
+    for (const QString& strFile : files)
+        paths.push_back(PathBytesFromString(strFile));
+    const DroppedFileChanges changes = SortDroppedFiles(paths);
+    if (changes.strFrameRate)
+        SetFrameRateText(QString::fromStdString(*changes.strFrameRate));
+    if (!changes.strSource)
+        return;
+    m_pSource->setText(QDir::toNativeSeparators(StringFromPathBytes(*changes.strSource)));
+    m_pSource->setFocus(Qt::OtherFocusReason);
+    m_pSource->selectAll();
+}
+
+void CConverterDlg::SetFrameRateText(const QString& strText)
+{
+    const int nPreset = m_pFrameRate->findText(strText, Qt::MatchExactly);
+    if (nPreset >= 0)
+        m_pFrameRate->setCurrentIndex(nPreset);
+    m_pFrameRate->setEditText(strText);
+}
+
+bool CConverterDlg::HandleFileDrag(QDropEvent* pEvent)
+{
+    const QStringList files = LocalFiles(pEvent->mimeData());
+    if (files.isEmpty())
+        return false;
+    pEvent->acceptProposedAction();
+    if (pEvent->type() == QEvent::Drop)
+        OnDropFiles(files);
+    return true;
+}
+
+bool CConverterDlg::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    const QEvent::Type type = pEvent->type();
+    if ((type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) &&
+        HandleFileDrag(static_cast<QDropEvent*>(pEvent)))
+    {
+        return true;
+    }
+    return QDialog::eventFilter(pWatched, pEvent);
+}
+
+void CConverterDlg::dragEnterEvent(QDragEnterEvent* pEvent)
+{
+    HandleFileDrag(pEvent);
+}
+
+void CConverterDlg::dragMoveEvent(QDragMoveEvent* pEvent)
+{
+    HandleFileDrag(pEvent);
+}
+
+void CConverterDlg::dropEvent(QDropEvent* pEvent)
+{
+    HandleFileDrag(pEvent);
+}
+
+void CConverterDlg::showEvent(QShowEvent* pEvent)
+{
+    if (!pEvent->spontaneous())
+        CentreOnWorkArea();
+    QDialog::showEvent(pEvent);
+}
+
+void CConverterDlg::moveEvent(QMoveEvent* pEvent)
+{
+    // A window manager puts its frame around the window only once it is shown: centre again
+    // when the frame turns out to be another size than the one centred. A move by the user
+    // leaves the frame's size alone and so the window where the user put it.
+    if (isVisible() && frameGeometry().size() != m_szCentredFrame)
+        CentreOnWorkArea();
+    QDialog::moveEvent(pEvent);
+}
+
+void CConverterDlg::CentreOnWorkArea()
+{
+    const QScreen* pScreen = QGuiApplication::primaryScreen();
+    if (pScreen == nullptr)
+        return;
+    const QRect rcWork = pScreen->availableGeometry();
+    QRect rcFrame = frameGeometry();
+    m_szCentredFrame = rcFrame.size();
+    rcFrame.moveCenter(rcWork.center());
+    // A window larger than the work area keeps its top-left corner inside it.
+    rcFrame.moveLeft(
+        std::max(rcWork.left(), std::min(rcFrame.left(), rcWork.right() + 1 - rcFrame.width())));
+    rcFrame.moveTop(
+        std::max(rcWork.top(), std::min(rcFrame.top(), rcWork.bottom() + 1 - rcFrame.height())));
+    move(rcFrame.topLeft()); // a window's position is its frame's
 }

@@ -1,52 +1,96 @@
 #pragma once
 
 #include "ConversionSettings.h"
-#include "SettingsStore.h"
-#include "SpinButtonCtrl.h"
-#include "TemplateDialog.h"
-#include "resources/Resource.h"
+#include "UserInteraction.h"
 
+#include <QDialog>
 #include <QIcon>
+#include <QString>
+#include <QStringList>
 
 #include <string>
+#include <vector>
+
+class CIntegerSpinBox;
+class QComboBox;
+class QDropEvent;
+class QLineEdit;
+class QPushButton;
 
 /// The converter window: the five settings with their fields, Browse, Save and Exit. The
-/// settings are loaded when the object is made and written when its window is destroyed.
-class CConverterDlg : public CTemplateDialog, public ConversionSettings
+/// settings are loaded when the dialog is made and written once when it closes, however it
+/// closes.
+class CConverterDlg : public QDialog, public ConversionSettings
 {
-public:
-    enum
-    {
-        IDD = IDD_CONVERTER_DIALOG
-    };
+    Q_OBJECT
 
-    /// strExePath decides the settings file and the application's name.
-    explicit CConverterDlg(CUserInteraction& userInteraction,
-                           const std::string& strExePath = RunningExecutablePath());
-    ~CConverterDlg() override;
+public:
+    /// strIniPath is the settings file; strAppName captions every message box.
+    CConverterDlg(CUserInteraction& userInteraction, std::string strIniPath, QString strAppName,
+                  QWidget* pParent = nullptr);
+
+    /// Members to fields: the integers in plain decimal, the source as it is, and the frame
+    /// rate as the first preset that begins with it (case ignored), else as it is.
+    void LoadFields();
+    /// Fields to members in a fixed order: offset, source, stretch, frame rate. An integer field
+    /// that holds no integer stops it there, so that field and the later ones keep their values;
+    /// the user is told, the field gets the focus with its text selected, and the result is
+    /// false.
+    bool ReadFields();
+
+    const QString& AppName() const { return m_strAppName; }
 
     // m_strOutput, m_nOffset, m_strSource, m_nTimeScale and m_strFrameRate come from
     // ConversionSettings, so a conversion run takes the dialog's settings as they are.
     std::string m_strIniPath;
-    CSpinButtonCtrl m_spinStretch;
-    CSpinButtonCtrl m_spinOffset;
     QIcon m_hIcon;
 
-protected:
-    void DoDataExchange(CDataExchange* pDX) override;
-    bool OnInitDialog() override;
-    void OnDestroy() override;
-    void OnCommand(int nID) override;
-    void OnHelp() override;
-    void OnDropFiles(const QStringList& files) override;
+    QLineEdit* m_pSource = nullptr;
+    QPushButton* m_pBrowse = nullptr;
+    CIntegerSpinBox* m_spinOffset = nullptr;
+    CIntegerSpinBox* m_spinStretch = nullptr;
+    QComboBox* m_pFrameRate = nullptr;
+    QPushButton* m_pSave = nullptr;
+    QPushButton* m_pExit = nullptr;
 
+public slots:
+    /// Every way of closing ends here (Exit, Escape, the close box, a termination signal).
+    void done(int nResult) override;
+    /// Closes the window as Exit does, for a request from outside (a termination signal):
+    /// a chooser or message box standing over it is cancelled first.
+    void CloseFromOutside();
+
+protected:
     void OnBrowse();
     void OnSave();
+    void OnHelp();
+    /// The close path: reads the fields back and writes the settings while the controls exist.
+    void OnDestroy();
+    /// Local files dropped anywhere on the window.
+    void OnDropFiles(const QStringList& files);
+
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    void dragEnterEvent(QDragEnterEvent* pEvent) override;
+    void dragMoveEvent(QDragMoveEvent* pEvent) override;
+    void dropEvent(QDropEvent* pEvent) override;
+    void showEvent(QShowEvent* pEvent) override;
+    void moveEvent(QMoveEvent* pEvent) override;
 
 private:
     /// Puts a frame-rate text in its box, selecting the preset when it is one.
     void SetFrameRateText(const QString& strText);
+    /// One conversion with the members as they stand; the window answers its prompts.
+    void RunConversion();
+    void MessageBox(const QString& strText, MessageIcon eIcon);
+    /// True when the drag carries local files: the window takes it, a drop goes to OnDropFiles.
+    bool HandleFileDrag(QDropEvent* pEvent);
+    /// Centres the whole frame in the primary screen's work area.
+    void CentreOnWorkArea();
 
-    /// Computes the settings file's path from the executable and loads the five settings.
-    void LoadSettingsAtConstruction(const std::string& strExePath);
+    CUserInteraction& m_userInteraction;
+    QString m_strAppName;
+    bool m_bClosed = false;
+    bool m_bHoldMessages = false;
+    std::vector<QString> m_heldMessages;
+    QSize m_szCentredFrame; ///< the frame size the last centring used
 };

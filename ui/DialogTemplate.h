@@ -1,30 +1,28 @@
 #pragma once
 
-#include <cstdint>
-#include <span>
+#include "DialogUnits.h"
 
-/// The kinds of control a dialog template can hold.
+#include <QString>
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+class QComboBox;
+class QWidget;
+
+/// What a row of a window's control table makes; each kind fixes the look and keyboard role.
 enum class ControlKind
 {
-    Label,
-    Edit,
-    Button,
-    UpDown,
-    ComboBox,
-};
-
-/// The style kinds the converter's template uses; each fixes a control's look and keyboard role.
-enum class StyleKind
-{
-    Label,         ///< left-aligned wrapping text; opens a keyboard group
-    Field,         ///< bordered single-line field, tab stop, scrolls sideways
+    Label,         ///< left-aligned wrapping text; its mnemonic focuses the next tab stop
+    Field,         ///< bordered single-line field, tab stop
+    UpDown,        ///< arrows drawn inside the right end of the field before it; not a control
     Button,        ///< push button, tab stop
     DefaultButton, ///< the push button that Enter presses
-    UpDown,        ///< arrows on the right end of the control before it; not a tab stop
     Combo,         ///< editable drop-down with a sorted list, tab stop
 };
 
-/// One control of a template. Positions and sizes are in dialog units.
+/// One row of a control table. Positions and sizes are in dialog units.
 struct ControlTemplate
 {
     ControlKind eKind;
@@ -34,26 +32,39 @@ struct ControlTemplate
     int y;
     int cx;
     int cy;
-    StyleKind eStyle;
 };
 
-/// A dialog window as data: caption, client size in dialog units, font, controls in tab and
-/// z-order, and the initialisation data applied when the window initialises.
-struct DialogTemplate
+/// Whether a control of this kind takes part in Tab and Shift+Tab.
+constexpr bool IsTabStop(ControlKind eKind)
 {
-    int nID;
-    const char* pszCaption;
-    int cx;
-    int cy;
-    const char* pszFaceName;
-    int nPointSize;
-    std::span<const ControlTemplate> controls;
-    std::span<const std::uint8_t> initData;
-};
-
-/// Whether a control of this style takes part in Tab and Shift+Tab.
-constexpr bool IsTabStop(StyleKind eStyle)
-{
-    return eStyle == StyleKind::Field || eStyle == StyleKind::Button ||
-           eStyle == StyleKind::DefaultButton || eStyle == StyleKind::Combo;
+    return eKind == ControlKind::Field || eKind == ControlKind::Button ||
+           eKind == ControlKind::DefaultButton || eKind == ControlKind::Combo;
 }
+
+/// Not constant: reaching it while the build evaluates ControlIndex stops the build.
+std::size_t NoControlWithThisId();
+
+/// The row of the control with the id; the table is fixed when the program is built, so a
+/// missing id stops the build where the index is needed as a constant.
+constexpr std::size_t ControlIndex(std::span<const ControlTemplate> controls, int nID)
+{
+    for (std::size_t i = 0; i < controls.size(); ++i)
+    {
+        if (controls[i].nID == nID)
+            return i;
+    }
+    return NoControlWithThisId();
+}
+
+/// Makes the controls of the table in pParent, in table order (also the Tab order), placed by
+/// units. A field followed by an up-down row becomes a CIntegerSpinBox. Gives each row's widget;
+/// none for an up-down row.
+std::vector<QWidget*> CreateControls(QWidget& parent, std::span<const ControlTemplate> controls,
+                                     DialogBaseUnits units);
+
+/// Selects the whole text of a field, a spin field or an editable combo box.
+void SelectAllText(QWidget* pControl);
+
+/// Adds a text to a combo box's list at the place that keeps it in order without regard to case;
+/// returns its index.
+int AddStringSorted(QComboBox& comboBox, const QString& strText);

@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QStringList>
 
 #include <cstdint>
@@ -14,7 +15,7 @@ QFont ChooseDialogFont(const char* pszFaceName, int nPointSize)
     if (QFontDatabase::families().contains(strFace))
         font = QFont(strFace);
     else
-        font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        font = QGuiApplication::font(); // the desktop's own sans-serif unless set otherwise
     font.setPointSize(nPointSize);
     font.setWeight(QFont::Normal);
     font.setItalic(false);

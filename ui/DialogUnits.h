@@ -11,8 +11,8 @@ struct DialogBaseUnits
     int cyChar = 0;
 };
 
-/// The font a template asks for where it exists, else the system's sans-serif at that size in
-/// normal weight.
+/// The font a template asks for where it exists, else the application's font (the desktop's
+/// sans-serif) at that size in normal weight.
 QFont ChooseDialogFont(const char* pszFaceName, int nPointSize);
 
 /// The base units of a font: the width of the 52 letters A-Z a-z averaged and rounded as the

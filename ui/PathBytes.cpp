@@ -6,7 +6,7 @@
 std::string PathBytesFromString(const QString& strPath)
 {
     const QByteArray bytes = QFile::encodeName(strPath);
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
 }
 
 QString StringFromPathBytes(const std::string& strBytes)

@@ -2,7 +2,6 @@
 
 #include "QuorvaneVersion.h"
 #include "resources/ConverterResources.h"
-#include "resources/Resource.h"
 
 #include <QIcon>
 #include <QImage>
@@ -30,7 +29,7 @@ void TestThemeIcons::sameDrawing_data()
 void TestThemeIcons::sameDrawing()
 {
     QFETCH(int, size);
-    const QIcon icon = LoadIcon(IDR_MAINFRAME);
+    const QIcon icon = ConverterIcon();
     QVERIFY(!icon.isNull());
     const QImage drawing = icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(drawing.size(), QSize(32, 32));

@@ -1,7 +1,7 @@
 // Browse, Save and dropped files on the converter window, with the seam answering the choosers
 // and recording the message boxes.
 
-#include "tst_dialogfixture.h"
+#include "WindowFixture.h"
 #include "tst_dialogmodal.h"
 
 #include <QApplication>
@@ -41,7 +41,7 @@ QString VideoDir()
 }
 
 // Table cells name the test's own folder "<dir>" and the fixtures' folder "<data>".
-QString Expand(QString strText, const CDialogFixture& fixture)
+QString Expand(QString strText, const CWindowFixture& fixture)
 {
     return strText.replace(QStringLiteral("<dir>"), fixture.DirPath())
         .replace(QStringLiteral("<data>"), FixtureDir());
@@ -71,7 +71,7 @@ void CheckChooser(const CRecordingUserInteraction::ChooserRecord& chooser, const
     QCOMPARE(chooser.request.nFlags, bOpen ? kChooserFileMustExist | kChooserHideReadOnly
                                            : kChooserOverwritePrompt | kChooserHideReadOnly);
     QCOMPARE(chooser.request.strFilter, std::string(bOpen ? kSourceFilter : kOutputFilter));
-    QCOMPARE(chooser.pOwner.data(), static_cast<QWidget*>(dlg.GetSafeHwnd()));
+    QCOMPARE(chooser.pOwner.data(), static_cast<const QWidget*>(&dlg));
 }
 
 void CheckMessageBoxes(const CRecordingUserInteraction& ui, const CConverterDlg& dlg)
@@ -79,7 +79,7 @@ void CheckMessageBoxes(const CRecordingUserInteraction& ui, const CConverterDlg&
     for (const auto& message : ui.m_messages)
     {
         QCOMPARE(message.strCaption, QStringLiteral("quorvane"));
-        QCOMPARE(message.pOwner.data(), static_cast<QWidget*>(dlg.GetSafeHwnd()));
+        QCOMPARE(message.pOwner.data(), static_cast<const QWidget*>(&dlg));
         // The exchange warns; what a run says comes without an icon.
         QVERIFY(message.eIcon ==
                 (message.strText == kIntegerMessage ? MessageIcon::Warning : MessageIcon::None));
@@ -152,7 +152,7 @@ void TestDialogCommands::browse()
     QFETCH(DialogFields, after);
     QFETCH(QStringList, messages);
 
-    CDialogFixture fixture;
+    CWindowFixture fixture;
     fixture.WriteIni(kLoadedIni);
     auto pDlg = fixture.Open();
     QVERIFY(pDlg);
@@ -215,7 +215,7 @@ void TestDialogCommands::save()
     QFETCH(QByteArray, output);
     QFETCH(QStringList, messages);
 
-    CDialogFixture fixture;
+    CWindowFixture fixture;
     fixture.WriteIni(kLoadedIni);
     auto pDlg = fixture.Open();
     QVERIFY(pDlg);
@@ -249,7 +249,7 @@ void TestDialogCommands::save()
 
 void TestDialogCommands::invalidOffsetThenBrowseThenSave()
 {
-    CDialogFixture fixture;
+    CWindowFixture fixture;
     const QString strSource = FixturePath("two_records.srt");
     fixture.WriteIni("[Settings]\nSource=" + QFile::encodeName(strSource) +
                      "\nOffset=10\nTimeScale=0\nFrameRate=25\n");
@@ -278,7 +278,7 @@ void TestDialogCommands::accentedPathsRoundTrip()
 {
     // Paths travel as the system's bytes from the field through the run and the settings file
     // and back into the field at the next start.
-    CDialogFixture fixture;
+    CWindowFixture fixture;
     const QString strSource = fixture.FilePath(QStringLiteral("f\u00e9e \u00e0 l'\u00e9cole.srt"));
     const QString strOutput = fixture.FilePath(QStringLiteral("sortie \u00e9t\u00e9.txt"));
     QVERIFY(QFile::copy(FixturePath("two_records.srt"), strSource));
@@ -359,14 +359,14 @@ void TestDialogCommands::droppedFile()
     QFETCH(QString, frameRate);
     QFETCH(int, rateIndex);
 
-    CDialogFixture fixture;
+    CWindowFixture fixture;
     fixture.WriteIni(kLoadedIni);
     // Nothing writes to it: opening it for reading would wait for ever.
     QCOMPARE(
         ::mkfifo(QFile::encodeName(fixture.FilePath(QStringLiteral("fifo"))).constData(), 0600), 0);
     auto pDlg = fixture.Open();
     QVERIFY(pDlg);
-    QWidget* pTarget = target == 0 ? pDlg->GetSafeHwnd() : pDlg->GetDlgItem(target);
+    QWidget* pTarget = target == 0 ? pDlg.get() : Control(*pDlg, target);
     QVERIFY(pTarget != nullptr);
     const DialogFields before = ReadFields(*pDlg);
 
@@ -392,7 +392,7 @@ void TestDialogCommands::droppedFile()
     // exchange. Nothing is shown.
     QCOMPARE(ReadFields(*pDlg),
              (DialogFields{expand(source), before.strOffset, before.strStretch, frameRate}));
-    QCOMPARE(FrameRateBox(*pDlg)->currentIndex(), rateIndex);
+    QCOMPARE(pDlg->m_pFrameRate->currentIndex(), rateIndex);
     QCOMPARE(pDlg->m_strSource, std::string("old.srt"));
     QCOMPARE(pDlg->m_strFrameRate, std::string("24"));
     QVERIFY(fixture.m_ui.m_messages.empty());
@@ -403,7 +403,7 @@ void TestDialogCommands::droppedVideoSavesAsTypedRate()
 #ifndef QUORVANE_VIDEO
     QSKIP("built without reading videos");
 #endif
-    CDialogFixture fixture;
+    CWindowFixture fixture;
     fixture.WriteIni(kLoadedIni);
     auto pDlg = fixture.Open();
     QVERIFY(pDlg);
@@ -412,7 +412,7 @@ void TestDialogCommands::droppedVideoSavesAsTypedRate()
                   QUrl::fromLocalFile(FixturePath("two_records.srt"))});
     Edit(*pDlg, IDC_OFFSET)->setText(QStringLiteral("0"));
     Edit(*pDlg, IDC_STRETCH)->setText(QStringLiteral("0"));
-    QWidget* pWindow = pDlg->GetSafeHwnd();
+    QWidget* pWindow = pDlg.get();
     const QPoint pt(2, pWindow->height() - 2);
     QDragEnterEvent enter(pt, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(pWindow, &enter);
@@ -459,7 +459,7 @@ void TestDialogCommands::realMessageBoxes()
 {
     // The toolkit's own boxes: an invalid offset warns, then the run, which goes on with the
     // stored source, cannot find it.
-    CDialogFixture fixture;
+    CWindowFixture fixture;
     const QString strMissing = fixture.FilePath(QStringLiteral("missing.srt"));
     fixture.WriteIni("[Settings]\nSource=" + QFile::encodeName(strMissing) + "\n");
     CQtUserInteraction realUserInteraction;
@@ -488,7 +488,7 @@ void TestDialogCommands::realMessageBoxes()
 
     QVERIFY(!bMissed);
     QCOMPARE(shown.size(), std::size_t{2});
-    const QWidget* pWindow = pDlg->GetSafeHwnd();
+    const QWidget* pWindow = pDlg.get();
     QCOMPARE(shown[0].strText, kIntegerMessage);
     QCOMPARE(shown[0].eIcon, QMessageBox::Warning);
     QCOMPARE(shown[1].strText, QStringLiteral("File not found: %1\n").arg(strMissing));
@@ -506,7 +506,7 @@ void TestDialogCommands::realChooserBrowse()
 {
     // The toolkit's chooser over the window, starting at the stored source; a name typed
     // without extension finds the SubRip file.
-    CDialogFixture fixture;
+    CWindowFixture fixture;
     const QString strSource = FixturePath("two_records.srt");
     fixture.WriteIni("[Settings]\nSource=" + QFile::encodeName(strSource) + "\n");
     CQtUserInteraction realUserInteraction;
@@ -530,7 +530,7 @@ void TestDialogCommands::realChooserBrowse()
     Click(*pDlg, IDC_BROWSE);
 
     QVERIFY(!bMissed);
-    QCOMPARE(pOwner, static_cast<QWidget*>(pDlg->GetSafeHwnd()));
+    QCOMPARE(pOwner, static_cast<QWidget*>(pDlg.get()));
     QCOMPARE(strShownName, QStringLiteral("other.srt"));
     QCOMPARE(strShownFolder, FixtureDir());
     QCOMPARE(Edit(*pDlg, IDC_SOURCE)->text(), strSource);
@@ -542,7 +542,7 @@ void TestDialogCommands::realChooserBrowse()
 // the pipe after a while, so that the test ends and fails instead of hanging.
 void TestDialogCommands::fifoSourceAndOutputNeverBlock()
 {
-    CDialogFixture fixture;
+    CWindowFixture fixture;
     fixture.WriteIni(kLoadedIni);
     const QString strFifo = fixture.FilePath(QStringLiteral("pipe"));
     QCOMPARE(mkfifo(Bytes(strFifo).c_str(), 0600), 0);

@@ -1,9 +1,17 @@
 // The settings file around the converter window: loaded when the dialog is made, written once
-// while its window is destroyed, whichever way it closes, and never by a conversion.
+// while it closes, whichever way it closes (a termination signal included), and never by a
+// conversion.
 
-#include "tst_dialogfixture.h"
+#include "WindowFixture.h"
+
+#include "TerminationSignals.h"
+#include "tst_dialogmodal.h"
+
+#include <QMessageBox>
 
 #include <QTimer>
+
+#include <csignal>
 
 namespace
 {
@@ -43,6 +51,8 @@ private slots:
     void runOutputReachesFileOnlyAtClose();
     void everyWayOfClosingWritesOnce_data();
     void everyWayOfClosingWritesOnce();
+    void signalWhileAMessageIsUp();
+    void closedFromOutsideDuringSaveRunsNothing();
 };
 
 void TestDialogSettings::closeWritesSettings_data()
@@ -84,7 +94,7 @@ void TestDialogSettings::closeWritesSettings()
     QFETCH(DialogFields, reopened);
     QFETCH(QString, message);
 
-    CDialogFixture fixture;
+    CWindowFixture fixture;
     if (!ini.isNull())
         fixture.WriteIni(ini);
     auto pDlg = fixture.Open();
@@ -92,8 +102,12 @@ void TestDialogSettings::closeWritesSettings()
     if (typed)
         TypeFields(*pDlg, *typed);
     bool bWindowGoneAtMessage = false;
+    std::optional<QStringList> iniAtMessage;
     fixture.m_ui.m_fnOnMessage = [&](const CRecordingUserInteraction::MessageRecord& record)
-    { bWindowGoneAtMessage = pDlg->GetSafeHwnd() == nullptr && !record.bHadOwner; };
+    {
+        bWindowGoneAtMessage = !pDlg->isVisible() && !record.bHadOwner;
+        iniAtMessage = fixture.IniLines();
+    };
 
     CloseWithExit(*pDlg);
 
@@ -107,6 +121,8 @@ void TestDialogSettings::closeWritesSettings()
         QCOMPARE(fixture.m_ui.m_messages.size(), std::size_t{1});
         QCOMPARE(fixture.m_ui.m_messages[0].strText, message);
         QVERIFY(bWindowGoneAtMessage);
+        // The settings were written while the window still stood, before the message.
+        QCOMPARE(iniAtMessage, std::optional<QStringList>(written));
     }
 
     // The next start shows what was written.
@@ -119,7 +135,7 @@ void TestDialogSettings::closeWritesSettings()
 
 void TestDialogSettings::runOutputReachesFileOnlyAtClose()
 {
-    CDialogFixture fixture;
+    CWindowFixture fixture;
     const QByteArray ini =
         "[Settings]\nSource=" + QFile::encodeName(FixturePath("two_records.srt")) +
         "\nOutput=Out.txt\nOffset=0\nTimeScale=0\nFrameRate=25 (PAL)\n";
@@ -149,23 +165,29 @@ void TestDialogSettings::everyWayOfClosingWritesOnce_data()
     QTest::newRow("Exit") << "exit";
     QTest::newRow("Escape") << "escape";
     QTest::newRow("close box") << "close";
+    QTest::newRow("SIGTERM") << "sigterm";
+    QTest::newRow("SIGHUP") << "sighup";
 }
 
 void TestDialogSettings::everyWayOfClosingWritesOnce()
 {
     QFETCH(QString, way);
 
-    CDialogFixture fixture;
+    CWindowFixture fixture;
     fixture.WriteIni(kStoredIni);
-    auto pDlg = std::make_unique<CConverterDlg>(fixture.m_ui, fixture.ExePath());
+    auto pDlg = fixture.Make();
     CConverterDlg& dlg = *pDlg;
-    // An edited source and an invalid stretch: one exchange at the close reads the source and
-    // warns once, so a second exchange (or a second write) would show.
+    // As the program's start-up wires them.
+    CTerminationSignals terminationSignals;
+    QVERIFY(terminationSignals.IsActive());
+    QObject::connect(&terminationSignals, &CTerminationSignals::Received, &dlg,
+                     &CConverterDlg::CloseFromOutside);
+    // An edited source and an invalid stretch: one read-back at the close reads the source and
+    // warns once, so a second read-back (or a second write) would show.
     QTimer::singleShot(0,
                        [&]
                        {
-                           QDialog* pWnd = dlg.GetSafeHwnd();
-                           QVERIFY(pWnd != nullptr);
+                           QVERIFY(dlg.isVisible());
                            Edit(dlg, IDC_SOURCE)->setText(QStringLiteral("new.srt"));
                            Edit(dlg, IDC_STRETCH)->setText(QStringLiteral("x"));
                            if (way == u"exit")
@@ -174,29 +196,107 @@ void TestDialogSettings::everyWayOfClosingWritesOnce()
                            }
                            else if (way == u"escape")
                            {
-                               QWidget* pFocus = pWnd->focusWidget();
-                               QTest::keyClick(pFocus != nullptr ? pFocus : pWnd, Qt::Key_Escape);
+                               QWidget* pFocus = dlg.focusWidget();
+                               QTest::keyClick(pFocus != nullptr ? pFocus : &dlg, Qt::Key_Escape);
+                           }
+                           else if (way == u"close")
+                           {
+                               dlg.close();
                            }
                            else
                            {
-                               pWnd->close();
+                               // The window closes once the loop has read the signal.
+                               std::raise(way == u"sigterm" ? SIGTERM : SIGHUP);
+                               return;
                            }
                            // A way that does not close leaves the loop running: end it so the test
                            // can fail.
-                           if (dlg.GetSafeHwnd() != nullptr && pWnd->isVisible())
-                               pWnd->done(-2);
+                           if (dlg.isVisible())
+                               dlg.QDialog::done(-2);
+                       });
+    // A signal that never arrives must not hang the test either.
+    QTimer::singleShot(10000, &dlg,
+                       [&]
+                       {
+                           if (dlg.isVisible())
+                               dlg.QDialog::done(-2);
                        });
 
-    QCOMPARE(dlg.DoModal(), int{IDCANCEL});
+    QCOMPARE(dlg.exec(), int(QDialog::Rejected));
     QCOMPARE(fixture.IniLines(),
              std::optional<QStringList>(SettingsLines("new.srt", "Out.txt", 4, 7, "24")));
     QCOMPARE(fixture.m_ui.m_messages.size(), std::size_t{1});
 
-    // Nothing writes them again afterwards, the dialog's end included.
+    // Nothing writes them again afterwards, a second close or the dialog's end included.
     QVERIFY(QFile::remove(fixture.IniPath()));
+    dlg.reject();
     pDlg.reset();
     QCoreApplication::processEvents();
     QVERIFY(!QFile::exists(fixture.IniPath()));
+}
+
+void TestDialogSettings::signalWhileAMessageIsUp()
+{
+    // A logout while Save's warning stands over the window: the box goes, the window closes
+    // writing the settings once, its own held-back warning comes, and no run starts after it.
+    CWindowFixture fixture;
+    fixture.WriteIni(kStoredIni);
+    CQtUserInteraction realUserInteraction;
+    auto pDlg = fixture.Open(&realUserInteraction);
+    QVERIFY(pDlg);
+    CTerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &CTerminationSignals::Received, pDlg.get(),
+                     &CConverterDlg::CloseFromOutside);
+    TypeFields(*pDlg, {"new.srt", "x", "7", "24"});
+
+    QStringList shown;
+    bool bMissed = false;
+    WhenModal<QMessageBox>(
+        [&](QMessageBox* pBox)
+        {
+            shown << pBox->text();
+            WhenModal<QMessageBox>(
+                [&](QMessageBox* pHeld)
+                {
+                    shown << (pHeld->parentWidget() == nullptr ? QStringLiteral("no owner: ")
+                                                               : QStringLiteral("owned: ")) +
+                                 pHeld->text();
+                    pHeld->button(QMessageBox::Ok)->click();
+                },
+                &bMissed);
+            std::raise(SIGTERM);
+        },
+        &bMissed);
+    Click(*pDlg, IDC_SAVE);
+    QTRY_VERIFY(!pDlg->isVisible());
+    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+
+    QVERIFY(!bMissed);
+    QCOMPARE(shown, QStringList({kIntegerMessage, "no owner: " + kIntegerMessage}));
+    QCOMPARE(fixture.IniLines(),
+             std::optional<QStringList>(SettingsLines("old.srt", "Out.txt", 4, 7, "24")));
+}
+
+void TestDialogSettings::closedFromOutsideDuringSaveRunsNothing()
+{
+    // Closed while Save's warning is up: the run that would have followed does not start.
+    CWindowFixture fixture;
+    fixture.WriteIni("[Settings]\nSource=" + QFile::encodeName(FixturePath("two_records.srt")) +
+                     "\n");
+    auto pDlg = fixture.Open();
+    QVERIFY(pDlg);
+    Edit(*pDlg, IDC_OFFSET)->setText(QStringLiteral("x"));
+    fixture.m_ui.m_chooserAnswers.push_back(Bytes(fixture.FilePath(QStringLiteral("out.txt"))));
+    fixture.m_ui.m_fnOnMessage = [&](const CRecordingUserInteraction::MessageRecord& record)
+    {
+        if (record.bHadOwner)
+            pDlg->CloseFromOutside();
+    };
+    Click(*pDlg, IDC_SAVE);
+    QVERIFY(!pDlg->isVisible());
+    QVERIFY(fixture.m_ui.m_choosers.empty());
+    QVERIFY(!QFile::exists(fixture.FilePath(QStringLiteral("out.txt"))));
+    QCOMPARE(fixture.m_ui.m_messages.size(), std::size_t{2}); // Save's warning, the held one
 }
 
 QTEST_MAIN(TestDialogSettings)

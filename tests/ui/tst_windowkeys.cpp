@@ -1,30 +1,67 @@
-// Moving around the converter window with the keyboard, the ways out, and the up-down arrows.
+// Moving around the converter window with the keyboard, the ways out, and the arrows of the two
+// number fields.
 
-#include "tst_window_support.h"
+#include "WindowFixture.h"
 
-#include <QAbstractSpinBox>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QTimer>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(std::vector<int>)
 
+namespace
+{
+
+// The middle of the up or the down arrow that the style draws in a spin field.
+QPoint ArrowCentre(const CIntegerSpinBox& spin, bool bUp)
+{
+    QStyleOptionSpinBox option;
+    option.initFrom(&spin);
+    option.frame = spin.hasFrame();
+    option.buttonSymbols = spin.buttonSymbols();
+    option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+    return spin.style()
+        ->subControlRect(QStyle::CC_SpinBox, &option,
+                         bUp ? QStyle::SC_SpinBoxUp : QStyle::SC_SpinBoxDown, &spin)
+        .center();
+}
+
+QString SelectedTextOf(QWidget* pControl)
+{
+    if (auto* pEdit = qobject_cast<QLineEdit*>(pControl))
+        return pEdit->selectedText();
+    if (auto* pSpin = qobject_cast<CIntegerSpinBox*>(pControl))
+        return pSpin->lineEdit()->selectedText();
+    if (auto* pCombo = qobject_cast<QComboBox*>(pControl))
+        return pCombo->lineEdit()->selectedText();
+    return {};
+}
+
+// Everything a field, a spin field or the frame-rate box holds.
+QString WholeText(const CConverterDlg& dlg, int nField)
+{
+    const DialogFields fields = ReadFields(dlg);
+    switch (nField)
+    {
+    case IDC_SOURCE:
+        return fields.strSource;
+    case IDC_OFFSET:
+        return fields.strOffset;
+    case IDC_STRETCH:
+        return fields.strStretch;
+    default:
+        return fields.strFrameRate;
+    }
+}
+
+} // namespace
+
 class TestWindowKeys : public QObject
 {
     Q_OBJECT
-
-private:
-    // A shown, active window; null when it could not be activated.
-    static QDialog* Open(WindowUnderTest& window)
-    {
-        if (!window.pDlg->Create())
-            return nullptr;
-        window.pDlg->ShowWindow();
-        QDialog* pWnd = window.pDlg->GetSafeHwnd();
-        return QTest::qWaitForWindowActive(pWnd) ? pWnd : nullptr;
-    }
 
 private slots:
     void tabVisitsTheSevenStopsAndWraps_data()
@@ -43,17 +80,44 @@ private slots:
     {
         QFETCH(bool, bBackwards);
         QFETCH(std::vector<int>, stops);
-        WindowUnderTest window;
-        QVERIFY(Open(window) != nullptr);
-        QCOMPARE(ControlIdOf(*window.pDlg, QApplication::focusWidget()), IDC_SOURCE);
+        CWindowFixture fixture;
+        auto pDlg = fixture.Open();
+        QVERIFY(pDlg);
+        QCOMPARE(ControlIdOf(*pDlg, QApplication::focusWidget()), IDC_SOURCE);
         std::vector<int> visited;
         for (std::size_t i = 0; i < stops.size(); ++i)
         {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab,
                             bBackwards ? Qt::ShiftModifier : Qt::NoModifier);
-            visited.push_back(ControlIdOf(*window.pDlg, QApplication::focusWidget()));
+            visited.push_back(ControlIdOf(*pDlg, QApplication::focusWidget()));
         }
         QCOMPARE(visited, stops);
+    }
+
+    void tabSelectsTheWholeTextOfTheFieldItReaches_data()
+    {
+        QTest::addColumn<int>("nField");
+        QTest::addColumn<int>("nTabs");
+        QTest::newRow("offset") << IDC_OFFSET << 2;
+        QTest::newRow("stretch") << IDC_STRETCH << 3;
+        QTest::newRow("frame rate") << IDC_FRAMERATE << 4;
+        QTest::newRow("source, after wrapping") << IDC_SOURCE << 7;
+    }
+
+    void tabSelectsTheWholeTextOfTheFieldItReaches()
+    {
+        QFETCH(int, nField);
+        QFETCH(int, nTabs);
+        CWindowFixture fixture;
+        fixture.WriteIni("[Settings]\nSource=film.srt\nOffset=-15\nTimeScale=36\n"
+                         "FrameRate=29.97\n");
+        auto pDlg = fixture.Open();
+        QVERIFY(pDlg);
+        for (int i = 0; i < nTabs; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(ControlIdOf(*pDlg, QApplication::focusWidget()), nField);
+        QVERIFY(!WholeText(*pDlg, nField).isEmpty());
+        QCOMPARE(SelectedTextOf(Control(*pDlg, nField)), WholeText(*pDlg, nField));
     }
 
     void labelMnemonicsFocusTheirFields_data()
@@ -69,11 +133,52 @@ private slots:
     {
         QFETCH(int, nKey);
         QFETCH(int, nFocused);
-        WindowUnderTest window;
-        QVERIFY(Open(window) != nullptr);
+        CWindowFixture fixture;
+        auto pDlg = fixture.Open();
+        QVERIFY(pDlg);
+        CCommandLog log(*pDlg);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(nKey), Qt::AltModifier);
-        QCOMPARE(ControlIdOf(*window.pDlg, QApplication::focusWidget()), nFocused);
-        QVERIFY(window.pDlg->m_commands.empty());
+        QCOMPARE(ControlIdOf(*pDlg, QApplication::focusWidget()), nFocused);
+        QCOMPARE(SelectedTextOf(Control(*pDlg, nFocused)), WholeText(*pDlg, nFocused));
+        QVERIFY(log.m_commands.empty());
+    }
+
+    void mnemonicSelectsTheTextOfAnAlreadyFocusedField_data()
+    {
+        QTest::addColumn<int>("nKey");
+        QTest::addColumn<int>("nField");
+        QTest::addColumn<QString>("strText");
+        QTest::newRow("Alt+A in the offset") << int(Qt::Key_A) << IDC_OFFSET << "-1234";
+        QTest::newRow("Alt+L in the stretch") << int(Qt::Key_L) << IDC_STRETCH << "36";
+        QTest::newRow("Alt+F in the frame rate") << int(Qt::Key_F) << IDC_FRAMERATE << "23.976";
+        QTest::newRow("Alt+S in the source") << int(Qt::Key_S) << IDC_SOURCE << "film.srt";
+    }
+
+    void mnemonicSelectsTheTextOfAnAlreadyFocusedField()
+    {
+        QFETCH(int, nKey);
+        QFETCH(int, nField);
+        QFETCH(QString, strText);
+        CWindowFixture fixture;
+        auto pDlg = fixture.Open();
+        QVERIFY(pDlg);
+        QWidget* pControl = Control(*pDlg, nField);
+        QLineEdit* pEdit =
+            nField == IDC_FRAMERATE ? pDlg->m_pFrameRate->lineEdit() : Edit(*pDlg, nField);
+        pControl->setFocus(Qt::MouseFocusReason);
+        pEdit->setText(strText);
+        pEdit->setCursorPosition(1); // a caret in the middle, nothing selected
+        QCOMPARE(pEdit->selectedText(), QString());
+        // The letter S is shared with Save: each press moves on between the two, so press until
+        // the source field has it again.
+        for (int nPress = 0; nPress < 3; ++nPress)
+        {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(nKey), Qt::AltModifier);
+            if (ControlIdOf(*pDlg, QApplication::focusWidget()) == nField)
+                break;
+        }
+        QCOMPARE(ControlIdOf(*pDlg, QApplication::focusWidget()), nField);
+        QCOMPARE(pEdit->selectedText(), strText);
     }
 
     void enterPressesTheDefaultOrFocusedButton_data()
@@ -92,12 +197,14 @@ private slots:
     {
         QFETCH(int, nFocus);
         QFETCH(int, nCommand);
-        WindowUnderTest window;
-        QVERIFY(Open(window) != nullptr);
-        window.pDlg->GetDlgItem(nFocus)->setFocus(Qt::TabFocusReason);
-        QCOMPARE(ControlIdOf(*window.pDlg, QApplication::focusWidget()), nFocus);
+        CWindowFixture fixture;
+        auto pDlg = fixture.Open();
+        QVERIFY(pDlg);
+        CCommandLog log(*pDlg);
+        Control(*pDlg, nFocus)->setFocus(Qt::TabFocusReason);
+        QCOMPARE(ControlIdOf(*pDlg, QApplication::focusWidget()), nFocus);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCOMPARE(window.pDlg->m_commands, std::vector<int>{nCommand});
+        QCOMPARE(log.m_commands, std::vector<int>{nCommand});
     }
 
     void everyWayOutCancels_data()
@@ -112,45 +219,46 @@ private slots:
     void everyWayOutCancels()
     {
         QFETCH(QString, strWay);
-        WindowUnderTest window;
-        QDialog* pWnd = Open(window);
-        QVERIFY(pWnd != nullptr);
+        CWindowFixture fixture;
+        auto pDlg = fixture.Open();
+        QVERIFY(pDlg);
+        CCommandLog log(*pDlg);
         if (strWay == "escape")
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         else if (strWay == "close")
-            pWnd->close();
+            pDlg->close();
         else if (strWay == "click")
-            QTest::mouseClick(window.pDlg->GetDlgItem(IDCANCEL), Qt::LeftButton);
+            QTest::mouseClick(pDlg->m_pExit, Qt::LeftButton);
         else
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::AltModifier);
         // A mnemonic presses its button with the toolkit's short click animation.
-        QTRY_COMPARE(window.pDlg->m_commands, std::vector<int>{IDCANCEL});
-        QCOMPARE(window.pDlg->GetEndCode(), IDCANCEL);
-        QTRY_VERIFY(window.pDlg->GetSafeHwnd() == nullptr);
+        QTRY_COMPARE(log.m_commands, std::vector<int>{IDCANCEL});
+        QCOMPARE(pDlg->result(), int(QDialog::Rejected));
+        QTRY_VERIFY(!pDlg->isVisible());
     }
 
-    void modalRunEndsWithCancelAndDestroysTheWindow()
+    void modalRunEndsWithCancelAndHidesTheWindow()
     {
-        WindowUnderTest window;
-        QPointer<QDialog> pSeen;
+        CWindowFixture fixture;
+        auto pDlg = fixture.Make();
+        bool bSeen = false;
         // Escape once the window is up; should that not end it, end it anyway so the test
         // cannot hang.
         QTimer::singleShot(0,
                            [&]
                            {
-                               pSeen = window.pDlg->GetSafeHwnd();
-                               if (pSeen && QTest::qWaitForWindowActive(pSeen))
-                                   QTest::keyClick(pSeen->focusWidget(), Qt::Key_Escape);
-                               if (window.pDlg->GetSafeHwnd() != nullptr &&
-                                   window.pDlg->GetSafeHwnd()->isVisible())
-                                   window.pDlg->EndDialog(-2);
+                               bSeen = pDlg->isVisible() && QTest::qWaitForWindowActive(pDlg.get());
+                               if (bSeen)
+                                   QTest::keyClick(pDlg->focusWidget(), Qt::Key_Escape);
+                               if (pDlg->isVisible())
+                                   pDlg->QDialog::done(-2);
                            });
-        QCOMPARE(window.pDlg->DoModal(), IDCANCEL);
-        QVERIFY(window.pDlg->GetSafeHwnd() == nullptr);
-        QVERIFY(pSeen.isNull()); // the window seen while running has been deleted
+        QCOMPARE(pDlg->exec(), int(QDialog::Rejected));
+        QVERIFY(bSeen);
+        QVERIFY(!pDlg->isVisible());
     }
 
-    void upDownsStepAndStopAtTheirRange_data()
+    void arrowsStepAndStopAtTheirRange_data()
     {
         QTest::addColumn<int>("nField");
         QTest::addColumn<QString>("strStart");
@@ -172,33 +280,30 @@ private slots:
         row("upper arrow clicked", IDC_OFFSET, "9999", "click-up", "10000");
         row("lower arrow clicked", IDC_STRETCH, "-9999", "click-down", "-10000");
         row("clicked at the top", IDC_STRETCH, "60000", "click-up", "60000");
+        row("page up steps nothing", IDC_OFFSET, "5", "page-up", "5");
     }
 
-    void upDownsStepAndStopAtTheirRange()
+    void arrowsStepAndStopAtTheirRange()
     {
         QFETCH(int, nField);
         QFETCH(QString, strStart);
         QFETCH(QString, strWay);
         QFETCH(QString, strResult);
-        WindowUnderTest window;
-        QVERIFY(Open(window) != nullptr);
-        auto* pField = qobject_cast<QLineEdit*>(window.pDlg->GetDlgItem(nField));
-        QWidget* pUpDown =
-            window.pDlg->GetDlgItem(nField == IDC_OFFSET ? IDC_OFFSET_SPIN : IDC_STRETCH_SPIN);
-        pField->setFocus();
-        pField->setText(strStart);
+        CWindowFixture fixture;
+        auto pDlg = fixture.Open();
+        QVERIFY(pDlg);
+        auto* pSpin = static_cast<CIntegerSpinBox*>(Control(*pDlg, nField));
+        pSpin->setFocus();
+        pSpin->SetText(strStart);
         if (strWay == "up" || strWay == "down")
-        {
-            QTest::keyClick(pField, strWay == "up" ? Qt::Key_Up : Qt::Key_Down);
-        }
+            QTest::keyClick(pSpin, strWay == "up" ? Qt::Key_Up : Qt::Key_Down);
+        else if (strWay == "page-up")
+            QTest::keyClick(pSpin, Qt::Key_PageUp);
         else
-        {
-            const int y = strWay == "click-up" ? pUpDown->height() / 4 : pUpDown->height() * 3 / 4;
-            QTest::mouseClick(pUpDown, Qt::LeftButton, {}, QPoint(pUpDown->width() / 2, y));
-        }
-        QCOMPARE(pField->text(), strResult);
+            QTest::mouseClick(pSpin, Qt::LeftButton, {}, ArrowCentre(*pSpin, strWay == "click-up"));
+        QCOMPARE(pSpin->text(), strResult);
         // The arrows never take the focus from the field.
-        QCOMPARE(QApplication::focusWidget(), pField);
+        QCOMPARE(ControlIdOf(*pDlg, QApplication::focusWidget()), nField);
     }
 };
 

@@ -1,44 +1,43 @@
-// The converter window as it is laid out: rectangles from dialog units of the font in use,
-// caption and frame, presets, icon, placement and first focus.
+// The converter window as it is laid out for a fixed font (DejaVu Sans 8 pt: dialog base units
+// of 7 x 13 pixels, so one horizontal unit is 1.75 pixels and one vertical unit 1.625), caption
+// and frame, presets, icon, placement and first focus.
 
-#include "tst_window_support.h"
+#include "WindowFixture.h"
 
+#include "DialogTemplate.h"
 #include "DialogUnits.h"
-#include "TemplateDialog.h"
-#include "resources/ConverterResources.h"
 
 #include <QComboBox>
-#include <QFontMetrics>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QtTest>
 
 namespace
 {
 
-// Base units worked out here from the window's font, to check the layer's own.
-struct Units
+// The rectangles of the arrows that the style draws in a spin field, in its own coordinates.
+struct ArrowRects
 {
-    double cx;
-    double cy;
+    QRect rcUp;
+    QRect rcDown;
 };
 
-Units UnitsOf(const QWidget& window)
+ArrowRects ArrowsOf(const CIntegerSpinBox& spin)
 {
-    const QFontMetrics metrics(window.font());
-    const int cxAlphabet = metrics.horizontalAdvance(
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    return {((cxAlphabet / 26 + 1) / 2) / 4.0, metrics.height() / 8.0};
-}
-
-QRect Expected(Units units, int x, int y, int cx, int cy)
-{
-    const int nLeft = qRound(x * units.cx);
-    const int nTop = qRound(y * units.cy);
-    return QRect(QPoint(nLeft, nTop),
-                 QPoint(qRound((x + cx) * units.cx) - 1, qRound((y + cy) * units.cy) - 1));
+    QStyleOptionSpinBox option;
+    option.initFrom(&spin);
+    option.frame = spin.hasFrame();
+    option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown | QStyle::SC_SpinBoxFrame |
+                         QStyle::SC_SpinBoxEditField;
+    option.buttonSymbols = spin.buttonSymbols();
+    return {
+        spin.style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, &spin),
+        spin.style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxDown, &spin)};
 }
 
 } // namespace
@@ -48,6 +47,18 @@ class TestWindowLayout : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPointSize(8);
+        QApplication::setFont(font);
+        if (QFontInfo(font).family() != QStringLiteral("DejaVu Sans"))
+            QSKIP("the layout's numbers are for DejaVu Sans, which is not installed");
+        const DialogBaseUnits units = BaseUnitsForFont(font);
+        QCOMPARE(units.cxChar, 7);
+        QCOMPARE(units.cyChar, 13);
+    }
+
     void mapsEdgesNotWidths_data()
     {
         QTest::addColumn<QRect>("rcUnits");
@@ -76,67 +87,117 @@ private slots:
     void controlsSitWhereTheTemplateSays_data()
     {
         QTest::addColumn<int>("nID");
-        QTest::addColumn<QRect>("rcUnits");
-        QTest::newRow("source field") << IDC_SOURCE << QRect(8, 16, 224, 12);
-        QTest::newRow("browse button") << IDC_BROWSE << QRect(232, 16, 25, 12);
-        QTest::newRow("save") << IDC_SAVE << QRect(208, 80, 48, 14);
-        QTest::newRow("exit") << IDCANCEL << QRect(208, 96, 48, 14);
+        QTest::addColumn<QRect>("rcPixels");
+        // Edges: x * 1.75 and y * 1.625, each rounded, halves away from zero.
+        QTest::newRow("source field (8,16 224x12)") << IDC_SOURCE << QRect(14, 26, 392, 20);
+        QTest::newRow("browse button (232,16 25x12)") << IDC_BROWSE << QRect(406, 26, 44, 20);
+        // Field and arrows together fill the field's rectangle (8,56 72x13 and 96,56 72x13).
+        QTest::newRow("offset field with its arrows") << IDC_OFFSET << QRect(14, 91, 126, 21);
+        QTest::newRow("stretch field with its arrows") << IDC_STRETCH << QRect(168, 91, 126, 21);
+        QTest::newRow("save (208,80 48x14)") << IDC_SAVE << QRect(364, 130, 84, 23);
+        QTest::newRow("exit (208,96 48x14)") << int(IDCANCEL) << QRect(364, 156, 84, 23);
     }
 
     void controlsSitWhereTheTemplateSays()
     {
         QFETCH(int, nID);
-        QFETCH(QRect, rcUnits);
-        WindowUnderTest window;
-        QVERIFY(window.pDlg->Create());
-        const QWidget& wnd = *window.pDlg->GetSafeHwnd();
-        const Units units = UnitsOf(wnd);
-        QCOMPARE(window.pDlg->GetDlgItem(nID)->geometry(),
-                 Expected(units, rcUnits.x(), rcUnits.y(), rcUnits.width(), rcUnits.height()));
-        QCOMPARE(wnd.size(), Expected(units, 0, 0, 264, 117).size());
+        QFETCH(QRect, rcPixels);
+        CWindowFixture fixture;
+        auto pDlg = fixture.Make();
+        QCOMPARE(Control(*pDlg, nID)->geometry(), rcPixels);
+        QCOMPARE(pDlg->size(), QSize(462, 190)); // 264 x 117 units
+    }
+
+    void frameRateBoxTakesItsFieldHeight()
+    {
+        // The template's 56 units cover the open list; the closed box has its own height.
+        CWindowFixture fixture;
+        auto pDlg = fixture.Make();
+        const QRect rc = pDlg->m_pFrameRate->geometry();
+        QCOMPARE(rc.topLeft(), QPoint(322, 91));
+        QCOMPARE(rc.width(), 126);
+        QCOMPARE(rc.height(), pDlg->m_pFrameRate->sizeHint().height());
+    }
+
+    void labelsSitWhereTheTemplateSays()
+    {
+        CWindowFixture fixture;
+        auto pDlg = fixture.Make();
+        QStringList placed;
+        for (const QLabel* pLabel : pDlg->findChildren<QLabel*>())
+        {
+            const QRect rc = pLabel->geometry();
+            placed << QStringLiteral("%1 %2,%3 %4x%5")
+                          .arg(pLabel->text().left(8))
+                          .arg(rc.x())
+                          .arg(rc.y())
+                          .arg(rc.width())
+                          .arg(rc.height());
+        }
+        placed.sort();
+        QCOMPARE(placed, QStringList({"&Add thi 14,62 126x26", "&Framera 322,75 126x13",
+                                      "&SubRip  14,10 61x13", "Make eve 168,62 126x26",
+                                      "This pro 14,130 322x52"}));
     }
 
     void sourceFieldAndBrowseButtonTouch()
     {
-        WindowUnderTest window;
-        QVERIFY(window.pDlg->Create());
-        const QRect rcSource = window.pDlg->GetDlgItem(IDC_SOURCE)->geometry();
-        const QRect rcBrowse = window.pDlg->GetDlgItem(IDC_BROWSE)->geometry();
+        CWindowFixture fixture;
+        auto pDlg = fixture.Make();
+        const QRect rcSource = pDlg->m_pSource->geometry();
+        const QRect rcBrowse = pDlg->m_pBrowse->geometry();
         QCOMPARE(rcBrowse.left(), rcSource.right() + 1);
         QCOMPARE(rcBrowse.height(), rcSource.height());
     }
 
-    void upDownsFillTheRightEndOfTheirField_data()
+    void arrowsSitInTheRightEndOfTheirField_data()
     {
         QTest::addColumn<int>("nField");
-        QTest::addColumn<int>("nUpDown");
-        QTest::addColumn<QRect>("rcFieldUnits");
-        QTest::newRow("offset") << IDC_OFFSET << IDC_OFFSET_SPIN << QRect(8, 56, 72, 13);
-        QTest::newRow("stretch") << IDC_STRETCH << IDC_STRETCH_SPIN << QRect(96, 56, 72, 13);
+        QTest::newRow("offset") << IDC_OFFSET;
+        QTest::newRow("stretch") << IDC_STRETCH;
     }
 
-    void upDownsFillTheRightEndOfTheirField()
+    void arrowsSitInTheRightEndOfTheirField()
     {
         QFETCH(int, nField);
-        QFETCH(int, nUpDown);
-        QFETCH(QRect, rcFieldUnits);
-        WindowUnderTest window;
-        QVERIFY(window.pDlg->Create());
-        const QRect rcField = window.pDlg->GetDlgItem(nField)->geometry();
-        const QRect rcUpDown = window.pDlg->GetDlgItem(nUpDown)->geometry();
-        QCOMPARE(rcField.united(rcUpDown),
-                 Expected(UnitsOf(*window.pDlg->GetSafeHwnd()), rcFieldUnits.x(), rcFieldUnits.y(),
-                          rcFieldUnits.width(), rcFieldUnits.height()));
-        QCOMPARE(rcUpDown.left(), rcField.right() + 1);
-        QCOMPARE(rcUpDown.height(), rcField.height());
-        QVERIFY(rcUpDown.width() > 0);
+        CWindowFixture fixture;
+        auto pDlg = fixture.Make();
+        auto* pSpin = static_cast<CIntegerSpinBox*>(Control(*pDlg, nField));
+        // The arrows are the style's own, inside the field's frame: up above down, at the
+        // right end, together about the field's height.
+        const ArrowRects arrows = ArrowsOf(*pSpin);
+        const QRect rcArrows = arrows.rcUp.united(arrows.rcDown);
+        QVERIFY(pSpin->rect().contains(rcArrows));
+        QVERIFY(!arrows.rcUp.isEmpty() && !arrows.rcDown.isEmpty());
+        QVERIFY(arrows.rcUp.bottom() < arrows.rcDown.top() + 1);
+        QVERIFY2(pSpin->rect().right() - rcArrows.right() <= 3,
+                 qPrintable(QString::number(rcArrows.right())));
+        QVERIFY(rcArrows.height() >= pSpin->height() - 6);
+        // The text field gives the arrows their strip.
+        QVERIFY(pSpin->lineEdit()->geometry().right() < rcArrows.left());
+    }
+
+    void arrowAtTheEndOfTheRangeLooksDisabled()
+    {
+        CWindowFixture fixture;
+        auto pDlg = fixture.Make();
+        pDlg->show();
+        CIntegerSpinBox& spin = *pDlg->m_spinOffset;
+        const QRect rcUp = ArrowsOf(spin).rcUp;
+        spin.SetText(QStringLiteral("0"));
+        const QImage imgStepping = spin.grab(rcUp).toImage();
+        spin.SetText(QStringLiteral("60000"));
+        const QImage imgAtTop = spin.grab(rcUp).toImage();
+        QVERIFY(imgStepping != imgAtTop);
+        spin.SetText(QStringLiteral("59999"));
+        QCOMPARE(spin.grab(rcUp).toImage(), imgStepping);
     }
 
     void labelTextsFitTheirRectangles()
     {
-        WindowUnderTest window;
-        QVERIFY(window.pDlg->Create());
-        const auto labels = window.pDlg->GetSafeHwnd()->findChildren<QLabel*>();
+        CWindowFixture fixture;
+        auto pDlg = fixture.Make();
+        const auto labels = pDlg->findChildren<QLabel*>();
         QCOMPARE(labels.size(), 5);
         for (const QLabel* pLabel : labels)
         {
@@ -147,31 +208,29 @@ private slots:
 
     void captionAndFixedFrame()
     {
-        WindowUnderTest window;
-        QVERIFY(window.pDlg->Create());
-        const QDialog& wnd = *window.pDlg->GetSafeHwnd();
-        const QString strCaption = wnd.windowTitle();
+        CWindowFixture fixture;
+        auto pDlg = fixture.Make();
+        const QString strCaption = pDlg->windowTitle();
         QVERIFY2(strCaption.startsWith(QStringLiteral("Quorvane 0.9 beta 1 (")),
                  qPrintable(strCaption));
         QVERIFY(strCaption.endsWith(QLatin1Char(')')));
         QVERIFY(strCaption.contains(QStringLiteral("README")));
         // An owner-less dialog type would be transient and lose its task-bar button.
-        QCOMPARE(wnd.windowType(), Qt::Window);
-        const Qt::WindowFlags flags = wnd.windowFlags();
+        QCOMPARE(pDlg->windowType(), Qt::Window);
+        const Qt::WindowFlags flags = pDlg->windowFlags();
         QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
         QVERIFY(flags.testFlag(Qt::WindowTitleHint));
         QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
         QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
-        QCOMPARE(wnd.minimumSize(), wnd.size());
-        QCOMPARE(wnd.maximumSize(), wnd.size());
+        QCOMPARE(pDlg->minimumSize(), pDlg->size());
+        QCOMPARE(pDlg->maximumSize(), pDlg->size());
     }
 
     void presetsInTheirOrder()
     {
-        WindowUnderTest window;
-        QVERIFY(window.pDlg->Create());
-        const auto* pCombo = qobject_cast<QComboBox*>(window.pDlg->GetDlgItem(IDC_FRAMERATE));
-        QVERIFY(pCombo != nullptr);
+        CWindowFixture fixture;
+        auto pDlg = fixture.Make();
+        const QComboBox* pCombo = pDlg->m_pFrameRate;
         QVERIFY(pCombo->isEditable());
         QStringList items;
         for (int i = 0; i < pCombo->count(); ++i)
@@ -192,27 +251,27 @@ private slots:
 
     void typedFrameRateIsNotAdded()
     {
-        WindowUnderTest window;
-        QVERIFY(window.pDlg->Create());
-        window.pDlg->ShowWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.pDlg->GetSafeHwnd()));
-        auto* pCombo = qobject_cast<QComboBox*>(window.pDlg->GetDlgItem(IDC_FRAMERATE));
+        CWindowFixture fixture;
+        auto pDlg = fixture.Open();
+        QVERIFY(pDlg);
+        CCommandLog log(*pDlg);
+        QComboBox* pCombo = pDlg->m_pFrameRate;
         pCombo->setFocus();
         pCombo->lineEdit()->clear();
         QTest::keyClicks(pCombo->lineEdit(), QStringLiteral("47.5"));
         QTest::keyClick(pCombo->lineEdit(), Qt::Key_Return);
-        QCOMPARE(window.pDlg->m_commands, std::vector<int>{IDC_SAVE});
+        QCOMPARE(log.m_commands, std::vector<int>{IDC_SAVE});
         QCOMPARE(pCombo->count(), 5);
         QCOMPARE(pCombo->currentText(), QStringLiteral("47.5"));
     }
 
     void iconIsTheProgramsPicture()
     {
-        WindowUnderTest window;
-        QVERIFY(window.pDlg->Create());
-        const QIcon icon = window.pDlg->GetSafeHwnd()->windowIcon();
+        CWindowFixture fixture;
+        auto pDlg = fixture.Make();
+        const QIcon icon = pDlg->windowIcon();
         QVERIFY(!icon.isNull());
-        QCOMPARE(icon.cacheKey(), window.pDlg->m_hIcon.cacheKey());
+        QCOMPARE(icon.cacheKey(), pDlg->m_hIcon.cacheKey());
         QVERIFY(icon.availableSizes().contains(QSize(32, 32)));
         const QImage image = icon.pixmap(32, 32).toImage();
         QCOMPARE(qAlpha(image.pixel(0, 0)), 0);                 // transparent background
@@ -220,23 +279,27 @@ private slots:
         QCOMPARE(image.pixelColor(0, 23), QColor(0, 255, 0));   // its bright green outline
         QCOMPARE(image.pixelColor(2, 5), QColor(0, 0, 255));    // bar to the upper left
         QCOMPARE(image.pixelColor(29, 5), QColor(255, 0, 0));   // bar to the upper right
+        int nTransparent = 0;
+        for (int y = 0; y < 32; ++y)
+        {
+            for (int x = 0; x < 32; ++x)
+                nTransparent += qAlpha(image.pixel(x, y)) == 0 ? 1 : 0;
+        }
+        QCOMPARE(nTransparent, 417);
     }
 
     void opensCentredWithTheSourceSelected()
     {
-        WindowUnderTest window;
-        window.pDlg->m_strSource = "/videos/film.srt";
-        QVERIFY(window.pDlg->Create());
-        window.pDlg->ShowWindow();
-        QDialog* pWnd = window.pDlg->GetSafeHwnd();
-        QVERIFY(QTest::qWaitForWindowActive(pWnd));
-        const QPoint ptOff = pWnd->frameGeometry().center() -
+        CWindowFixture fixture;
+        fixture.WriteIni("[Settings]\nSource=/videos/film.srt\n");
+        auto pDlg = fixture.Open();
+        QVERIFY(pDlg);
+        const QPoint ptOff = pDlg->frameGeometry().center() -
                              QGuiApplication::primaryScreen()->availableGeometry().center();
         QVERIFY2(ptOff.manhattanLength() <= 2,
                  qPrintable(QString("off by %1,%2").arg(ptOff.x()).arg(ptOff.y())));
-        auto* pSource = qobject_cast<QLineEdit*>(window.pDlg->GetDlgItem(IDC_SOURCE));
-        QCOMPARE(QApplication::focusWidget(), pSource);
-        QCOMPARE(pSource->selectedText(), QStringLiteral("/videos/film.srt"));
+        QCOMPARE(QApplication::focusWidget(), pDlg->m_pSource);
+        QCOMPARE(pDlg->m_pSource->selectedText(), QStringLiteral("/videos/film.srt"));
     }
 };
 

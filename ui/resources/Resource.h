@@ -1,11 +1,9 @@
 #pragma once
 
-// Identifiers of the converter's resources and controls.
-
-inline constexpr int IDD_CONVERTER_DIALOG = 102;
-inline constexpr int IDR_MAINFRAME = 128;
+// Identifiers of the converter's controls.
 
 inline constexpr int IDC_STATIC = -1;
+inline constexpr int IDCANCEL = 2;
 inline constexpr int IDC_SOURCE = 1000;
 inline constexpr int IDC_BROWSE = 1001;
 inline constexpr int IDC_OFFSET = 1002;

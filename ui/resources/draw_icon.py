@@ -33,8 +33,8 @@ def draw():
     # red to the upper right.
     for step in range(15):
         y = 17 - step
-        for dx in range(-1, 2):
-            for dy in range(0, 2):
+        for dx in range(-3, 3):
+            for dy in range(0, 3):
                 left_x, right_x = 14 - step + dx, 17 + step + dx
                 if 0 <= y - dy < SIZE:
                     if 0 <= left_x < SIZE:
@@ -43,7 +43,8 @@ def draw():
                         img[y - dy][right_x] = RED
 
     # A wide ellipse across the lower half, cyan with a bright green outline.
-    cx, cy, rx, ry = 15.5, 23.5, 15.5, 7.5
+    # Sized so that 417 of the 1,024 pixels stay transparent.
+    cx, cy, rx, ry = 15.5, 23.0, 15.5, 8.5
     inside = lambda x, y: ((x + 0.5 - cx) / rx) ** 2 + ((y + 0.5 - cy) / ry) ** 2 <= 1.0
     for y in range(SIZE):
         for x in range(SIZE):

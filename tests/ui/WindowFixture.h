@@ -1,0 +1,222 @@
+#pragma once
+
+// The one fixture of the window tests: a converter window made the way the program makes it,
+// from an "executable" in a folder of its own (which decides the settings file and the
+// application's name), with the recording seam answering choosers and message boxes.
+
+#include "ConverterDlg.h"
+#include "ExecutablePath.h"
+#include "IntegerSpinBox.h"
+#include "PathBytes.h"
+#include "RecordingUserInteraction.h"
+#include "SettingsStore.h"
+#include "resources/Resource.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+inline std::string Bytes(const QString& strPath)
+{
+    return QFile::encodeName(strPath).toStdString();
+}
+
+inline QString FixtureDir()
+{
+    return QStringLiteral(QUORVANE_TEST_DATA "/ui");
+}
+
+inline QString FixturePath(const char* pszName)
+{
+    return FixtureDir() + u'/' + QString::fromLatin1(pszName);
+}
+
+/// The four fields of the window, read or typed as a user sees them.
+struct DialogFields
+{
+    QString strSource;
+    QString strOffset;
+    QString strStretch;
+    QString strFrameRate;
+
+    bool operator==(const DialogFields&) const = default;
+};
+
+inline char* toString(const DialogFields& fields)
+{
+    return qstrdup(
+        QStringLiteral("source \"%1\", offset \"%2\", stretch \"%3\", rate \"%4\"")
+            .arg(fields.strSource, fields.strOffset, fields.strStretch, fields.strFrameRate)
+            .toUtf8()
+            .constData());
+}
+
+class CWindowFixture
+{
+public:
+    explicit CWindowFixture(QString strExeName = QStringLiteral("quorvane"))
+        : m_strExeName(std::move(strExeName))
+    {
+    }
+
+    /// The executable's path: the settings file is its name with ".ini" beside it.
+    std::string ExePath() const { return Bytes(m_dir.filePath(m_strExeName)); }
+    QString IniPath() const { return m_dir.filePath(m_strExeName + QStringLiteral(".ini")); }
+    QString DirPath() const { return m_dir.path(); }
+    QString FilePath(const QString& strName) const { return m_dir.filePath(strName); }
+
+    void WriteIni(const QByteArray& text) const
+    {
+        QFile file(IniPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+
+    /// The settings file's lines without their line ends; nothing when there is no file.
+    std::optional<QStringList> IniLines() const
+    {
+        QFile file(IniPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        QStringList lines = QString::fromLocal8Bit(file.readAll()).split(u'\n');
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        for (QString& strLine : lines)
+        {
+            if (strLine.endsWith(u'\r'))
+                strLine.chop(1);
+        }
+        return lines;
+    }
+
+    /// A dialog made as the program's start-up makes it, not shown; the recording seam unless
+    /// another is given.
+    std::unique_ptr<CConverterDlg> Make(CUserInteraction* pUserInteraction = nullptr)
+    {
+        const std::string strExePath = ExePath();
+        return std::make_unique<CConverterDlg>(
+            pUserInteraction != nullptr ? *pUserInteraction : m_ui,
+            SettingsPathForExecutable(strExePath),
+            StringFromPathBytes(ApplicationNameForExecutable(strExePath)));
+    }
+
+    /// A dialog made and shown, its window active; null when it could not be activated.
+    std::unique_ptr<CConverterDlg> Open(CUserInteraction* pUserInteraction = nullptr)
+    {
+        auto pDlg = Make(pUserInteraction);
+        pDlg->show();
+        if (!QTest::qWaitForWindowActive(pDlg.get()))
+            return nullptr;
+        return pDlg;
+    }
+
+    CRecordingUserInteraction m_ui;
+
+private:
+    QString m_strExeName;
+    QTemporaryDir m_dir;
+};
+
+/// The control that an id names; an up-down's id names the spin field it is drawn in.
+inline QWidget* Control(const CConverterDlg& dlg, int nID)
+{
+    switch (nID)
+    {
+    case IDC_SOURCE:
+        return dlg.m_pSource;
+    case IDC_BROWSE:
+        return dlg.m_pBrowse;
+    case IDC_OFFSET:
+    case IDC_OFFSET_SPIN:
+        return dlg.m_spinOffset;
+    case IDC_STRETCH:
+    case IDC_STRETCH_SPIN:
+        return dlg.m_spinStretch;
+    case IDC_FRAMERATE:
+        return dlg.m_pFrameRate;
+    case IDC_SAVE:
+        return dlg.m_pSave;
+    case IDCANCEL:
+        return dlg.m_pExit;
+    default:
+        return nullptr;
+    }
+}
+
+/// The text field of the source, offset or stretch control.
+inline QLineEdit* Edit(const CConverterDlg& dlg, int nID)
+{
+    if (nID == IDC_SOURCE)
+        return dlg.m_pSource;
+    return static_cast<CIntegerSpinBox*>(Control(dlg, nID))->lineEdit();
+}
+
+/// The id of the control that holds pWidget (a control may have inner widgets), or 0.
+inline int ControlIdOf(const CConverterDlg& dlg, const QWidget* pWidget)
+{
+    for (; pWidget != nullptr; pWidget = pWidget->parentWidget())
+    {
+        for (const int nID :
+             {IDC_SOURCE, IDC_BROWSE, IDC_OFFSET, IDC_STRETCH, IDC_FRAMERATE, IDC_SAVE, IDCANCEL})
+        {
+            if (Control(dlg, nID) == pWidget)
+                return nID;
+        }
+    }
+    return 0;
+}
+
+inline DialogFields ReadFields(const CConverterDlg& dlg)
+{
+    return {Edit(dlg, IDC_SOURCE)->text(), Edit(dlg, IDC_OFFSET)->text(),
+            Edit(dlg, IDC_STRETCH)->text(), dlg.m_pFrameRate->currentText()};
+}
+
+inline void TypeFields(const CConverterDlg& dlg, const DialogFields& fields)
+{
+    Edit(dlg, IDC_SOURCE)->setText(fields.strSource);
+    Edit(dlg, IDC_OFFSET)->setText(fields.strOffset);
+    Edit(dlg, IDC_STRETCH)->setText(fields.strStretch);
+    dlg.m_pFrameRate->setEditText(fields.strFrameRate);
+}
+
+inline void Click(const CConverterDlg& dlg, int nID)
+{
+    auto* pButton = qobject_cast<QPushButton*>(Control(dlg, nID));
+    QVERIFY(pButton != nullptr);
+    pButton->click();
+}
+
+/// Leaves with Exit, the way most users close the window, and waits until the window is gone.
+inline void CloseWithExit(const CConverterDlg& dlg)
+{
+    Click(dlg, IDCANCEL);
+    QTRY_VERIFY(!dlg.isVisible());
+}
+
+/// The commands the window received, in order: Browse and Save clicked (by mouse, Enter or a
+/// mnemonic), and the cancel path (IDCANCEL) however it was taken.
+class CCommandLog
+{
+public:
+    explicit CCommandLog(CConverterDlg& dlg)
+    {
+        QObject::connect(dlg.m_pBrowse, &QPushButton::clicked, &dlg,
+                         [this] { m_commands.push_back(IDC_BROWSE); });
+        QObject::connect(dlg.m_pSave, &QPushButton::clicked, &dlg,
+                         [this] { m_commands.push_back(IDC_SAVE); });
+        QObject::connect(&dlg, &QDialog::rejected, &dlg,
+                         [this] { m_commands.push_back(IDCANCEL); });
+    }
+
+    std::vector<int> m_commands;
+};

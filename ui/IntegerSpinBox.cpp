@@ -1,0 +1,69 @@
+#include "IntegerSpinBox.h"
+
+#include "DialogInteger.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <algorithm>
+
+CIntegerSpinBox::CIntegerSpinBox(QWidget* pParent) : QAbstractSpinBox(pParent)
+{
+    setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    // The arrows' enabled look follows the number as it is typed.
+    connect(lineEdit(), &QLineEdit::textChanged, this, [this] { update(); });
+}
+
+void CIntegerSpinBox::SetRange(int nMinimum, int nMaximum)
+{
+    m_nMinimum = std::min(nMinimum, nMaximum);
+    m_nMaximum = std::max(nMinimum, nMaximum);
+    update();
+}
+
+void CIntegerSpinBox::SetText(const QString& strText)
+{
+    lineEdit()->setText(strText);
+}
+
+int CIntegerSpinBox::CurrentValue() const
+{
+    return ParseDialogInteger(text()).value_or(m_nLast);
+}
+
+void CIntegerSpinBox::stepBy(int nSteps)
+{
+    // A typed number beyond the range steps back into it.
+    const long long nNext =
+        std::clamp(static_cast<long long>(CurrentValue()) + nSteps,
+                   static_cast<long long>(m_nMinimum), static_cast<long long>(m_nMaximum));
+    m_nLast = static_cast<int>(nNext);
+    SetText(QString::number(m_nLast));
+}
+
+QValidator::State CIntegerSpinBox::validate(QString& /*strInput*/, int& /*nPos*/) const
+{
+    return QValidator::Acceptable;
+}
+
+QAbstractSpinBox::StepEnabled CIntegerSpinBox::stepEnabled() const
+{
+    const int nValue = CurrentValue();
+    StepEnabled enabled = StepNone;
+    if (nValue < m_nMaximum)
+        enabled |= StepUpEnabled;
+    if (nValue > m_nMinimum)
+        enabled |= StepDownEnabled;
+    return enabled;
+}
+
+void CIntegerSpinBox::keyPressEvent(QKeyEvent* pEvent)
+{
+    // Page Up and Page Down would step by ten: the field steps by one only.
+    if (pEvent->key() == Qt::Key_PageUp || pEvent->key() == Qt::Key_PageDown)
+    {
+        pEvent->ignore();
+        return;
+    }
+    QAbstractSpinBox::keyPressEvent(pEvent);
+}

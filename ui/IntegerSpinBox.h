@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QAbstractSpinBox>
+
+/// A field for a whole number with the style's own up and down arrows at its right end. Any
+/// text can be typed: the window reads it back by its own integer rule. The arrows, the Up and
+/// Down keys and the wheel step by 1 from the number the field holds and stop at the range's
+/// ends, where the arrow that cannot step is drawn disabled.
+class CIntegerSpinBox : public QAbstractSpinBox
+{
+    Q_OBJECT
+
+public:
+    explicit CIntegerSpinBox(QWidget* pParent = nullptr);
+
+    using QAbstractSpinBox::lineEdit;
+
+    /// The lowest and the highest value the arrows reach.
+    void SetRange(int nMinimum, int nMaximum);
+
+    /// Replaces the field's text, as typing it would.
+    void SetText(const QString& strText);
+
+    void stepBy(int nSteps) override;
+    QValidator::State validate(QString& strInput, int& nPos) const override;
+
+protected:
+    StepEnabled stepEnabled() const override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
+
+private:
+    /// The field's number, or the last value stepped to when the field holds none.
+    int CurrentValue() const;
+
+    int m_nMinimum = 0;
+    int m_nMaximum = 99;
+    int m_nLast = 0;
+};
