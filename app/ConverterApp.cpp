@@ -1,5 +1,6 @@
 #include "ConverterDlg.h"
 #include "ExecutablePath.h"
+#include "FileSystem.h"
 #include "PathBytes.h"
 #include "QuorvaneVersion.h"
 #include "SettingsLocation.h"
@@ -15,6 +16,9 @@ int main(int argc, char** argv)
     // it, so only the environment picks its platform.
     int nToolkitArgc = 1;
     QApplication application(nToolkitArgc, argv);
+    // An output beyond the file-size limit then gets "Can't write to file" instead of the
+    // process ending unsaved.
+    ReportOversizedWrites();
 
     const std::string strExePath = RunningExecutablePath();
     const QString strAppName = StringFromPathBytes(ApplicationNameForExecutable(strExePath));
