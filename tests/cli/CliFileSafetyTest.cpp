@@ -89,10 +89,12 @@ pid_t StartCli(const CTempDir& dir, const std::vector<std::string>& args,
         const rlimit limit{setup.nFileLimit, setup.nFileLimit};
         if (setup.nFileLimit != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &limit) != 0)
             _exit(126);
+        // Opened while still privileged: the build folder may be closed to the unprivileged user.
+        const int nProgram = open(argv[0], O_RDONLY | O_CLOEXEC);
         if (setup.bAsNobody &&
             (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
             _exit(125);
-        execv(argv[0], argv.data());
+        fexecve(nProgram, argv.data(), environ);
         _exit(127);
     }
     return pid;
