@@ -1,10 +1,37 @@
 #include "FrameRateFromVideo.h"
 
+#include "ExecutablePath.h"
 #include "FrameRateText.h"
-#include "VideoFrameRate.h"
+#include "VideoModule.h"
 
+#include <array>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
+
+#include <dlfcn.h>
+
+namespace
+{
+/// The video reader's entry point, loaded from its fixed place beside the executable; null with
+/// the reason in strReason when it cannot be loaded.
+VideoModuleEntry LoadVideoModule(std::string& strReason)
+{
+    const std::filesystem::path module =
+        std::filesystem::path(RunningExecutablePath()).parent_path() / QUORVANE_VIDEO_MODULE;
+    // Kept loaded until the process ends: the command reads one video at most.
+    void* pModule = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* pEntry = pModule != nullptr ? dlsym(pModule, kVideoModuleEntry) : nullptr;
+    if (pEntry == nullptr)
+    {
+        const char* szError = dlerror();
+        strReason = std::string("video support not installed: ") +
+                    (szError != nullptr ? szError : module.string());
+        return nullptr;
+    }
+    return reinterpret_cast<VideoModuleEntry>(pEntry);
+}
+} // namespace
 
 void CFrameRateFromVideoOption::AddTo(CLI::App& app)
 {
@@ -24,14 +51,26 @@ bool CFrameRateFromVideoOption::Apply(std::string& strFrameRate) const
 {
     if (m_pOption == nullptr || m_pOption->count() == 0)
         return true;
-    const VideoRateOutcome outcome = ReadVideoFrameRate(m_strVideo);
+    std::string strReason;
     std::optional<std::string> strText;
-    if (outcome.rate)
-        strText = FrameRateTextForRate(outcome.rate->nNumerator, outcome.rate->nDenominator);
+    if (const VideoModuleEntry readRate = LoadVideoModule(strReason))
+    {
+        int nNumerator = 0;
+        int nDenominator = 1;
+        std::array<char, 256> szReason{};
+        if (readRate(m_strVideo.c_str(), &nNumerator, &nDenominator, szReason.data(),
+                     szReason.size()))
+        {
+            strText = FrameRateTextForRate(nNumerator, nDenominator);
+            strReason = "frame rate unknown";
+        }
+        else
+            strReason = szReason.data();
+    }
     if (!strText)
     {
         std::fprintf(stderr, "quorvane-cli: No video frame rate in: %s (%s)\n", m_strVideo.c_str(),
-                     outcome.rate ? "frame rate unknown" : outcome.strReason.c_str());
+                     strReason.c_str());
         return false;
     }
     if (m_bVerbose)

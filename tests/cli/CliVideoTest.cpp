@@ -201,3 +201,25 @@ TEST(CliVideo, HelpShowsAnExample)
 }
 
 } // namespace
+
+// A copy of the command without the video module beside it, as a build or an install that lost
+// it: the conversion is refused with the reason, and nothing is written.
+TEST(CliVideo, MissingVideoModuleIsReported)
+{
+    CTempDir dir;
+    fs::create_directory(dir / "bin");
+    fs::copy_file(QUORVANE_BIN_DIR "/quorvane-cli", dir / "bin" / "quorvane-cli");
+    fs::copy_file(Fixture("video", "rate_25.mkv"), dir / "film.mkv");
+    fs::copy_file(Fixture("cli", "movie.srt"), dir / "movie.srt");
+    const std::string strCommand = "cd '" + dir.Path().string() +
+                                   "' && bin/quorvane-cli --frame-rate-from film.mkv movie.srt "
+                                   "</dev/null >cli.out 2>cli.err";
+    const int nStatus = std::system(strCommand.c_str());
+    ASSERT_TRUE(WIFEXITED(nStatus));
+    EXPECT_EQ(WEXITSTATUS(nStatus), 1);
+    const std::string strErr = ReadBytes(dir / "cli.err");
+    EXPECT_TRUE(strErr.starts_with("quorvane-cli: No video frame rate in: film.mkv (video support "
+                                   "not installed: "))
+        << strErr;
+    EXPECT_FALSE(fs::exists(dir / "movie.txt"));
+}

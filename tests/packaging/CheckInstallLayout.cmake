@@ -1,6 +1,6 @@
 # Installs the build into a fresh folder as DESTDIR, then checks what landed where and lets the
 # desktop's own tools judge the desktop entry and the metainfo.
-# cmake -DBUILD_DIR= -DWORK_DIR= -DAPP_ID= -DDESKTOP_FILE_VALIDATE= -DAPPSTREAMCLI= -P <this>
+# cmake -DBUILD_DIR= -DWORK_DIR= -DAPP_ID= -DVIDEO_MODULE= -DDESKTOP_FILE_VALIDATE= -DAPPSTREAMCLI= -P <this>
 cmake_minimum_required(VERSION 3.25)
 
 function(fail)
@@ -24,7 +24,8 @@ set(expected
   bin/quorvane-cli
   share/applications/${APP_ID}.desktop
   share/man/man1/quorvane-cli.1
-  share/metainfo/${APP_ID}.metainfo.xml)
+  share/metainfo/${APP_ID}.metainfo.xml
+  ${VIDEO_MODULE})
 foreach(size IN LISTS sizes)
   list(APPEND expected share/icons/hicolor/${size}x${size}/apps/${APP_ID}.png)
 endforeach()
