@@ -80,7 +80,7 @@ FrameRate ParseFrameRate(std::string_view strText)
 
 // The rule, to the last digit. In double precision, every step rounded to nearest, exactly in
 // this order:
-//   t = ((((h * 60 + m) * 60 + s) * 10 + offset) * 100 + ms)    (exact for any 32-bit inputs)
+//   t = ((((h * 60 + m) * 60 + s) * 10 + offset) * 100 + ms)
 //   x = t * rate                    (the single-precision rate widened, exactly)
 //   x = x * K                       (K = 36000 + stretch, a wrapping 32-bit sum)
 //   x = x * 2.7777777777777777e-8   (the double just below 1/36,000,000)
@@ -92,14 +92,14 @@ std::int32_t TimeToFrame(const SubtitleTime& time, std::int32_t nOffset, std::in
 {
     const auto nK = static_cast<std::int32_t>(static_cast<std::uint32_t>(36000) +
                                               static_cast<std::uint32_t>(nStretch));
-    double t = time.nHours * 60.0;
-    t = t + time.nMinutes;
-    t = t * 60.0;
-    t = t + time.nSeconds;
-    t = t * 10.0;
-    t = t + nOffset;
-    t = t * 100.0;
-    t = t + time.nMillis;
+    // Every step of t is an integer below 2^53 in magnitude for any 32-bit fields (at most
+    // 2^31 * 3,661,101), so each double step is exact and the same steps in 64-bit integers give
+    // the same t: a shorter chain of dependent steps, and this runs twice per record.
+    std::int64_t nT = std::int64_t{time.nHours} * 60 + time.nMinutes;
+    nT = nT * 60 + time.nSeconds;
+    nT = nT * 10 + nOffset;
+    nT = nT * 100 + time.nMillis;
+    const auto t = static_cast<double>(nT);
     double x = t * static_cast<double>(fRate);
     x = x * nK;
     x = x * 2.7777777777777777e-8;

@@ -122,7 +122,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameCase{{99, 99, 99, 999}, "100", kMin, kMin, 1019320257},
                       FrameCase{{-99, -99, -99, -99}, "23.976", kMin, 0, -862529302},
                       FrameCase{{1, 2, 3, 456}, "1e7", kMax, kMax - 36000, -1432698880},
-                      FrameCase{{-1, -2, -3, -456}, "1e7", kMin, kMax - 36000, 1909915648}));
+                      FrameCase{{-1, -2, -3, -456}, "1e7", kMin, kMax - 36000, 1909915648},
+                      // Every time field at its limit: the widest time a record can give.
+                      FrameCase{{kMax, kMax, kMax, kMax}, "25", kMax, 0, -1020146261},
+                      FrameCase{{kMin, kMin, kMin, kMin}, "25", kMin, 0, 1020054733},
+                      FrameCase{{kMin, kMax, kMin, kMax}, "23.976", 0, 0, -2129080411},
+                      FrameCase{{kMax, kMin, kMax, kMin}, "29.97", kMin, kMax - 36000, 430944256}));
 
 TEST(TimeToFrame, NonFiniteOrHugeGivesZero)
 {
