@@ -85,7 +85,7 @@ private:
     bool ReadTime(SubtitleTime& time);
     bool Expect(char c);
     ReadResult ReadFields(SubtitleRecord& record);
-    bool ReadUsualTiming(SubtitleRecord& record);
+    bool ReadUsualHead(SubtitleRecord& record);
     bool ReadText(char* szText);
 
     std::unique_ptr<CByteSource> m_pSource;

@@ -184,12 +184,16 @@ class TimingLineTest : public ::testing::TestWithParam<TimingCase>
 TEST_P(TimingLineTest, ReadsStartAndEnd)
 {
     const TimingCase& c = GetParam();
-    const ReadAllResult result = ReadAll(std::string("1\n") + c.szLine + "\nText\n");
-    ASSERT_EQ(result.records.size(), 1u);
-    const SubtitleRecord& r = result.records[0];
-    EXPECT_EQ(r.timeStart, c.start);
-    EXPECT_EQ(r.timeEnd, c.end);
-    EXPECT_STREQ(r.szText, "Text");
+    for (std::size_t nChunk : {std::size_t{1}, std::size_t{1} << 20})
+    {
+        SCOPED_TRACE("chunk " + std::to_string(nChunk));
+        const ReadAllResult result = ReadAll(std::string("1\n") + c.szLine + "\nText\n", nChunk);
+        ASSERT_EQ(result.records.size(), 1u);
+        const SubtitleRecord& r = result.records[0];
+        EXPECT_EQ(r.timeStart, c.start);
+        EXPECT_EQ(r.timeEnd, c.end);
+        EXPECT_STREQ(r.szText, "Text");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -223,6 +227,59 @@ INSTANTIATE_TEST_SUITE_P(
                       "00 :00:01,000 --> 00:00:02,000", "00:00:01,000 - -> 00:00:02,000",
                       "00:00:01,000 -> 00:00:02,000", "00:00:01,000 -->", "00:00:01,000",
                       "-12:00:00,000 --> 00:00:01,000", "00:00:01,000 --> x"));
+
+// A record whose bytes all stand in one read is taken by a quicker path than one handed out a
+// byte at a time; both must read the same. Every byte of a usual head in turn becomes a byte
+// next to what belongs there: around the digits, around the separators, and bytes whose high
+// bits or carries could pass for a digit.
+TEST(UsualHead, NearMissesReadAsByteByByte)
+{
+    const std::string strFirst = Record(1, "A\n\n");
+    const std::string strHead = "12\r\n01:23:45,678 --> 09:08:07,654\r\n";
+    const std::string strRest = "Text\r\n\r\n" + Record(3, "B\n");
+    ASSERT_EQ(ReadAll(strFirst + strHead + strRest).records.size(), 3u);
+    for (std::size_t nAt = 0; nAt < strHead.size(); ++nAt)
+        for (const char c : {'/', ':', '0', '9', ';', '?', '+', '-', ' ', '\n', '>', ',', '\0',
+                             '\x1A', '\x70', '\xB5', '\xF9', '\xFA', '\xFF'})
+        {
+            std::string strInput = strFirst + strHead + strRest;
+            strInput[strFirst.size() + nAt] = c;
+            SCOPED_TRACE("byte " + std::to_string(nAt) + " set to " +
+                         std::to_string(static_cast<unsigned char>(c)));
+            const ReadAllResult whole = ReadAll(strInput);
+            const ReadAllResult byteByByte = ReadAll(strInput, 1);
+            ASSERT_EQ(whole.records.size(), byteByByte.records.size());
+            for (std::size_t i = 0; i < whole.records.size(); ++i)
+            {
+                EXPECT_EQ(whole.records[i].nNumber, byteByByte.records[i].nNumber);
+                EXPECT_EQ(whole.records[i].timeStart, byteByByte.records[i].timeStart);
+                EXPECT_EQ(whole.records[i].timeEnd, byteByByte.records[i].timeEnd);
+                EXPECT_STREQ(whole.records[i].szText, byteByByte.records[i].szText);
+            }
+            EXPECT_EQ(whole.final, byteByByte.final);
+            EXPECT_EQ(whole.last.nNumber, byteByByte.last.nNumber);
+        }
+}
+
+// Text is taken eight bytes at a time where the buffer allows: every place of the line end
+// within those eight, and bytes one bit away from an LF, must read as they do a byte at a time.
+TEST(Text, LinesOfEveryLengthAroundAWord)
+{
+    const std::string strChars = "z\x0B\x08\x0E\x02\x2A\x4A\x8A"
+                                 "ab\xCA,\xE9-xyz";
+    for (std::size_t nLength = 1; nLength <= strChars.size(); ++nLength)
+    {
+        const std::string strLine = strChars.substr(0, nLength);
+        for (std::size_t nChunk : {std::size_t{1}, std::size_t{1} << 20})
+        {
+            SCOPED_TRACE("length " + std::to_string(nLength) + ", chunk " + std::to_string(nChunk));
+            const ReadAllResult result =
+                ReadAll(Record(1, strLine + "\r\nSecond line\r\n\r\n") + Record(2, "B\n"), nChunk);
+            ASSERT_EQ(result.records.size(), 2u);
+            EXPECT_EQ(std::string(result.records[0].szText), strLine + "|Second line");
+        }
+    }
+}
 
 TEST(BadTiming, KeepsTheFieldsItDidNotReach)
 {
