@@ -35,6 +35,18 @@ void CMicroDvdWriter::Flush()
 
 void CMicroDvdWriter::Put(std::string_view data)
 {
+    // Nearly every piece fits behind what the buffer holds: one copy, no loop.
+    if (data.size() <= kBufferSize - m_nUsed)
+    {
+        std::memcpy(m_pBuffer.get() + m_nUsed, data.data(), data.size());
+        m_nUsed += data.size();
+    }
+    else
+        PutInPieces(data);
+}
+
+void CMicroDvdWriter::PutInPieces(std::string_view data)
+{
     while (!data.empty())
     {
         if (m_nUsed == kBufferSize)

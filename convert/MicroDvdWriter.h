@@ -46,6 +46,7 @@ public:
 
 private:
     void Put(std::string_view data);
+    void PutInPieces(std::string_view data);
     void PutText(std::string_view text);
     void Flush();
 
