@@ -339,8 +339,25 @@ bool CFileReplacement::Write(const char* pData, std::size_t nSize)
         }
         pData += nWritten;
         nSize -= static_cast<std::size_t>(nWritten);
+        m_nUnflushed += static_cast<std::size_t>(nWritten);
     }
+    StartWriteBack();
     return true;
+}
+
+// A large output goes to the disk while the rest is still being made, so that the one fsync at
+// the commit waits for the last part only. A hint: what it fails to do, the fsync does.
+void CFileReplacement::StartWriteBack()
+{
+#ifdef SYNC_FILE_RANGE_WRITE
+    constexpr std::size_t kWriteBackStep = std::size_t{8} << 20;
+    if (m_eMode == Mode::direct || m_nUnflushed < kWriteBackStep)
+        return;
+    ::sync_file_range(m_nFd, static_cast<off_t>(m_nFlushed), static_cast<off_t>(m_nUnflushed),
+                      SYNC_FILE_RANGE_WRITE);
+    m_nFlushed += m_nUnflushed;
+    m_nUnflushed = 0;
+#endif
 }
 
 bool CFileReplacement::PutInPlace()

@@ -80,12 +80,15 @@ private:
     void OpenDirect(const std::string& strPath, FileKinds eKinds);
     bool CreateTemporary(unsigned nMode, bool bExactMode);
     bool PutInPlace();
+    void StartWriteBack();
 
     int m_nFd = -1;
     int m_nError = 0;
     Mode m_eMode = Mode::temporary;
-    std::string m_strTarget;    // the file to replace, symbolic links resolved
-    std::string m_strTemporary; // the temporary file's name, while it has one
+    std::size_t m_nFlushed = 0;   // bytes whose way to the disk has been started
+    std::size_t m_nUnflushed = 0; // bytes written behind those
+    std::string m_strTarget;      // the file to replace, symbolic links resolved
+    std::string m_strTemporary;   // the temporary file's name, while it has one
 };
 
 /// Makes svBytes the content of the regular file at strPath (created when missing) through a
