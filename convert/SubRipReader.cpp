@@ -137,7 +137,8 @@ bool ReadUsualTimingAt(const char* p, SubtitleTime& start, SubtitleTime& end)
 }
 
 /// Copies pSource to pTarget up to the first LF among its first nMax bytes (all nMax without
-/// one); the number copied. Up to seven bytes behind those copied may be overwritten.
+/// one); the number copied. Up to eight bytes behind those, within the first nMax, may be
+/// overwritten as well.
 std::size_t CopyUpToLineFeed(char* pTarget, const char* pSource, std::size_t nMax)
 {
     std::size_t nCopied = 0;
