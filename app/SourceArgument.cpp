@@ -1,5 +1,7 @@
 #include "SourceArgument.h"
 
+#include "RegularFile.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -9,9 +11,9 @@ std::optional<std::string> SourceFromArguments(const std::vector<std::string>& a
 {
     for (const std::string& strArgument : arguments)
     {
-        std::error_code ec;
-        if (strArgument.empty() || !fs::is_regular_file(strArgument, ec))
+        if (strArgument.empty() || !IsRegularFile(strArgument))
             continue;
+        std::error_code ec;
         // The folder resolved as the system sees it ("..", ".", links); the file keeps its name.
         const fs::path file = fs::absolute(strArgument, ec);
         const fs::path folder = fs::canonical(file.parent_path(), ec);

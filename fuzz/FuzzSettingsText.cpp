@@ -6,7 +6,7 @@
 // reads back as written (up to a line break, at most 259 bytes) and changes no other key's value
 // and no other line; a save of all five settings loads back as saved.
 
-#include "ProfileText.h"
+#include "IniText.h"
 #include "SettingsStore.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -37,13 +37,12 @@ constexpr std::string_view kSection = "Settings";
 constexpr std::array<std::string_view, 5> kKeys = {"Source", "Output", "Offset", "TimeScale",
                                                    "FrameRate"};
 // No read can give this back: it is longer than any read.
-const std::string kAbsent(kProfileStringMax + 1, '?');
+const std::string kAbsent(kIniStringMax + 1, '?');
 
 /// What reading gives for a value that was written: up to its first line break, then cut.
 std::string AsReadBack(std::string_view svValue)
 {
-    return std::string(
-        svValue.substr(0, svValue.find_first_of("\r\n")).substr(0, kProfileStringMax));
+    return std::string(svValue.substr(0, svValue.find_first_of("\r\n")).substr(0, kIniStringMax));
 }
 
 std::array<std::string, kKeys.size()> ReadAll(std::string_view svIni)
@@ -51,9 +50,9 @@ std::array<std::string, kKeys.size()> ReadAll(std::string_view svIni)
     std::array<std::string, kKeys.size()> values;
     for (std::size_t i = 0; i < kKeys.size(); ++i)
     {
-        values[i] = GetProfileString(svIni, kSection, kKeys[i], kAbsent);
-        Check(values[i] == kAbsent || values[i].size() <= kProfileStringMax, "read too long");
-        GetProfileInt(svIni, kSection, kKeys[i], 0);
+        values[i] = ReadIniString(svIni, kSection, kKeys[i], kAbsent);
+        Check(values[i] == kAbsent || values[i].size() <= kIniStringMax, "read too long");
+        ReadIniInt(svIni, kSection, kKeys[i], 0);
     }
     return values;
 }
@@ -137,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     ConversionSettings loaded;
     LoadSettingsFromText(strIni, loaded);
 
-    const std::string strWritten = WriteProfileString(strIni, kSection, kKeys[nKey], strValue);
+    const std::string strWritten = WithIniString(strIni, kSection, kKeys[nKey], strValue);
     const auto after = ReadAll(strWritten);
     for (std::size_t i = 0; i < kKeys.size(); ++i)
     {

@@ -1,7 +1,7 @@
 #include "SettingsStore.h"
 
 #include "FileSystem.h"
-#include "ProfileText.h"
+#include "IniText.h"
 
 #include <array>
 #include <utility>
@@ -49,9 +49,9 @@ void LoadSettingsFromText(std::string_view svIni, ConversionSettings& settings)
         std::visit(
             Overloaded{
                 [&](const StringKey& k)
-                { settings.*k.pMember = GetProfileString(svIni, kSection, k.svName, k.svDefault); },
+                { settings.*k.pMember = ReadIniString(svIni, kSection, k.svName, k.svDefault); },
                 [&](const IntKey& k)
-                { settings.*k.pMember = GetProfileInt(svIni, kSection, k.svName, k.nDefault); },
+                { settings.*k.pMember = ReadIniInt(svIni, kSection, k.svName, k.nDefault); },
             },
             key);
 }
@@ -68,7 +68,7 @@ std::string SaveSettingsToText(std::string_view svIni, const ConversionSettings&
                 { return std::pair(k.svName, std::to_string(settings.*k.pMember)); },
             },
             key);
-        strIni = WriteProfileString(strIni, kSection, svName, strValue);
+        strIni = WithIniString(strIni, kSection, svName, strValue);
     }
     return strIni;
 }

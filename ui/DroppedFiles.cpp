@@ -1,12 +1,11 @@
 #include "DroppedFiles.h"
 
+#include "RegularFile.h"
+
 #ifdef QUORVANE_VIDEO
 #include "FrameRateText.h"
 #include "VideoFrameRate.h"
 #endif
-
-#include <filesystem>
-#include <system_error>
 
 namespace
 {
@@ -53,8 +52,7 @@ DroppedFileChanges SortDroppedFiles(const std::vector<std::string>& paths)
     for (const std::string& strPath : paths)
     {
         // Looked at without opening it: a FIFO or a device could make the window wait.
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(strPath, error))
+        if (!IsRegularFile(strPath))
             continue;
         std::optional<std::string> strRateText;
         switch (KindOf(strPath, strRateText))

@@ -1,12 +1,14 @@
 // The one place of the video module that calls the system.
 #include "MediaBytes.h"
 
+#include "Interrupted.h"
+#include "RegularFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -25,15 +27,12 @@ public:
 
     std::int64_t ReadAt(std::int64_t nOffset, unsigned char* pBuffer, std::int64_t nCount) override
     {
-        for (;;)
-        {
-            const ssize_t nRead = ::pread(m_nFd, pBuffer, static_cast<std::size_t>(nCount),
-                                          static_cast<off_t>(nOffset));
-            if (nRead >= 0)
-                return nRead;
-            if (errno != EINTR)
-                return -errno;
-        }
+        const ssize_t nRead = RetryOnInterrupt(
+            [&] {
+                return ::pread(m_nFd, pBuffer, static_cast<std::size_t>(nCount),
+                               static_cast<off_t>(nOffset));
+            });
+        return nRead >= 0 ? nRead : -errno;
     }
 
 private:
@@ -61,39 +60,13 @@ std::int64_t CMemoryMediaBytes::ReadAt(std::int64_t nOffset, unsigned char* pBuf
 MediaFileOpening OpenMediaFile(const std::string& strPath)
 {
     MediaFileOpening opening;
-    // Looked at before it is opened: opening a FIFO for reading would wake a writer waiting on
-    // it, and a device may act on being opened.
-    struct stat before
+    RegularFileOpening file = OpenRegularFile(AT_FDCWD, strPath.c_str(), O_RDONLY);
+    opening.bNotRegular = file.notRegular;
+    if (!file.fd.IsOpen())
     {
-    };
-    if (::stat(strPath.c_str(), &before) != 0)
-    {
-        opening.nError = errno;
+        opening.nError = file.notRegular ? 0 : file.error;
         return opening;
     }
-    if (!S_ISREG(before.st_mode))
-    {
-        opening.bNotRegular = true;
-        return opening;
-    }
-    // Non-blocking, in case it was swapped for a FIFO since; then checked to be the same file.
-    const int nFd = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (nFd < 0)
-    {
-        opening.nError = errno;
-        return opening;
-    }
-    struct stat after
-    {
-    };
-    if (::fstat(nFd, &after) != 0 || !S_ISREG(after.st_mode) || after.st_dev != before.st_dev ||
-        after.st_ino != before.st_ino)
-    {
-        ::close(nFd);
-        opening.bNotRegular = true;
-        return opening;
-    }
-    opening.pBytes =
-        std::make_unique<CFileMediaBytes>(nFd, static_cast<std::int64_t>(after.st_size));
+    opening.pBytes = std::make_unique<CFileMediaBytes>(file.fd.Release(), file.size);
     return opening;
 }

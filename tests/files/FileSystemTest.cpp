@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -49,8 +50,10 @@ TEST(FileSystem, EveryDescriptorIsClosedOnExec)
     CFileReplacement existing((dir / "old.txt").string(), FileKinds::regularOnly);
     ASSERT_TRUE(reader.IsOpen() && fresh.IsOpen() && existing.IsOpen());
 
+    // The three files, and the folders the replacements work in.
     const std::vector<bool> flags = NewDescriptorsCloseOnExec(before);
-    EXPECT_EQ(flags, std::vector<bool>(3, true));
+    EXPECT_GE(flags.size(), 3U);
+    EXPECT_EQ(std::count(flags.begin(), flags.end(), false), 0);
 }
 
 // Destroyed before its commit, a replacement leaves the old file, the link and the folder as they

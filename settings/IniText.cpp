@@ -1,4 +1,4 @@
-#include "ProfileText.h"
+#include "IniText.h"
 
 #include <algorithm>
 #include <limits>
@@ -128,21 +128,21 @@ std::string_view LineEndOf(std::string_view svIni, std::string_view svNewLineEnd
 
 } // namespace
 
-std::string GetProfileString(std::string_view svIni, std::string_view svSection,
-                             std::string_view svKey, std::string_view svDefault)
+std::string ReadIniString(std::string_view svIni, std::string_view svSection,
+                          std::string_view svKey, std::string_view svDefault)
 {
     const auto svValue = FindValue(svIni, svSection, svKey).value_or(svDefault);
-    return std::string(svValue.substr(0, kProfileStringMax));
+    return std::string(svValue.substr(0, kIniStringMax));
 }
 
-std::int32_t GetProfileInt(std::string_view svIni, std::string_view svSection,
-                           std::string_view svKey, std::int32_t nDefault)
+std::int32_t ReadIniInt(std::string_view svIni, std::string_view svSection, std::string_view svKey,
+                        std::int32_t nDefault)
 {
-    const auto svValue = FindValue(svIni, svSection, svKey);
-    return svValue ? ParseProfileInt(*svValue) : nDefault;
+    const std::optional<std::string_view> stored = FindValue(svIni, svSection, svKey);
+    return stored ? ParseLeadingInt32(*stored) : nDefault;
 }
 
-std::int32_t ParseProfileInt(std::string_view svValue)
+std::int32_t ParseLeadingInt32(std::string_view svValue)
 {
     constexpr std::int64_t nMax = std::numeric_limits<std::int32_t>::max();
     std::size_t i = 0;
@@ -156,9 +156,9 @@ std::int32_t ParseProfileInt(std::string_view svValue)
     return static_cast<std::int32_t>(bNegative ? -nMagnitude : std::min(nMagnitude, nMax));
 }
 
-std::string WriteProfileString(std::string_view svIni, std::string_view svSection,
-                               std::string_view svKey, std::string_view svValue,
-                               std::string_view svNewLineEnd)
+std::string WithIniString(std::string_view svIni, std::string_view svSection,
+                          std::string_view svKey, std::string_view svValue,
+                          std::string_view svNewLineEnd)
 {
     // A line break inside the value would split the line and forge keys or sections of its own.
     const auto strValue = StoredForm(svValue.substr(0, svValue.find_first_of("\r\n")));

@@ -1,4 +1,4 @@
-#include "ProfileText.h"
+#include "IniText.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ namespace
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
-TEST(ParseProfileIntTest, ReadsLeadingSignedDigitsAndClamps)
+TEST(ParseLeadingInt32Test, ReadsLeadingSignedDigitsAndClamps)
 {
     const struct
     {
@@ -41,11 +41,11 @@ TEST(ParseProfileIntTest, ReadsLeadingSignedDigitsAndClamps)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.strValue.substr(0, 40));
-        EXPECT_EQ(ParseProfileInt(c.strValue), c.nExpected);
+        EXPECT_EQ(ParseLeadingInt32(c.strValue), c.nExpected);
     }
 }
 
-TEST(GetProfileStringTest, ReadsHandEditedText)
+TEST(ReadIniStringTest, ReadsHandEditedText)
 {
     const struct
     {
@@ -82,30 +82,29 @@ TEST(GetProfileStringTest, ReadsHandEditedText)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.pszName);
-        EXPECT_EQ(GetProfileString(c.strIni, "Settings", "Source", "default"), c.strExpected);
+        EXPECT_EQ(ReadIniString(c.strIni, "Settings", "Source", "default"), c.strExpected);
     }
 }
 
-TEST(GetProfileStringTest, GivesAtMost259Bytes)
+TEST(ReadIniStringTest, GivesAtMost259Bytes)
 {
     const std::string strLong(300, 'x');
-    EXPECT_EQ(GetProfileString("[Settings]\nSource=" + strLong + "\n", "Settings", "Source", ""),
+    EXPECT_EQ(ReadIniString("[Settings]\nSource=" + strLong + "\n", "Settings", "Source", ""),
               strLong.substr(0, 259));
-    EXPECT_EQ(GetProfileString("", "Settings", "Source", strLong), strLong.substr(0, 259));
+    EXPECT_EQ(ReadIniString("", "Settings", "Source", strLong), strLong.substr(0, 259));
     const std::string strExact(259, 'y');
-    EXPECT_EQ(GetProfileString("[Settings]\nSource=" + strExact, "Settings", "Source", ""),
-              strExact);
+    EXPECT_EQ(ReadIniString("[Settings]\nSource=" + strExact, "Settings", "Source", ""), strExact);
 }
 
-TEST(GetProfileIntTest, FallsBackOnlyWhenTheKeyIsMissing)
+TEST(ReadIniIntTest, FallsBackOnlyWhenTheKeyIsMissing)
 {
-    EXPECT_EQ(GetProfileInt("", "Settings", "Offset", 5), 5);
-    EXPECT_EQ(GetProfileInt("[Settings]\nOffset=-50\n", "Settings", "Offset", 5), -50);
-    EXPECT_EQ(GetProfileInt("[Settings]\noffset = \"-7\"\n", "Settings", "Offset", 5), -7);
-    EXPECT_EQ(GetProfileInt("[Settings]\nOffset=\n", "Settings", "Offset", 5), 0);
+    EXPECT_EQ(ReadIniInt("", "Settings", "Offset", 5), 5);
+    EXPECT_EQ(ReadIniInt("[Settings]\nOffset=-50\n", "Settings", "Offset", 5), -50);
+    EXPECT_EQ(ReadIniInt("[Settings]\noffset = \"-7\"\n", "Settings", "Offset", 5), -7);
+    EXPECT_EQ(ReadIniInt("[Settings]\nOffset=\n", "Settings", "Offset", 5), 0);
 }
 
-TEST(WriteProfileStringTest, ChangesOnlyTheKeyLine)
+TEST(WithIniStringTest, ChangesOnlyTheKeyLine)
 {
     const struct
     {
@@ -154,19 +153,19 @@ TEST(WriteProfileStringTest, ChangesOnlyTheKeyLine)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.pszName);
-        EXPECT_EQ(WriteProfileString(c.strBefore, "Settings", "Key", c.strValue), c.strAfter);
+        EXPECT_EQ(WithIniString(c.strBefore, "Settings", "Key", c.strValue), c.strAfter);
     }
 }
 
-TEST(WriteProfileStringTest, NewTextTakesTheGivenLineEnd)
+TEST(WithIniStringTest, NewTextTakesTheGivenLineEnd)
 {
-    EXPECT_EQ(WriteProfileString("", "Settings", "Key", "v", "\r\n"), "[Settings]\r\nKey=v\r\n");
+    EXPECT_EQ(WithIniString("", "Settings", "Key", "v", "\r\n"), "[Settings]\r\nKey=v\r\n");
     // Once the text has a line end, that one wins.
-    EXPECT_EQ(WriteProfileString("[Settings]\nA=1\n", "Settings", "Key", "v", "\r\n"),
+    EXPECT_EQ(WithIniString("[Settings]\nA=1\n", "Settings", "Key", "v", "\r\n"),
               "[Settings]\nA=1\nKey=v\n");
 }
 
-TEST(WriteProfileStringTest, ReadsBackWhatItWrote)
+TEST(WithIniStringTest, ReadsBackWhatItWrote)
 {
     const std::string strValues[] = {
         "plain",          "",  "with blanks inside", "a=b;c#d", "[x]",    " lead",
@@ -176,8 +175,8 @@ TEST(WriteProfileStringTest, ReadsBackWhatItWrote)
     for (const auto& strValue : strValues)
     {
         SCOPED_TRACE(strValue);
-        strIni = WriteProfileString(strIni, "Settings", "Key", strValue);
-        EXPECT_EQ(GetProfileString(strIni, "Settings", "Key", "default"), strValue);
+        strIni = WithIniString(strIni, "Settings", "Key", strValue);
+        EXPECT_EQ(ReadIniString(strIni, "Settings", "Key", "default"), strValue);
     }
 }
 

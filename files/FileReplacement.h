@@ -1,0 +1,60 @@
+// One way to replace a file so that it holds either its old or its new content.
+#pragma once
+
+#include "Descriptor.h"
+#include "RegularFile.h"
+#include "ReplacementPlan.h"
+#include "TemporaryFiles.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+/// New content for the file at a path, which Commit puts there whole. Until then it goes to a
+/// temporary file in the same folder (unnamed where the system allows), so that the old file
+/// stays as it was whatever happens to the process; destroyed uncommitted, it leaves the old file
+/// untouched and no temporary file behind. A symbolic link is written through, the mode of an
+/// existing file kept. Three cases are written directly, without a temporary: a file that is not
+/// a regular file (with FileKinds::any only), one of the process's own descriptors named as a
+/// file (/dev/stdout), and an existing writable file whose folder refuses new files.
+class CFileReplacement
+{
+public:
+    /// Prepares the replacement; check IsOpen().
+    CFileReplacement(const std::string& strPath, FileKinds eKinds);
+    ~CFileReplacement();
+    CFileReplacement(const CFileReplacement&) = delete;
+    CFileReplacement& operator=(const CFileReplacement&) = delete;
+
+    /// True when the new content can be written.
+    bool IsOpen() const { return m_temporary.fd.IsOpen(); }
+
+    /// Writes all nSize bytes; false when any of them could not be written.
+    bool Write(const char* pData, std::size_t nSize);
+
+    /// Flushes the content to the disk and puts it in place; false (old file kept where there is
+    /// one) when anything failed since the open. Called at most once.
+    bool Commit();
+
+    /// The system's error number of the first failure; 0 when nothing failed.
+    int Error() const { return m_nError; }
+
+private:
+    bool Fail(int nError);
+    void Discard();
+    void OpenDirect(const std::string& strPath, FileKinds eKinds);
+    bool PutInPlace();
+    void StartWriteBack();
+
+    int m_nError = 0;
+    ReplacementMode m_eMode = ReplacementMode::beside;
+    CFileDescriptor m_folder;     // beside: the target's folder
+    std::string m_strName;        // beside: the target's name in it
+    TemporaryFile m_temporary;    // where the content goes (the target itself unless beside)
+    std::size_t m_nFlushed = 0;   // bytes whose way to the disk has been started
+    std::size_t m_nUnflushed = 0; // bytes written behind those
+};
+
+/// Makes svBytes the content of the regular file at strPath (created when missing) through a
+/// CFileReplacement; false, with the old file untouched unless it had to be written in place.
+bool ReplaceFileContents(const std::string& strPath, std::string_view svBytes);

@@ -1,0 +1,59 @@
+#include "ReadFile.h"
+
+#include "Interrupted.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+CReadFile::CReadFile(const std::string& strPath, FileKinds eKinds)
+{
+    if (eKinds == FileKinds::regularOnly)
+    {
+        RegularFileOpening opening = OpenRegularFile(AT_FDCWD, strPath.c_str(), O_RDONLY);
+        m_fd = std::move(opening.fd);
+        m_nError = opening.error;
+        return;
+    }
+    m_fd = OpenAt(AT_FDCWD, strPath.c_str(), O_RDONLY);
+    struct stat st
+    {
+    };
+    if (!m_fd.IsOpen() || ::fstat(m_fd.Get(), &st) != 0)
+        m_nError = errno;
+    else if (S_ISDIR(st.st_mode))
+        m_nError = EISDIR;
+    if (m_nError != 0)
+        m_fd.Close();
+}
+
+std::size_t CReadFile::Read(char* pBuffer, std::size_t nSize)
+{
+    if (!m_fd.IsOpen() || m_nError != 0)
+        return 0;
+    const ssize_t nRead = RetryOnInterrupt([&] { return ::read(m_fd.Get(), pBuffer, nSize); });
+    if (nRead >= 0)
+        return static_cast<std::size_t>(nRead);
+    m_nError = errno;
+    return 0;
+}
+
+FileReadState ReadWholeFile(const std::string& strPath, std::string& strBytes)
+{
+    strBytes.clear();
+    CReadFile file(strPath, FileKinds::regularOnly);
+    if (!file.IsOpen())
+        return file.Error() == ENOENT ? FileReadState::Missing : FileReadState::Unreadable;
+    char buffer[4096];
+    std::size_t nRead = 0;
+    while ((nRead = file.Read(buffer, sizeof buffer)) > 0)
+        strBytes.append(buffer, nRead);
+    if (file.Error() != 0)
+    {
+        strBytes.clear();
+        return FileReadState::Unreadable;
+    }
+    return FileReadState::Read;
+}

@@ -1,0 +1,38 @@
+#include "TemporaryCleanup.h"
+
+#include "Descriptor.h"
+#include "TemporaryFiles.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+void RemoveStaleTemporaries(int folderFd, const std::string& targetName)
+{
+    CFileDescriptor listing = OpenAt(folderFd, ".", O_RDONLY | O_DIRECTORY);
+    DIR* pFolder = listing.IsOpen() ? ::fdopendir(listing.Get()) : nullptr;
+    if (pFolder == nullptr)
+        return;
+    listing.Release(); // closedir closes it
+    while (const dirent* pEntry = ::readdir(pFolder))
+    {
+        const char* name = pEntry->d_name;
+        if (!IsTemporaryName(name, targetName))
+            continue;
+        const CFileDescriptor file = OpenAt(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+        struct stat opened
+        {
+        };
+        struct stat named
+        {
+        };
+        if (file.IsOpen() && ::flock(file.Get(), LOCK_EX | LOCK_NB) == 0 &&
+            ::fstat(file.Get(), &opened) == 0 && S_ISREG(opened.st_mode) &&
+            ::fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
+            ::unlinkat(folderFd, name, 0);
+    }
+    ::closedir(pFolder);
+}
