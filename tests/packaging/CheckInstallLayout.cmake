@@ -23,6 +23,7 @@ set(expected
   bin/quorvane
   bin/quorvane-cli
   share/applications/${APP_ID}.desktop
+  share/icons/hicolor/scalable/apps/${APP_ID}.svg
   share/man/man1/quorvane-cli.1
   share/metainfo/${APP_ID}.metainfo.xml
   ${VIDEO_MODULE})
@@ -58,6 +59,25 @@ foreach(size IN LISTS sizes)
   set(dimension "${zeros}${hex_size}")
   if(NOT head STREQUAL "89504e470d0a1a0a0000000d49484452${dimension}${dimension}")
     fail("${png} is not a ${size} x ${size} PNG: ${head}")
+  endif()
+endforeach()
+
+# The scalable icon: an SVG on a square canvas that paints the drawing's six colours.
+set(svg ${root}/share/icons/hicolor/scalable/apps/${APP_ID}.svg)
+file(READ ${svg} svg_text)
+set(square FALSE)
+if(svg_text MATCHES "^<\\?xml[^>]*>[ \n]*<svg xmlns=\"http://www.w3.org/2000/svg\"[^>]* viewBox=\"0 0 ([0-9.]+) ([0-9.]+)\"")
+  if(CMAKE_MATCH_1 STREQUAL CMAKE_MATCH_2 AND svg_text MATCHES "</svg>\n$")
+    set(square TRUE)
+  endif()
+endif()
+if(NOT square)
+  fail("${svg} is not a square SVG image:\n${svg_text}")
+endif()
+foreach(colour 0000ff ff0000 00ff00 00ffff c0c0c0 ff00ff)
+  string(FIND "${svg_text}" "fill=\"#${colour}\"" at)
+  if(at EQUAL -1)
+    fail("${svg} paints nothing in #${colour}:\n${svg_text}")
   endif()
 endforeach()
 
