@@ -52,6 +52,8 @@ class TestThemeIcons : public QObject
 private slots:
     void sameDesign_data();
     void sameDesign();
+    void windowCarriesLargerRenderings_data();
+    void windowCarriesLargerRenderings();
 };
 
 void TestThemeIcons::sameDesign_data()
@@ -108,6 +110,27 @@ void TestThemeIcons::sameDesign()
     QVERIFY2(nCompared > size * size / 4, qPrintable(QString::number(nCompared)));
     QVERIFY(nClear > 0);
     QVERIFY(nSmooth > size);
+}
+
+void TestThemeIcons::windowCarriesLargerRenderings_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::newRow("48") << 48;
+    QTest::newRow("64") << 64;
+    QTest::newRow("128") << 128;
+    QTest::newRow("256") << 256;
+}
+
+void TestThemeIcons::windowCarriesLargerRenderings()
+{
+    QFETCH(int, size);
+    const QIcon icon = ConverterIcon();
+    QVERIFY(icon.availableSizes().contains(QSize(32, 32)));
+    QVERIFY(icon.availableSizes().contains(QSize(size, size)));
+    // Compared as the screen gets them: premultiplied, as pixmaps hold them.
+    const QImage shown =
+        icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(shown, ThemeImage(size).convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 QTEST_MAIN(TestThemeIcons)
