@@ -18,7 +18,7 @@ ensure_packages() {
 # video's frame rate.
 QUORVANE_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libcli11-dev qt6-base-dev libgl-dev
     libavformat-dev python3 help2man dpkg-dev file)
-# The validators judge the installed desktop entry and metainfo; clang-format and clang-tidy keep
-# the style.
+# The validators judge the installed desktop entry and metainfo, lintian the Debian package;
+# clang-format and clang-tidy keep the style.
 QUORVANE_TEST_PACKAGES=(libgtest-dev libgmock-dev clang libclang-rt-14-dev desktop-file-utils
-    appstream clang-format clang-tidy)
+    appstream lintian clang-format clang-tidy)

@@ -1,6 +1,6 @@
-# Builds the Debian package from the build into a fresh folder and checks its control fields
-# and that it holds what the install lays out.
-# cmake -DBUILD_DIR= -DWORK_DIR= -DVERSION_LABEL= -P <this>
+# Builds the Debian package from the build into a fresh folder, checks its control fields, that
+# it holds what the install lays out and says its version throughout, and lets lintian judge it.
+# cmake -DBUILD_DIR= -DWORK_DIR= -DVERSION_LABEL= -DAPP_ID= -DLINTIAN= -P <this>
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -56,10 +56,39 @@ foreach(library libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 libc6)
 endforeach()
 
 execute_process(COMMAND dpkg-deb -c ${debs} OUTPUT_VARIABLE listing)
-foreach(path ./usr/bin/quorvane ./usr/bin/quorvane-cli ./usr/share/man/man1/quorvane-cli.1
-    ./usr/share/icons/hicolor/256x256/apps/ ./usr/share/applications/ ./usr/share/metainfo/)
+foreach(path ./usr/bin/quorvane ./usr/bin/quorvane-cli ./usr/share/man/man1/quorvane-cli.1.gz
+    ./usr/share/man/man1/quorvane.1.gz ./usr/share/doc/quorvane/copyright
+    ./usr/share/doc/quorvane/changelog.gz ./usr/share/icons/hicolor/256x256/apps/
+    ./usr/share/icons/hicolor/scalable/apps/ ./usr/share/applications/ ./usr/share/metainfo/)
   string(FIND "${listing}" " ${path}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the package lacks ${path}:\n${listing}")
   endif()
 endforeach()
+
+# The changelog's entry and the metainfo's release name the package's version.
+set(unpacked ${WORK_DIR}/unpacked)
+execute_process(COMMAND dpkg-deb -x ${debs} ${unpacked} COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND gzip -dc ${unpacked}/usr/share/doc/quorvane/changelog.gz
+  OUTPUT_VARIABLE changelog COMMAND_ERROR_IS_FATAL ANY)
+if(NOT changelog MATCHES "^quorvane \\(([^)]+)\\) " OR NOT CMAKE_MATCH_1 STREQUAL version)
+  message(FATAL_ERROR "the changelog's entry is not version ${version}:\n${changelog}")
+endif()
+file(READ ${unpacked}/usr/share/metainfo/${APP_ID}.metainfo.xml metainfo)
+string(REGEX MATCHALL "<release [^>]*>" releases "${metainfo}")
+if(NOT releases MATCHES "^<release version=\"([^\"]+)\" date=\"[0-9]+-[0-9]+-[0-9]+\"/>$"
+    OR NOT CMAKE_MATCH_1 STREQUAL version)
+  message(FATAL_ERROR "the metainfo's releases are not version ${version}: ${releases}")
+endif()
+
+# lintian: no error and no warning; what it only notes is shown.
+if(NOT LINTIAN)
+  message(FATAL_ERROR "lintian not found: install lintian")
+endif()
+execute_process(COMMAND ${LINTIAN} --display-info --tag-display-limit 0 ${debs}
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+string(REGEX MATCHALL "(^|\n)[EW]: [^\n]*" faults "${out}")
+if(NOT rc EQUAL 0 OR faults)
+  message(FATAL_ERROR "lintian (${rc}):\n${out}")
+endif()
+message(STATUS "lintian:\n${out}")

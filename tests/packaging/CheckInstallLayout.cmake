@@ -23,7 +23,11 @@ set(expected
   bin/quorvane
   bin/quorvane-cli
   share/applications/${APP_ID}.desktop
-  share/man/man1/quorvane-cli.1
+  share/doc/quorvane/changelog.gz
+  share/doc/quorvane/copyright
+  share/icons/hicolor/scalable/apps/${APP_ID}.svg
+  share/man/man1/quorvane-cli.1.gz
+  share/man/man1/quorvane.1.gz
   share/metainfo/${APP_ID}.metainfo.xml
   ${VIDEO_MODULE})
 foreach(size IN LISTS sizes)
@@ -61,6 +65,39 @@ foreach(size IN LISTS sizes)
   endif()
 endforeach()
 
+# The scalable icon: an SVG on a square canvas that paints the drawing's six colours.
+set(svg ${root}/share/icons/hicolor/scalable/apps/${APP_ID}.svg)
+file(READ ${svg} svg_text)
+set(square FALSE)
+if(svg_text MATCHES "^<\\?xml[^>]*>[ \n]*<svg xmlns=\"http://www.w3.org/2000/svg\"[^>]* viewBox=\"0 0 ([0-9.]+) ([0-9.]+)\"")
+  if(CMAKE_MATCH_1 STREQUAL CMAKE_MATCH_2 AND svg_text MATCHES "</svg>\n$")
+    set(square TRUE)
+  endif()
+endif()
+if(NOT square)
+  fail("${svg} is not a square SVG image:\n${svg_text}")
+endif()
+foreach(colour 0000ff ff0000 00ff00 00ffff c0c0c0 ff00ff)
+  string(FIND "${svg_text}" "fill=\"#${colour}\"" at)
+  if(at EQUAL -1)
+    fail("${svg} paints nothing in #${colour}:\n${svg_text}")
+  endif()
+endforeach()
+
+# Manual pages and the changelog are compressed without a name or time (gzip -n), so the same
+# text gives the same bytes; each page is a page.
+foreach(gz share/man/man1/quorvane-cli.1.gz share/man/man1/quorvane.1.gz
+    share/doc/quorvane/changelog.gz)
+  file(READ ${root}/${gz} head HEX LIMIT 8)
+  if(NOT head STREQUAL "1f8b080000000000")
+    fail("${gz} is not gzip data without a name and time: ${head}")
+  endif()
+  execute_process(COMMAND gzip -dc ${root}/${gz} RESULT_VARIABLE rc OUTPUT_VARIABLE text)
+  if(NOT rc EQUAL 0 OR (gz MATCHES "/man1/" AND NOT text MATCHES "(^|\n)\\.TH "))
+    fail("${gz} does not unpack to a manual page (${rc}):\n${text}")
+  endif()
+endforeach()
+
 set(desktop ${root}/share/applications/${APP_ID}.desktop)
 file(STRINGS ${desktop} desktop_lines)
 foreach(line "Exec=quorvane %f" "Icon=${APP_ID}" "Terminal=false" "MimeType=application/x-subrip;")
@@ -71,7 +108,9 @@ endforeach()
 set(metainfo ${root}/share/metainfo/${APP_ID}.metainfo.xml)
 file(READ ${metainfo} metainfo_text)
 foreach(part "<id>${APP_ID}</id>" "<launchable type=\"desktop-id\">${APP_ID}.desktop</launchable>"
-    "<binary>quorvane</binary>" "<binary>quorvane-cli</binary>")
+    "<binary>quorvane</binary>" "<binary>quorvane-cli</binary>"
+    "<metadata_license>CC0-1.0</metadata_license>"
+    "<project_license>GPL-3.0-or-later</project_license>")
   string(FIND "${metainfo_text}" "${part}" at)
   if(at EQUAL -1)
     fail("${metainfo} lacks ${part}")
