@@ -2,7 +2,13 @@
 // (cp, then sync of the copy: the conversion flushes its output to the disk too): wall and CPU
 // time and peak memory of each, and their ratios. Prints; asserts nothing.
 //
-//   quorvane-bench [RECORDS] [RUNS]     (defaults: 1000000 records, 5 runs each)
+//   quorvane-bench [RECORDS] [RUNS] [--cli-options OPTIONS] [--lines-of TEXT]
+//
+// Defaults: 1000000 records, 5 runs each. --cli-options also times quorvane-cli with OPTIONS
+// against it without them; --lines-of makes each record's text one line of TEXT repeated to
+// 1020 bytes (default then 48000 records, about 50 MB), such as the "<" of hostile markup.
+
+#include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -10,7 +16,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,9 +79,25 @@ std::string Clock(long nMillis)
     return sz;
 }
 
-/// A SubRip file of nRecords records, two text lines each, CR LF line ends.
-void Generate(const fs::path& path, long nRecords)
+// The longest line a subtitle's text holds, with a little room to spare.
+constexpr std::size_t kLongLine = 1020;
+
+/// strPiece repeated to kLongLine bytes, the last copy cut where the line is full.
+std::string LongLine(const std::string& strPiece)
 {
+    std::string strLine;
+    while (strLine.size() < kLongLine)
+        strLine += strPiece;
+    strLine.resize(kLongLine);
+    return strLine;
+}
+
+/// A SubRip file of nRecords records, CR LF line ends: each record's text is strText, or two
+/// short lines when it is empty.
+void Generate(const fs::path& path, long nRecords, const std::string& strText)
+{
+    const std::string strRecordText =
+        (strText.empty() ? std::string("Hello there\r\nmy friend") : strText) + "\r\n\r\n";
     std::ofstream file(path, std::ios::binary);
     std::string strChunk;
     for (long i = 1; i <= nRecords; ++i)
@@ -81,7 +105,7 @@ void Generate(const fs::path& path, long nRecords)
         // Times stay below 100 hours, the two-digit limit of a timing line.
         const long nStart = i * 300 % (99L * 3600000L);
         strChunk += std::to_string(i) + "\r\n" + Clock(nStart) + " --> " + Clock(nStart + 250) +
-                    "\r\nHello there\r\nmy friend\r\n\r\n";
+                    "\r\n" + strRecordText;
         if (strChunk.size() > (1 << 20))
         {
             file << strChunk;
@@ -116,22 +140,65 @@ std::optional<Measure> Repeat(const std::vector<std::string>& args, int nRuns)
     result.fCpuSeconds = Median(cpu);
     return result;
 }
+
+/// The words of strText, split at blanks.
+std::vector<std::string> Words(const std::string& strText)
+{
+    std::istringstream stream(strText);
+    std::vector<std::string> words;
+    for (std::string strWord; stream >> strWord;)
+        words.push_back(strWord);
+    return words;
+}
+
+void PrintRow(int nNameWidth, const std::string& strName, const Measure& measure)
+{
+    std::printf("%-*s %10.1f %10.1f %16.1f\n", nNameWidth, strName.c_str(),
+                measure.fSeconds * 1000.0, measure.fCpuSeconds * 1000.0,
+                static_cast<double>(measure.nPeakKiB) / 1024.0);
+}
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
 {
-    const long nRecords = argc > 1 ? std::atol(argv[1]) : 1000000;
-    const int nRuns = argc > 2 ? std::atoi(argv[2]) : 5;
-    if (nRecords <= 0 || nRuns <= 0)
+    CLI::App app("Times quorvane-cli on a generated SubRip file against a durable copy of it.",
+                 "quorvane-bench");
+    long nRecords = 1000000;
+    int nRuns = 5;
+    std::string strCliOptions;
+    std::string strLinesOf;
+    const CLI::Option* pRecords = app.add_option("RECORDS", nRecords,
+                                                 "records in the generated file (1000000, or 48000 "
+                                                 "with --lines-of)")
+                                      ->check(CLI::Range(1L, std::numeric_limits<long>::max()));
+    app.add_option("RUNS", nRuns, "timed runs of each program")
+        ->check(CLI::Range(1, std::numeric_limits<int>::max()))
+        ->capture_default_str();
+    app.add_option("--cli-options", strCliOptions,
+                   "options given to quorvane-cli, split at blanks; it is then timed with and "
+                   "without them");
+    app.add_option("--lines-of", strLinesOf,
+                   "each record's text is one line of TEXT repeated to 1020 bytes ('<' gives "
+                   "hostile markup)")
+        ->check(
+            CLI::Validator([](const std::string& strValue)
+                           { return strValue.empty() ? "needs a value that is not empty" : ""; },
+                           "TEXT"));
+    try
     {
-        std::fprintf(stderr, "usage: quorvane-bench [RECORDS] [RUNS]\n");
-        return 2;
+        app.parse(argc, argv);
     }
+    catch (const CLI::ParseError& error)
+    {
+        return app.exit(error) == 0 ? 0 : 2;
+    }
+    if (pRecords->count() == 0 && !strLinesOf.empty())
+        nRecords = 48000;
 
     const fs::path dir = fs::temp_directory_path() / ("quorvane-bench-" + std::to_string(getpid()));
     fs::create_directories(dir);
     const fs::path source = dir / "source.srt";
-    Generate(source, nRecords);
+    Generate(source, nRecords, strLinesOf.empty() ? std::string() : LongLine(strLinesOf));
     const double fMiB = static_cast<double>(fs::file_size(source)) / (1024.0 * 1024.0);
 
     // One untimed pass of each warms the page cache.
@@ -140,23 +207,38 @@ int main(int argc, char** argv)
         "sh", "-c", "cp \"$1\" \"$2\" && sync \"$2\"", "sh", source.string(), strCopy};
     const std::vector<std::string> convert = {
         QUORVANE_CLI, "-r", "23.976", "-o", (dir / "out.txt").string(), source.string()};
+    std::vector<std::string> convertWithOptions = Words(strCliOptions);
+    convertWithOptions.insert(convertWithOptions.begin(), convert.begin(), convert.end() - 1);
+    convertWithOptions.push_back(source.string());
+
     const std::optional<Measure> copied = RunChild(copy) ? Repeat(copy, nRuns) : std::nullopt;
     const std::optional<Measure> converted =
         copied && RunChild(convert) ? Repeat(convert, nRuns) : std::nullopt;
+    const std::optional<Measure> convertedWithOptions =
+        converted && !strCliOptions.empty() && RunChild(convertWithOptions)
+            ? Repeat(convertWithOptions, nRuns)
+            : std::nullopt;
     fs::remove_all(dir);
-    if (!converted)
+    if (!converted || (!strCliOptions.empty() && !convertedWithOptions))
         return 1;
 
     std::printf("input: %ld records, %.1f MiB; medians of %d runs\n", nRecords, fMiB, nRuns);
-    std::printf("%-14s %10s %10s %16s\n", "", "wall (ms)", "CPU (ms)", "peak RSS (MiB)");
-    for (const auto& [szName, measure] :
-         {std::pair{"cp + sync", *copied}, std::pair{"quorvane-cli", *converted}})
-        std::printf("%-14s %10.1f %10.1f %16.1f\n", szName, measure.fSeconds * 1000.0,
-                    measure.fCpuSeconds * 1000.0, static_cast<double>(measure.nPeakKiB) / 1024.0);
+    const std::string strWithOptions = "+ " + strCliOptions;
+    const int nNameWidth =
+        convertedWithOptions ? std::max(14, static_cast<int>(strWithOptions.size())) : 14;
+    std::printf("%-*s %10s %10s %16s\n", nNameWidth, "", "wall (ms)", "CPU (ms)", "peak RSS (MiB)");
+    PrintRow(nNameWidth, "cp + sync", *copied);
+    PrintRow(nNameWidth, "quorvane-cli", *converted);
+    if (convertedWithOptions)
+        PrintRow(nNameWidth, strWithOptions, *convertedWithOptions);
     std::printf("quorvane-cli / (cp + sync): wall %.2f, CPU %.2f (target: at most 2; peak under "
                 "16 MiB)\n",
                 converted->fSeconds / copied->fSeconds,
                 converted->fCpuSeconds / copied->fCpuSeconds);
+    if (convertedWithOptions)
+        std::printf("with %s / without: wall %.2f, CPU %.2f (target: at most 2)\n",
+                    strCliOptions.c_str(), convertedWithOptions->fSeconds / converted->fSeconds,
+                    convertedWithOptions->fCpuSeconds / converted->fCpuSeconds);
     std::printf("throughput: %.0f MiB/s\n", fMiB / converted->fSeconds);
 
     return 0;

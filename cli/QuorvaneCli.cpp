@@ -230,7 +230,9 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
     bool bMarkup = false;
     app.add_flag("--markup", bMarkup,
                  "SubRip tags <i>, <b>, <u> and <font color> that cover whole lines become "
-                 "MicroDVD codes (<i>Hi</i> gives {y:i}Hi); tags over part of a line are dropped");
+                 "MicroDVD codes (<i>Hi</i> gives {y:i}Hi); tags over part of a line are dropped; "
+                 "SubStation override blocks are taken out, their \\i1 \\b1 \\u1 (\\i0 ...) "
+                 "counting as <i> <b> <u> (</i> ...): {\\an8}{\\i1}Hi gives {y:i}Hi");
     app.add_option("INPUT", inputs, "SubRip file to convert, - for standard input")->required();
     app.footer("Exit status: 0 when every input was converted, 1 when any conversion reported a "
                "problem, 2 for a usage error.");

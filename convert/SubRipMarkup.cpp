@@ -164,7 +164,16 @@ struct Tag
     std::optional<Colour> colour; // for an opening font tag that names a usable colour
 };
 
-/// The tag whose text between "<" and ">" is strInner, when it is one of those converted.
+std::optional<std::size_t> StyleIndex(char cLetter)
+{
+    const auto* const it = std::find(kStyleLetters.begin(), kStyleLetters.end(), cLetter);
+    if (it == kStyleLetters.end())
+        return std::nullopt;
+    return static_cast<std::size_t>(it - kStyleLetters.begin());
+}
+
+/// The tag whose text between "<" and ">" is strInner, when it is one of those converted. Costs
+/// a few steps when it is none, so that trying it at every "<" stays linear.
 std::optional<Tag> ParseTag(std::string_view strInner)
 {
     const bool bClose = !strInner.empty() && strInner[0] == '/';
@@ -172,10 +181,10 @@ std::optional<Tag> ParseTag(std::string_view strInner)
         strInner.remove_prefix(1);
     if (strInner.size() == 1)
     {
-        for (std::size_t nStyle = 0; nStyle < kStyleLetters.size(); ++nStyle)
-            if (AsciiLower(strInner[0]) == kStyleLetters[nStyle])
-                return Tag{bClose ? Tag::closeStyle : Tag::openStyle, nStyle, std::nullopt};
-        return std::nullopt;
+        const std::optional<std::size_t> nStyle = StyleIndex(AsciiLower(strInner[0]));
+        if (!nStyle)
+            return std::nullopt;
+        return Tag{bClose ? Tag::closeStyle : Tag::openStyle, *nStyle, std::nullopt};
     }
     constexpr std::string_view kFont = "font";
     if (strInner.size() < kFont.size() ||
@@ -189,10 +198,27 @@ std::optional<Tag> ParseTag(std::string_view strInner)
     return Tag{Tag::openFont, 0, FontColour(strRest)};
 }
 
-/// One line of the subtitle with its tags taken out, and what covers all of its characters.
+/// The style tag that one SubStation override stands for (\i1 is <i>, \b0 is </b> ...), when
+/// it is one of those; strOverride is its text behind the backslash.
+std::optional<Tag> OverrideTag(std::string_view strOverride)
+{
+    const std::size_t nFirst = strOverride.find_first_not_of(" \t");
+    if (nFirst == std::string_view::npos)
+        return std::nullopt;
+    strOverride = strOverride.substr(nFirst, strOverride.find_last_not_of(" \t") + 1 - nFirst);
+    if (strOverride.size() != 2 || (strOverride[1] != '0' && strOverride[1] != '1'))
+        return std::nullopt;
+    const std::optional<std::size_t> nStyle = StyleIndex(strOverride[0]);
+    if (!nStyle)
+        return std::nullopt;
+    return Tag{strOverride[1] == '1' ? Tag::openStyle : Tag::closeStyle, *nStyle, std::nullopt};
+}
+
+/// One line of the subtitle with its tags taken out: where its text ends in the text of all
+/// lines, and what covers all of its characters.
 struct Line
 {
-    std::string strText;
+    std::size_t nTextEnd = 0;
     bool bHasText = false;
     unsigned nStyles = kAllStyles; // a bit for each style in kStyleLetters
     std::optional<Colour> colour;
@@ -246,76 +272,186 @@ std::string SharedCode(const std::vector<Line>& lines, std::string Line::*pCode)
     strShared[1] = AsciiUpper(strShared[1]);
     return strShared;
 }
-} // namespace
 
-std::string SubRipMarkupToMicroDvd(std::string_view strText)
+/// Reads one subtitle's text once, left to right, into lines of plain text and what covers them.
+class CMarkupPass
 {
-    std::vector<Line> lines(1);
-    std::array<unsigned, kStyleLetters.size()> nOpen{}; // open tags of each style
-    std::vector<std::optional<Colour>> fonts;           // open font tags, innermost last
-
-    std::size_t nPos = 0;
-    while (nPos < strText.size())
+public:
+    explicit CMarkupPass(std::string_view strText) : m_strText(strText)
     {
-        const char c = strText[nPos];
-        if (c == kLineSeparator)
-        {
-            lines.emplace_back();
-            ++nPos;
-            continue;
-        }
-        if (c == '<')
-        {
-            // A tag stands within one line.
-            const std::size_t nEnd = strText.find_first_of(">|", nPos + 1);
-            const std::optional<Tag> tag = nEnd != std::string_view::npos && strText[nEnd] == '>'
-                                               ? ParseTag(strText.substr(nPos + 1, nEnd - nPos - 1))
-                                               : std::nullopt;
-            if (tag)
-            {
-                switch (tag->eKind)
-                {
-                case Tag::openStyle:
-                    ++nOpen[tag->nStyle];
-                    break;
-                case Tag::closeStyle:
-                    if (nOpen[tag->nStyle] > 0)
-                        --nOpen[tag->nStyle];
-                    break;
-                case Tag::openFont:
-                    fonts.push_back(tag->colour);
-                    break;
-                case Tag::closeFont:
-                    if (!fonts.empty())
-                        fonts.pop_back();
-                    break;
-                }
-                nPos = nEnd + 1;
-                continue;
-            }
-        }
-
-        unsigned nActive = 0;
-        for (std::size_t nStyle = 0; nStyle < nOpen.size(); ++nStyle)
-            if (nOpen[nStyle] > 0)
-                nActive |= 1u << nStyle;
-        // A font tag without a usable colour leaves the colour of the one around it.
-        std::optional<Colour> colour;
-        for (auto it = fonts.rbegin(); it != fonts.rend() && !colour; ++it)
-            colour = *it;
-
-        Line& line = lines.back();
-        if (!line.bHasText)
-            line.colour = colour;
-        else if (line.colour != colour)
-            line.colour.reset();
-        line.nStyles &= nActive;
-        line.bHasText = true;
-        line.strText += c;
-        ++nPos;
+        m_strPlain.reserve(strText.size());
     }
 
-    for (Line& line : lines)
+    void Run();
+    std::string Result();
+
+private:
+    enum class Taken
+    {
+        yes,          // taken; the text goes on at m_nTextStart
+        notHere,      // text, but one may start behind it
+        notOnThisLine // text, and so is every other of its kind on the rest of its line
+    };
+
+    std::size_t Find(char c, std::size_t nFrom) const;
+    Taken TakeTag(std::size_t nPos, std::size_t nLineEnd);
+    Taken TakeOverrideBlock(std::size_t nPos, std::size_t nLineEnd);
+    void Apply(const Tag& tag);
+    void EndText(std::size_t nPos);
+
+    std::string_view m_strText;
+    std::size_t m_nTextStart = 0; // where the text not yet added to the current line starts
+    std::string m_strPlain;       // the text of all lines without their tags, one after another
+    std::vector<Line> m_lines = std::vector<Line>(1);
+    std::array<unsigned, kStyleLetters.size()> m_nOpen{}; // open tags of each style
+    // The colour of each open font tag, innermost last; one without a usable colour of its own
+    // carries the colour of the one around it.
+    std::vector<std::optional<Colour>> m_fontColours;
+    // The first ">" behind the last "<" tried, or the end of its line: every later "<" before it
+    // finds the same one, so that "<<<<...>" is not searched again at each "<".
+    std::size_t m_nTagEnd = 0;
+};
+
+// The text is searched for each of "|", "<" and "{" separately, every search starting behind the
+// last one's find (or where a tag or block has ended, or behind a line in which no more can
+// start), so that no byte is looked at twice for one character and the time stays linear in the
+// text's length, however many "<" or "{\" it holds.
+void CMarkupPass::Run()
+{
+    std::size_t nLineEnd = Find(kLineSeparator, 0);
+    std::size_t nLess = Find('<', 0);
+    std::size_t nBrace = Find('{', 0);
+    for (;;)
+    {
+        const std::size_t nPos = std::min({nLineEnd, nLess, nBrace});
+        if (nPos == nLineEnd)
+        {
+            EndText(nPos);
+            m_lines.back().nTextEnd = m_strPlain.size();
+            if (nPos == m_strText.size())
+                return;
+            m_lines.emplace_back();
+            m_nTextStart = nPos + 1;
+            nLineEnd = Find(kLineSeparator, nPos + 1);
+            continue;
+        }
+        const bool bTag = nPos == nLess;
+        std::size_t& nNext = bTag ? nLess : nBrace;
+        switch (bTag ? TakeTag(nPos, nLineEnd) : TakeOverrideBlock(nPos, nLineEnd))
+        {
+        case Taken::yes:
+            if (nLess < m_nTextStart)
+                nLess = Find('<', m_nTextStart);
+            if (nBrace < m_nTextStart)
+                nBrace = Find('{', m_nTextStart);
+            break;
+        case Taken::notHere:
+            nNext = Find(m_strText[nPos], nPos + 1);
+            break;
+        case Taken::notOnThisLine:
+            nNext = Find(m_strText[nPos], nLineEnd);
+            break;
+        }
+    }
+}
+
+/// The position of the first c at or after nFrom, or the text's size.
+std::size_t CMarkupPass::Find(char c, std::size_t nFrom) const
+{
+    return std::min(m_strText.find(c, nFrom), m_strText.size());
+}
+
+/// Takes the tag starting at nPos, when it is one of those converted. A tag stands within one
+/// line.
+CMarkupPass::Taken CMarkupPass::TakeTag(std::size_t nPos, std::size_t nLineEnd)
+{
+    if (nPos >= m_nTagEnd)
+        m_nTagEnd = std::min(Find('>', nPos + 1), nLineEnd);
+    if (m_nTagEnd == nLineEnd)
+        return Taken::notOnThisLine;
+    const std::optional<Tag> tag = ParseTag(m_strText.substr(nPos + 1, m_nTagEnd - nPos - 1));
+    if (!tag)
+        return Taken::notHere;
+    EndText(nPos);
+    Apply(*tag);
+    m_nTextStart = m_nTagEnd + 1;
+    return Taken::yes;
+}
+
+/// Takes the SubStation override block "{\...}" starting at nPos, when it is one. Its style
+/// overrides count as the tags they stand for, every other one is dropped. A block stands
+/// within one line.
+CMarkupPass::Taken CMarkupPass::TakeOverrideBlock(std::size_t nPos, std::size_t nLineEnd)
+{
+    const std::size_t nBody = nPos + 2;
+    if (nBody > nLineEnd || m_strText[nPos + 1] != '\\')
+        return Taken::notHere;
+    const std::size_t nEnd = std::min(Find('}', nBody), nLineEnd);
+    if (nEnd == nLineEnd)
+        return Taken::notOnThisLine;
+    EndText(nPos);
+    std::string_view strBody = m_strText.substr(nBody, nEnd - nBody);
+    for (;;)
+    {
+        const std::size_t nBackslash = strBody.find('\\');
+        if (const std::optional<Tag> tag = OverrideTag(strBody.substr(0, nBackslash)))
+            Apply(*tag);
+        if (nBackslash == std::string_view::npos)
+            break;
+        strBody.remove_prefix(nBackslash + 1);
+    }
+    m_nTextStart = nEnd + 1;
+    return Taken::yes;
+}
+
+void CMarkupPass::Apply(const Tag& tag)
+{
+    switch (tag.eKind)
+    {
+    case Tag::openStyle:
+        ++m_nOpen[tag.nStyle];
+        break;
+    case Tag::closeStyle:
+        if (m_nOpen[tag.nStyle] > 0)
+            --m_nOpen[tag.nStyle];
+        break;
+    case Tag::openFont:
+        m_fontColours.push_back(tag.colour || m_fontColours.empty() ? tag.colour
+                                                                    : m_fontColours.back());
+        break;
+    case Tag::closeFont:
+        if (!m_fontColours.empty())
+            m_fontColours.pop_back();
+        break;
+    }
+}
+
+/// Adds the text of the current line up to before nPos, all of it under the tags open now.
+void CMarkupPass::EndText(std::size_t nPos)
+{
+    if (m_nTextStart == nPos)
+        return;
+    unsigned nActive = 0;
+    for (std::size_t nStyle = 0; nStyle < m_nOpen.size(); ++nStyle)
+        if (m_nOpen[nStyle] > 0)
+            nActive |= 1u << nStyle;
+    const std::optional<Colour> colour =
+        m_fontColours.empty() ? std::nullopt : m_fontColours.back();
+
+    Line& line = m_lines.back();
+    if (!line.bHasText)
+        line.colour = colour;
+    else if (line.colour != colour)
+        line.colour.reset();
+    line.nStyles &= nActive;
+    line.bHasText = true;
+    m_strPlain.append(m_strText.substr(m_nTextStart, nPos - m_nTextStart));
+    m_nTextStart = nPos;
+}
+
+std::string CMarkupPass::Result()
+{
+    for (Line& line : m_lines)
     {
         if (!line.bHasText)
             continue;
@@ -323,20 +459,31 @@ std::string SubRipMarkupToMicroDvd(std::string_view strText)
         if (line.colour)
             line.strColourCode = ColourCode(*line.colour);
     }
-    const std::string strSharedStyle = SharedCode(lines, &Line::strStyleCode);
-    const std::string strSharedColour = SharedCode(lines, &Line::strColourCode);
+    const std::string strSharedStyle = SharedCode(m_lines, &Line::strStyleCode);
+    const std::string strSharedColour = SharedCode(m_lines, &Line::strColourCode);
 
     std::string strResult = strSharedStyle + strSharedColour;
-    for (std::size_t nLine = 0; nLine < lines.size(); ++nLine)
+    strResult.reserve(m_strPlain.size() + m_lines.size() * 24 + 24);
+    std::size_t nTextStart = 0;
+    for (std::size_t nLine = 0; nLine < m_lines.size(); ++nLine)
     {
-        const Line& line = lines[nLine];
+        const Line& line = m_lines[nLine];
         if (nLine > 0)
             strResult += kLineSeparator;
         if (strSharedStyle.empty())
             strResult += line.strStyleCode;
         if (strSharedColour.empty())
             strResult += line.strColourCode;
-        strResult += line.strText;
+        strResult.append(m_strPlain, nTextStart, line.nTextEnd - nTextStart);
+        nTextStart = line.nTextEnd;
     }
     return strResult;
+}
+} // namespace
+
+std::string SubRipMarkupToMicroDvd(std::string_view strText)
+{
+    CMarkupPass pass(strText);
+    pass.Run();
+    return pass.Result();
 }

@@ -1,8 +1,8 @@
 // SubRip markup to MicroDVD codes on arbitrary bytes of one subtitle's text.
 //
 // Beyond "no crash", each input checks: the text keeps its number of lines; a text without "<"
-// comes out unchanged; every line of the result is some MicroDVD codes followed by what is left
-// of the same line of the text with characters taken out, none added or moved.
+// and "{\" comes out unchanged; every line of the result is some MicroDVD codes followed by what is
+// left of the same line of the text with characters taken out, none added or moved.
 
 #include "SubRipMarkup.h"
 
@@ -74,8 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     const std::string_view svText(reinterpret_cast<const char*>(pData), nSize);
     const std::string strResult = SubRipMarkupToMicroDvd(svText);
 
-    if (svText.find('<') == std::string_view::npos)
-        Check(strResult == svText, "a text without tags changed");
+    if (svText.find('<') == std::string_view::npos && svText.find("{\\") == std::string_view::npos)
+        Check(strResult == svText, "a text without tags or override blocks changed");
     const std::vector<std::string_view> textLines = Lines(svText);
     const std::vector<std::string_view> resultLines = Lines(strResult);
     Check(textLines.size() == resultLines.size(), "number of lines changed");

@@ -19,6 +19,14 @@ std::ostream& operator<<(std::ostream& os, const MarkupCase& c)
     return os << c.szName;
 }
 
+std::string Repeated(const std::string& strPiece, int nTimes)
+{
+    std::string strText;
+    for (int i = 0; i < nTimes; ++i)
+        strText += strPiece;
+    return strText;
+}
+
 class MarkupTest : public ::testing::TestWithParam<MarkupCase>
 {
 };
@@ -93,5 +101,58 @@ INSTANTIATE_TEST_SUITE_P(
                    "{Y:b}{c:$0000FF}a|{c:$FF0000}b"},
         MarkupCase{"codes_already_in_text_stay", "{y:i}Hi", "{y:i}Hi"},
         MarkupCase{"bytes_beyond_ascii_stay", "<i>Caf\xE9</i>", "{y:i}Caf\xE9"}),
+    testfiles::CaseName());
+
+// SubStation override blocks, as files made from SubStation subtitles carry them.
+INSTANTIATE_TEST_SUITE_P(
+    OverrideBlocks, MarkupTest,
+    ::testing::Values(
+        MarkupCase{"position_block_removed", "{\\an8}Hello", "Hello"},
+        MarkupCase{"block_with_arguments_removed", "{\\pos(10,20)}Hello", "Hello"},
+        MarkupCase{"italic_line", "{\\i1}Hello{\\i0}", "{y:i}Hello"},
+        MarkupCase{"bold_and_underlined_lines", "{\\b1}a{\\b0}|{\\u1}b{\\u0}", "{y:b}a|{y:u}b"},
+        MarkupCase{"two_styles_in_one_block", "{\\i1\\b1}Hi", "{y:i,b}Hi"},
+        MarkupCase{"style_kept_other_override_dropped", "{\\an8\\i1}Hi{\\i0}", "{y:i}Hi"},
+        MarkupCase{"part_of_line", "Say {\\i1}no{\\i0}", "Say no"},
+        MarkupCase{"open_across_lines", "{\\i1}Hello|world", "{Y:i}Hello|world"},
+        MarkupCase{"closed_on_the_first_line", "{\\u1}Hello{\\u0}|world", "{y:u}Hello|world"},
+        MarkupCase{"closes_a_subrip_tag", "<i>Hello{\\i0}|world", "{y:i}Hello|world"},
+        MarkupCase{"closed_by_a_subrip_tag", "{\\b1}a</b>|b", "{y:b}a|b"},
+        MarkupCase{"inside_a_subrip_tag", "<i>{\\an8}Hello</i>", "{y:i}Hello"},
+        MarkupCase{"opened_twice_closed_once", "{\\i1}a{\\i1}b{\\i0}c", "{y:i}abc"},
+        MarkupCase{"close_without_open", "{\\i0}Hi", "Hi"},
+        MarkupCase{"line_left_empty", "{\\an8}|Hi", "|Hi"},
+        MarkupCase{"empty_block", "{\\}Hi", "Hi"},
+        MarkupCase{"blanks_around_an_override", "{\\i1 }Hi", "{y:i}Hi"},
+        MarkupCase{"other_values_and_names_dropped", "{\\b700\\bord2\\i\\iclip(0,0,9,9)}Hi", "Hi"},
+        MarkupCase{"upper_case_override_dropped", "{\\I1}Hi", "Hi"},
+        MarkupCase{"ends_at_first_brace", "{\\an8{\\b1}Hi}", "{y:b}Hi}"},
+        MarkupCase{"unclosed_is_text", "{\\i1 Hello", "{\\i1 Hello"},
+        MarkupCase{"cut_by_line_end_is_text", "{\\i1|}Hi", "{\\i1|}Hi"},
+        MarkupCase{"brace_without_backslash_is_text", "{an8}Hi", "{an8}Hi"},
+        MarkupCase{"backslash_alone_is_text", "a\\i1 b}", "a\\i1 b}"},
+        MarkupCase{"backslash_at_the_end", "Hi{\\", "Hi{\\"},
+        MarkupCase{"brace_at_the_end", "Hi{", "Hi{"}),
+    testfiles::CaseName());
+
+// Texts that would make a pass that searches again at every "<" or "{\" slow: the results, not the
+// time, are checked here (quorvane-bench measures the time).
+INSTANTIATE_TEST_SUITE_P(
+    Hostile, MarkupTest,
+    ::testing::Values(
+        MarkupCase{"less_than_signs", std::string(1000, '<'), std::string(1000, '<')},
+        MarkupCase{"less_than_signs_before_a_tag", std::string(1000, '<') + "i>Hi</i>",
+                   std::string(999, '<') + "Hi"},
+        MarkupCase{"less_than_signs_then_greater_than", std::string(1000, '<') + ">",
+                   std::string(1000, '<') + ">"},
+        MarkupCase{"less_than_signs_on_many_lines",
+                   "<i>" + std::string(300, '<') + "|" + std::string(300, '<') + "</i>",
+                   "{Y:i}" + std::string(300, '<') + "|" + std::string(300, '<')},
+        MarkupCase{"nested_fonts_without_colour",
+                   "<font color=\"red\">" + std::string(200, '<') + Repeated("<font>", 100) + "a",
+                   "{c:$0000FF}" + std::string(200, '<') + "a"},
+        MarkupCase{"unclosed_blocks", Repeated("{\\", 500), Repeated("{\\", 500)},
+        MarkupCase{"blocks_closed_once_at_the_end", Repeated("{\\", 500) + "i1}Hi", "{y:i}Hi"},
+        MarkupCase{"blocks_and_less_than_signs", Repeated("<{\\", 500) + "i1}Hi", "<Hi"}),
     testfiles::CaseName());
 } // namespace
