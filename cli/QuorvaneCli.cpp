@@ -11,6 +11,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -23,10 +24,16 @@ namespace
 {
 constexpr const char* kStreamName = "-";
 constexpr int kExitOk = 0;
-constexpr int kExitMessage = 1;
+constexpr int kExitProblem = 1;
 constexpr int kExitUsage = 2;
 
-/// The run's host on the command line: the output is fixed beforehand, messages go to standard
+/// The exit status for the problems one run reported: any problem makes the conversion fail.
+int ExitStatus(const std::vector<ProblemKind>& kinds)
+{
+    return kinds.empty() ? kExitOk : kExitProblem;
+}
+
+/// The run's host on the command line: the output is fixed beforehand, problems go to standard
 /// error with the system's reason for a failed file, "-" stands for standard input or output,
 /// and pipes and devices are read and written as they are.
 class CCliHost : public CRunHost
@@ -39,23 +46,20 @@ public:
 
     std::optional<std::string> PromptSavePath(const std::string&) override { return m_strOutput; }
 
-    void ShowMessage(const std::string& strText) override
+    void ReportProblem(const Problem& problem) override
     {
-        m_bSilent = false;
-        std::string strLine = strText;
-        if (!strLine.empty() && strLine.back() == '\n')
-            strLine.pop_back();
-        if (m_nError != 0)
-            strLine += " (" + SystemErrorText(m_nError) + ")";
-        m_nError = 0;
+        m_kinds.push_back(problem.kind);
+        std::string strLine = ProblemSentence(problem);
+        if (problem.nSystemError != 0)
+            strLine += " (" + SystemErrorText(problem.nSystemError) + ")";
         std::fprintf(stderr, "quorvane-cli: %s\n", strLine.c_str());
     }
 
-    std::unique_ptr<CByteSource> OpenSource(const std::string& strPath) override
+    Opened<CByteSource> OpenSource(const std::string& strPath) override
     {
         if (strPath == kStreamName)
-            return std::make_unique<CStdFileSource>(stdin);
-        return OpenDiskSource(strPath, DiskKinds(), &m_nError);
+            return {std::make_unique<CStdFileSource>(stdin)};
+        return CRunHost::OpenSource(strPath);
     }
 
     bool IsSameFile(const std::string& strSource, const std::string& strOutput) override
@@ -64,15 +68,15 @@ public:
                                     StreamPath(strOutput, "/dev/stdout"));
     }
 
-    std::unique_ptr<CByteSink> OpenOutput(const std::string& strPath) override
+    Opened<CByteSink> OpenOutput(const std::string& strPath) override
     {
         if (strPath == kStreamName)
-            return std::make_unique<CStdFileSink>(stdout);
-        return OpenDiskOutput(strPath, DiskKinds(), &m_nError);
+            return {std::make_unique<CStdFileSink>(stdout)};
+        return CRunHost::OpenOutput(strPath);
     }
 
-    /// True when the run said nothing.
-    bool Silent() const { return m_bSilent; }
+    /// The kinds of the problems reported so far, in order.
+    const std::vector<ProblemKind>& Kinds() const { return m_kinds; }
 
 private:
     static std::string StreamPath(const std::string& strPath, const char* szStream)
@@ -81,18 +85,17 @@ private:
     }
 
     std::string m_strOutput;
-    int m_nError = 0; // the last file failure, named in the next message
-    bool m_bSilent = true;
+    std::vector<ProblemKind> m_kinds;
 };
 
 /// A whole decimal number in the 32-bit range, with an optional sign.
-std::optional<std::int32_t> ParseDecimalInt32(std::string_view strText)
+std::optional<std::int32_t> ParseDecimalInt32(std::string_view svText)
 {
-    if (strText.size() > 1 && strText[0] == '+' && strText[1] != '-')
-        strText.remove_prefix(1);
+    if (svText.size() > 1 && svText[0] == '+' && svText[1] != '-')
+        svText.remove_prefix(1);
     std::int32_t nValue = 0;
-    const char* pLast = strText.data() + strText.size();
-    const auto result = std::from_chars(strText.data(), pLast, nValue);
+    const char* pLast = svText.data() + svText.size();
+    const auto result = std::from_chars(svText.data(), pLast, nValue);
     if (result.ec != std::errc() || result.ptr != pLast)
         return std::nullopt;
     return nValue;
@@ -106,15 +109,15 @@ std::string OutputBeside(const std::string& strInput)
     return std::filesystem::path(strInput).replace_extension(".txt").string();
 }
 
-/// Runs one conversion; true when it said nothing.
-bool Convert(ConversionSettings settings, const std::string& strInput, const std::string& strOutput,
-             const ConversionOptions& options)
+/// Runs one conversion; its exit status.
+int Convert(ConversionSettings settings, const std::string& strInput, const std::string& strOutput,
+            const ConversionOptions& options)
 {
     settings.m_strSource = strInput;
     settings.m_strOutput = strOutput;
     CCliHost host(strOutput);
     ConversionRun(settings, host, options);
-    return host.Silent();
+    return ExitStatus(host.Kinds());
 }
 
 /// One file however it is spelt: existing files by their identity, new ones by their full path.
@@ -267,15 +270,15 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
 #ifdef QUORVANE_VIDEO
     // Read once for the whole batch, before any output is touched.
     if (!frameRateFromVideo.Apply(settings.m_strFrameRate))
-        return kExitMessage;
+        return kExitProblem;
 #endif
 
     if (bMarkup)
         options.transformText = SubRipMarkupToMicroDvd;
     // A file grown beyond the size limit is reported like a full disk.
     ReportOversizedWrites();
-    bool bAllSilent = true;
+    int nExit = kExitOk;
     for (std::size_t i = 0; i < inputs.size(); ++i)
-        bAllSilent = Convert(settings, inputs[i], outputs[i], options) && bAllSilent;
-    return bAllSilent ? kExitOk : kExitMessage;
+        nExit = std::max(nExit, Convert(settings, inputs[i], outputs[i], options));
+    return nExit;
 }

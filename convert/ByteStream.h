@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,9 @@ public:
 
     /// True once a read has failed, as opposed to the input having ended.
     virtual bool Failed() const { return false; }
+
+    /// The system's error number of the failed read; 0 when there is none to give.
+    virtual int Error() const { return 0; }
 };
 
 /// A destination for raw bytes; the engine's only view of an output. A sink destroyed without
@@ -29,6 +33,17 @@ public:
 
     /// Flushes and releases the destination; false when that failed. Called at most once.
     virtual bool Close() = 0;
+
+    /// The system's error number of the failed write or close; 0 when there is none to give.
+    virtual int Error() const { return 0; }
+};
+
+/// What an open gives: the stream, or none and the system's error number of the failure (0 when
+/// there is none to give).
+template <class Stream> struct Opened
+{
+    std::unique_ptr<Stream> pStream;
+    int nError = 0;
 };
 
 /// A byte source over memory that the caller keeps alive. A piece size hands the bytes out in

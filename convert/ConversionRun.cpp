@@ -11,14 +11,9 @@
 
 namespace
 {
-std::string PathMessage(const char* szPrefix, const std::string& strPath)
+Problem RecordProblem(ProblemKind kind, const std::string& strSource, std::int32_t nRecord)
 {
-    return szPrefix + strPath + "\n";
-}
-
-std::string RecordMessage(const char* szPrefix, const std::string& strSource, std::int32_t nNumber)
-{
-    return szPrefix + strSource + " subtitle #" + std::to_string(nNumber) + "\n";
+    return {.kind = kind, .strPath = strSource, .nRecord = nRecord};
 }
 
 std::int32_t NextNumber(std::int32_t nNumber)
@@ -28,9 +23,9 @@ std::int32_t NextNumber(std::int32_t nNumber)
 }
 } // namespace
 
-std::unique_ptr<CByteSource> CRunHost::OpenSource(const std::string& strPath)
+Opened<CByteSource> CRunHost::OpenSource(const std::string& strPath)
 {
-    return OpenDiskSource(strPath, m_eDiskKinds);
+    return OpenSourceFile(strPath, m_eDiskKinds);
 }
 
 bool CRunHost::IsSameFile(const std::string& strSource, const std::string& strOutput)
@@ -38,9 +33,9 @@ bool CRunHost::IsSameFile(const std::string& strSource, const std::string& strOu
     return ::IsSameFile(strSource, strOutput);
 }
 
-std::unique_ptr<CByteSink> CRunHost::OpenOutput(const std::string& strPath)
+Opened<CByteSink> CRunHost::OpenOutput(const std::string& strPath)
 {
-    return OpenDiskOutput(strPath, m_eDiskKinds);
+    return OpenOutputFile(strPath, m_eDiskKinds);
 }
 
 void ConversionRun(ConversionSettings& settings, CRunHost& host, const ConversionOptions& options)
@@ -48,19 +43,22 @@ void ConversionRun(ConversionSettings& settings, CRunHost& host, const Conversio
     const FrameRate rate = ParseFrameRate(settings.m_strFrameRate);
     if (!rate.bValid)
     {
-        host.ShowMessage("Invalid frame rate");
+        host.ReportProblem({.kind = ProblemKind::invalidFrameRate});
         return;
     }
 
     // Every source goes through the one decoder, whoever opened it: a byte-order mark is no
     // part of the first record, and UTF-16 and UTF-32 reach the reader as UTF-8.
-    std::unique_ptr<CByteSource> pOpened = host.OpenSource(settings.m_strSource);
-    auto pSource = pOpened ? std::make_unique<CDecodingSource>(std::move(pOpened)) : nullptr;
+    Opened<CByteSource> opened = host.OpenSource(settings.m_strSource);
+    auto pSource =
+        opened.pStream ? std::make_unique<CDecodingSource>(std::move(opened.pStream)) : nullptr;
     CDecodingSource* pDecoding = pSource.get(); // the reader owns it from here on
     CSubRipReader reader;
     if (!reader.Open(std::move(pSource)))
     {
-        host.ShowMessage(PathMessage("File not found: ", settings.m_strSource));
+        host.ReportProblem({.kind = ProblemKind::fileNotFound,
+                            .strPath = settings.m_strSource,
+                            .nSystemError = opened.nError});
         return;
     }
 
@@ -75,14 +73,16 @@ void ConversionRun(ConversionSettings& settings, CRunHost& host, const Conversio
     // Opening the source as the output would empty it before a byte of it was read.
     if (host.IsSameFile(settings.m_strSource, settings.m_strOutput))
     {
-        host.ShowMessage(PathMessage("Can't overwrite the source file: ", settings.m_strOutput));
+        host.ReportProblem({.kind = ProblemKind::sourceIsOutput, .strPath = settings.m_strOutput});
         reader.Close();
         return;
     }
-    std::unique_ptr<CByteSink> pSink = host.OpenOutput(settings.m_strOutput);
-    if (pSink == nullptr)
+    Opened<CByteSink> output = host.OpenOutput(settings.m_strOutput);
+    if (output.pStream == nullptr)
     {
-        host.ShowMessage(PathMessage("Can't write to file: ", settings.m_strOutput));
+        host.ReportProblem({.kind = ProblemKind::cantWrite,
+                            .strPath = settings.m_strOutput,
+                            .nSystemError = output.nError});
         reader.Close();
         return;
     }
@@ -93,7 +93,7 @@ void ConversionRun(ConversionSettings& settings, CRunHost& host, const Conversio
     if (options.bRateHeader)
         layout.strFirstLine = "{1}{1}" + FrameRateNumberText(rate.fRate);
     layout.transformText = options.transformText;
-    CMicroDvdWriter writer(std::move(pSink), std::move(layout));
+    CMicroDvdWriter writer(std::move(output.pStream), std::move(layout));
 
     SubtitleRecord record;
     ReadResult result = readOk;
@@ -111,23 +111,29 @@ void ConversionRun(ConversionSettings& settings, CRunHost& host, const Conversio
     switch (result)
     {
     case readBadNumber:
-        host.ShowMessage(
-            RecordMessage("Invalid format: ", settings.m_strSource, NextNumber(record.nNumber)));
+        host.ReportProblem(RecordProblem(ProblemKind::invalidFormat, settings.m_strSource,
+                                         NextNumber(record.nNumber)));
         break;
     case readBadTiming:
-        host.ShowMessage(RecordMessage("Invalid format: ", settings.m_strSource, record.nNumber));
+        host.ReportProblem(
+            RecordProblem(ProblemKind::invalidFormat, settings.m_strSource, record.nNumber));
         break;
     case readTextTooLong:
-        host.ShowMessage(RecordMessage("Text too long: ", settings.m_strSource, record.nNumber));
+        host.ReportProblem(
+            RecordProblem(ProblemKind::textTooLong, settings.m_strSource, record.nNumber));
         break;
     case readError:
-        host.ShowMessage(PathMessage("Can't read file: ", settings.m_strSource));
+        host.ReportProblem({.kind = ProblemKind::cantRead,
+                            .strPath = settings.m_strSource,
+                            .nSystemError = pDecoding->Error()});
         break;
     case readOk:
     case readEnd:
         break;
     }
     if (!writer.Close())
-        host.ShowMessage(PathMessage("Can't write to file: ", settings.m_strOutput));
+        host.ReportProblem({.kind = ProblemKind::cantWrite,
+                            .strPath = settings.m_strOutput,
+                            .nSystemError = writer.Error()});
     reader.Close();
 }

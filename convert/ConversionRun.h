@@ -4,13 +4,14 @@
 #include "ConversionSettings.h"
 #include "FileSystem.h"
 #include "MicroDvdWriter.h"
+#include "Problem.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 
 /// What a conversion run needs from the program that starts it: the user's choice of the output,
-/// the display of its messages, and its files, which are on disk unless a host says otherwise.
+/// someone to tell its problems, and its files, which are on disk unless a host says otherwise.
 class CRunHost
 {
 public:
@@ -20,18 +21,18 @@ public:
     /// confirmed full path, or nothing when the user cancelled.
     virtual std::optional<std::string> PromptSavePath(const std::string& strInitialName) = 0;
 
-    /// Shows one message to the user and returns when it has been dismissed.
-    virtual void ShowMessage(const std::string& strText) = 0;
+    /// Tells of one problem as the run meets it; the run goes on when it returns.
+    virtual void ReportProblem(const Problem& problem) = 0;
 
-    /// Opens the source for reading; null when it cannot be opened for any reason.
-    virtual std::unique_ptr<CByteSource> OpenSource(const std::string& strPath);
+    /// Opens the source for reading; no source when it cannot be opened for any reason.
+    virtual Opened<CByteSource> OpenSource(const std::string& strPath);
 
     /// True when the output path names the source itself, however it is spelt.
     virtual bool IsSameFile(const std::string& strSource, const std::string& strOutput);
 
-    /// Starts the output; null when it cannot be written for any reason. Its Close puts the new
+    /// Starts the output; no sink when it cannot be written for any reason. Its Close puts the new
     /// content in place whole; dropped unclosed, it leaves the old file as it was.
-    virtual std::unique_ptr<CByteSink> OpenOutput(const std::string& strPath);
+    virtual Opened<CByteSink> OpenOutput(const std::string& strPath);
 
 protected:
     /// The files on disk that the default operations accept: regular files alone unless told
@@ -53,7 +54,7 @@ struct ConversionOptions
 };
 
 /// One conversion: checks the frame rate, opens the SubRip source, prompts for the output and
-/// writes one MicroDVD line per record, with the options' additions. Everything it has to say
-/// goes to the host; of the settings it changes m_strOutput alone.
+/// writes one MicroDVD line per record, with the options' additions. Every problem goes to the
+/// host as it is met; of the settings the run changes m_strOutput alone.
 void ConversionRun(ConversionSettings& settings, CRunHost& host,
                    const ConversionOptions& options = {});

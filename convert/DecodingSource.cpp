@@ -46,6 +46,11 @@ bool CDecodingSource::Failed() const
     return m_pInner->Failed();
 }
 
+int CDecodingSource::Error() const
+{
+    return m_pInner->Error();
+}
+
 std::size_t CDecodingSource::ReadInner(char* pBuffer, std::size_t nSize)
 {
     if (m_bInnerEnded)

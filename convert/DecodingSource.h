@@ -23,6 +23,7 @@ public:
 
     std::size_t Read(char* pBuffer, std::size_t nSize) override;
     bool Failed() const override;
+    int Error() const override;
 
 private:
     enum class Encoding

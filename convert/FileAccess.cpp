@@ -2,61 +2,45 @@
 
 namespace
 {
-void Report(int* pnError, int nError)
-{
-    if (pnError != nullptr && nError != 0)
-        *pnError = nError;
-}
-
 class CDiskSource : public CByteSource
 {
 public:
-    CDiskSource(const std::string& strPath, FileKinds eKinds, int* pnError)
-        : m_file(strPath, eKinds), m_pnError(pnError)
-    {
-        Report(m_pnError, m_file.Error());
-    }
+    CDiskSource(const std::string& strPath, FileKinds eKinds) : m_file(strPath, eKinds) {}
     bool IsOpen() const { return m_file.IsOpen(); }
 
     std::size_t Read(char* pBuffer, std::size_t nSize) override
     {
-        const std::size_t nRead = m_file.Read(pBuffer, nSize);
-        Report(m_pnError, m_file.Error());
-        return nRead;
+        return m_file.Read(pBuffer, nSize);
     }
     bool Failed() const override { return m_file.Error() != 0; }
+    int Error() const override { return m_file.Error(); }
 
 private:
     CReadFile m_file;
-    int* m_pnError;
 };
 
 class CDiskSink : public CByteSink
 {
 public:
-    CDiskSink(const std::string& strPath, FileKinds eKinds, int* pnError)
-        : m_file(strPath, eKinds), m_pnError(pnError)
-    {
-        Report(m_pnError, m_file.Error());
-    }
+    CDiskSink(const std::string& strPath, FileKinds eKinds) : m_file(strPath, eKinds) {}
     bool IsOpen() const { return m_file.IsOpen(); }
 
-    bool Write(const char* pData, std::size_t nSize) override
-    {
-        return m_file.Write(pData, nSize) || Failed();
-    }
-    bool Close() override { return m_file.Commit() || Failed(); }
+    bool Write(const char* pData, std::size_t nSize) override { return m_file.Write(pData, nSize); }
+    bool Close() override { return m_file.Commit(); }
+    int Error() const override { return m_file.Error(); }
 
 private:
-    bool Failed()
-    {
-        Report(m_pnError, m_file.Error());
-        return false;
-    }
-
     CFileReplacement m_file;
-    int* m_pnError;
 };
+
+/// The stream when it opened, its error number when it did not.
+template <class Stream, class DiskStream>
+Opened<Stream> OpenedDisk(std::unique_ptr<DiskStream> pDisk)
+{
+    if (!pDisk->IsOpen())
+        return {nullptr, pDisk->Error()};
+    return {std::move(pDisk), 0};
+}
 } // namespace
 
 // Standard streams are unbuffered here: the engine buffers its own reads and writes in large
@@ -82,20 +66,12 @@ bool CStdFileSink::Close()
     return std::fflush(m_pFile) == 0 && std::ferror(m_pFile) == 0;
 }
 
-std::unique_ptr<CByteSource> OpenDiskSource(const std::string& strPath, FileKinds eKinds,
-                                            int* pnError)
+Opened<CByteSource> OpenSourceFile(const std::string& strPath, FileKinds eKinds)
 {
-    auto pSource = std::make_unique<CDiskSource>(strPath, eKinds, pnError);
-    if (!pSource->IsOpen())
-        return nullptr;
-    return pSource;
+    return OpenedDisk<CByteSource>(std::make_unique<CDiskSource>(strPath, eKinds));
 }
 
-std::unique_ptr<CByteSink> OpenDiskOutput(const std::string& strPath, FileKinds eKinds,
-                                          int* pnError)
+Opened<CByteSink> OpenOutputFile(const std::string& strPath, FileKinds eKinds)
 {
-    auto pSink = std::make_unique<CDiskSink>(strPath, eKinds, pnError);
-    if (!pSink->IsOpen())
-        return nullptr;
-    return pSink;
+    return OpenedDisk<CByteSink>(std::make_unique<CDiskSink>(strPath, eKinds));
 }

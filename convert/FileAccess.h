@@ -33,13 +33,17 @@ private:
     std::FILE* m_pFile;
 };
 
-/// Opens the file at strPath as a source of the given kinds; null when it cannot be opened. The
-/// system's error number of a failed open or read goes to *pnError when given.
-std::unique_ptr<CByteSource> OpenDiskSource(const std::string& strPath, FileKinds eKinds,
-                                            int* pnError = nullptr);
+/// Opens the file at strPath as a source of the given kinds; a failed read gives its error number
+/// through the source's Error.
+Opened<CByteSource> OpenSourceFile(const std::string& strPath, FileKinds eKinds);
+
+/// The source alone, for callers that give no reason: null when it cannot be opened.
+inline std::unique_ptr<CByteSource> OpenDiskSource(const std::string& strPath, FileKinds eKinds)
+{
+    return OpenSourceFile(strPath, eKinds).pStream;
+}
 
 /// Starts replacing the file at strPath (see CFileReplacement): Close puts the new content in
-/// place whole; a sink destroyed unclosed leaves the old file as it was. Null when it cannot be
-/// started. The system's error number of a failure goes to *pnError when given.
-std::unique_ptr<CByteSink> OpenDiskOutput(const std::string& strPath, FileKinds eKinds,
-                                          int* pnError = nullptr);
+/// place whole; a sink destroyed unclosed leaves the old file as it was. A failed write or close
+/// gives its error number through the sink's Error.
+Opened<CByteSink> OpenOutputFile(const std::string& strPath, FileKinds eKinds);

@@ -26,12 +26,12 @@ std::optional<std::string> FrameRateTextForRate(std::int32_t nNumerator, std::in
     // Compared in whole thousandths, exactly: a preset's leading number has three decimals at
     // most, and |n/d - p/1000| <= 1/1000 is |1000 n - p d| <= d.
     const std::int64_t nDen = nDenominator;
-    for (const std::string_view strPreset : kFrameRatePresets)
+    for (const std::string_view svPreset : kFrameRatePresets)
     {
         const std::int64_t nPresetThousandths =
-            std::llround(static_cast<double>(ParseFrameRate(strPreset).fRate) * 1000.0);
+            std::llround(static_cast<double>(ParseFrameRate(svPreset).fRate) * 1000.0);
         if (std::llabs(1000 * std::int64_t{nNumerator} - nPresetThousandths * nDen) <= nDen)
-            return std::string(strPreset);
+            return std::string(svPreset);
     }
     return FrameRateNumberText(static_cast<double>(nNumerator) / static_cast<double>(nDen));
 }

@@ -29,7 +29,10 @@ CMicroDvdWriter::~CMicroDvdWriter() = default;
 void CMicroDvdWriter::Flush()
 {
     if (!m_bFailed && m_nUsed > 0 && !m_pSink->Write(m_pBuffer.get(), m_nUsed))
+    {
         m_bFailed = true;
+        m_nError = m_pSink->Error();
+    }
     m_nUsed = 0;
 }
 
@@ -105,6 +108,8 @@ bool CMicroDvdWriter::Close()
     Flush();
     // After a failed write the sink is dropped unclosed, so that nothing cut short is put in place.
     const bool bClosed = !m_bFailed && m_pSink->Close();
+    if (!m_bFailed && !bClosed)
+        m_nError = m_pSink->Error();
     m_pSink.reset();
     return bClosed;
 }

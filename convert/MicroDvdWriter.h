@@ -11,7 +11,7 @@
 #include <string_view>
 
 /// Maps a record's text to the text written for it.
-using TextTransform = std::function<std::string(std::string_view strText)>;
+using TextTransform = std::function<std::string(std::string_view svText)>;
 
 /// What a MicroDVD output holds beyond the plain lines; left empty, the output is the plain one.
 struct MicroDvdLayout
@@ -44,6 +44,9 @@ public:
     /// then the sink is dropped unclosed.
     bool Close();
 
+    /// The sink's error number of the failed write or close; 0 when there is none to give.
+    int Error() const { return m_nError; }
+
 private:
     void Put(std::string_view data);
     void PutInPieces(std::string_view data);
@@ -54,5 +57,6 @@ private:
     std::unique_ptr<char[]> m_pBuffer;
     std::size_t m_nUsed = 0;
     bool m_bFailed = false;
+    int m_nError = 0;
     TextTransform m_transformText;
 };

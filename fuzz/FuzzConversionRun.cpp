@@ -97,29 +97,29 @@ public:
         Check(strInitial == m_strInitialOutput, "prompt not given the last output path");
         return m_fault == Fault::cancel ? std::nullopt : std::optional<std::string>(kOutputPath);
     }
-    void ShowMessage(const std::string& strText) override { m_messages.push_back(strText); }
+    void ReportProblem(const Problem& problem) override { m_problems.push_back(problem); }
 
-    std::unique_ptr<CByteSource> OpenSource(const std::string&) override
+    Opened<CByteSource> OpenSource(const std::string&) override
     {
         ++m_nSourcesOpened;
-        return std::make_unique<CCountedSource>(*this);
+        return {std::make_unique<CCountedSource>(*this)};
     }
     bool IsSameFile(const std::string&, const std::string&) override
     {
         return m_fault == Fault::sameFile;
     }
-    std::unique_ptr<CByteSink> OpenOutput(const std::string&) override
+    Opened<CByteSink> OpenOutput(const std::string&) override
     {
         ++m_nOutputsOpened;
         if (m_fault == Fault::outputRefused)
-            return nullptr;
-        return std::make_unique<CCountedSink>(*this);
+            return {nullptr, EACCES};
+        return {std::make_unique<CCountedSink>(*this)};
     }
 
     std::string m_strOutput = kOldOutput; // what is in place
     std::string m_strWritten;             // what the run wrote, in place or not
     std::vector<std::size_t> m_writeEnds; // the written size after each write
-    std::vector<std::string> m_messages;
+    std::vector<Problem> m_problems;
     int m_nPrompts = 0;
     int m_nSourcesOpened = 0;
     int m_nOutputsOpened = 0;
@@ -198,7 +198,7 @@ struct RunResult
     std::string strOutput; // what is in place after the run
     std::string strWritten;
     std::vector<std::size_t> writeEnds;
-    std::vector<std::string> messages;
+    std::vector<Problem> problems;
     std::string strOutputSetting;
     bool bSourceOpened = false;
     bool bOutputOpened = false;
@@ -214,7 +214,7 @@ RunResult Run(const ConversionSettings& settings, std::string_view source, std::
     ConversionRun(runSettings, files);
     Check(files.m_nOpen == 0, "a file left open");
     Check(files.m_nPrompts <= 1, "prompted more than once");
-    result.messages = std::move(files.m_messages);
+    result.problems = std::move(files.m_problems);
     result.strWritten = std::move(files.m_strWritten);
     Check(files.m_nSourcesOpened <= 1 && files.m_nOutputsOpened <= 1, "a file opened twice");
     result.strOutput = std::move(files.m_strOutput);
@@ -455,12 +455,12 @@ void CheckMarkedForm(const ConversionSettings& settings, const std::string& strF
     const RunResult marked = Run(settings, strForm, nPiece);
     Check(marked.strOutput == std::string(kUtf8Mark) + plain.strOutput,
           "a marked form wrote other bytes", szForm);
-    Check(marked.messages == plain.messages, "a marked form said something else", szForm);
+    Check(marked.problems == plain.problems, "a marked form said something else", szForm);
 }
 
-std::string Numbered(const char* szPrefix, std::int32_t nNumber)
+Problem AtRecord(ProblemKind kind, std::int32_t nNumber)
 {
-    return std::string(szPrefix) + kSourcePath + " subtitle #" + std::to_string(nNumber) + "\n";
+    return {.kind = kind, .strPath = kSourcePath, .nRecord = nNumber};
 }
 
 /// The frame-rate reader against the C library's, where the two read the same forms: both give
@@ -498,8 +498,8 @@ void CheckRateAgainstLibrary(const std::string& strRate, const FrameRate& rate)
     if (rate.bValid)
         Check(rate.fRate == fLibrary, "rate value differs from strtof", strRate);
 }
-/// What the run must say for the way its reading ended.
-std::vector<std::string> MessagesFor(const Expected& expected)
+/// What the run must report for the way its reading ended.
+std::vector<Problem> ProblemsFor(const Expected& expected)
 {
     switch (expected.final)
     {
@@ -507,14 +507,14 @@ std::vector<std::string> MessagesFor(const Expected& expected)
         return {};
     case readBadNumber:
         return {
-            Numbered("Invalid format: ",
+            AtRecord(ProblemKind::invalidFormat,
                      static_cast<std::int32_t>(static_cast<std::uint32_t>(expected.nNumber) + 1u))};
     case readBadTiming:
-        return {Numbered("Invalid format: ", expected.nNumber)};
+        return {AtRecord(ProblemKind::invalidFormat, expected.nNumber)};
     case readTextTooLong:
-        return {Numbered("Text too long: ", expected.nNumber)};
+        return {AtRecord(ProblemKind::textTooLong, expected.nNumber)};
     case readError:
-        return {std::string("Can't read file: ") + kSourcePath + "\n"};
+        return {{.kind = ProblemKind::cantRead, .strPath = kSourcePath}};
     case readOk:
         break;
     }
@@ -527,26 +527,27 @@ void CheckFault(const ConversionSettings& settings, float fRate, std::string_vie
                 const RunResult& clean)
 {
     const RunResult faulty = Run(settings, source, nPiece, fault, nFailingWrite, nReadable);
-    const std::string strCantWrite = std::string("Can't write to file: ") + kOutputPath + "\n";
+    const Problem cantWrite{.kind = ProblemKind::cantWrite, .strPath = kOutputPath};
     Check(faulty.bSourceOpened, "source not opened");
     switch (fault)
     {
     case Fault::none:
         return;
     case Fault::cancel:
-        Check(faulty.messages.empty() && !faulty.bOutputOpened &&
+        Check(faulty.problems.empty() && !faulty.bOutputOpened &&
                   faulty.strOutputSetting == settings.m_strOutput,
               "a cancel did more than close the source");
         return;
     case Fault::sameFile:
-        Check(faulty.messages ==
-                      std::vector<std::string>{std::string("Can't overwrite the source file: ") +
-                                               kOutputPath + "\n"} &&
+        Check(faulty.problems == std::vector<Problem>{{.kind = ProblemKind::sourceIsOutput,
+                                                       .strPath = kOutputPath}} &&
                   !faulty.bOutputOpened && faulty.strOutputSetting == kOutputPath,
               "the source confirmed as output was not refused");
         return;
     case Fault::outputRefused:
-        Check(faulty.messages == std::vector<std::string>{strCantWrite} &&
+        Check(faulty.problems == std::vector<Problem>{{.kind = ProblemKind::cantWrite,
+                                                       .strPath = kOutputPath,
+                                                       .nSystemError = EACCES}} &&
                   faulty.strOutputSetting == kOutputPath && faulty.strOutput == kOldOutput,
               "a refused output not reported");
         return;
@@ -558,7 +559,7 @@ void CheckFault(const ConversionSettings& settings, float fRate, std::string_vie
         const Decoded read = ReferenceDecode(source.substr(0, nReadable));
         const Expected expected = ReadExpected(settings, fRate, read.strText, bFails);
         Check(OutputLines(AfterMark(faulty.strOutput, read.bMarked)) == expected.lines &&
-                  faulty.messages == MessagesFor(expected),
+                  faulty.problems == ProblemsFor(expected),
               "a read failure not handled as the reader reports it");
         // Unless a 0x1A mark ended the input first, a failure is never a quiet end.
         Check(!bFails || read.strText.find('\x1A') != std::string::npos ||
@@ -568,9 +569,9 @@ void CheckFault(const ConversionSettings& settings, float fRate, std::string_vie
     }
     case Fault::commitFails:
     {
-        std::vector<std::string> expected = clean.messages;
-        expected.push_back(strCantWrite);
-        Check(faulty.messages == expected && faulty.strWritten == clean.strOutput,
+        std::vector<Problem> expected = clean.problems;
+        expected.push_back(cantWrite);
+        Check(faulty.problems == expected && faulty.strWritten == clean.strOutput,
               "a failed commit not reported after everything else");
         Check(faulty.strOutput == kOldOutput, "a failed commit did not keep the old output");
         return;
@@ -578,7 +579,7 @@ void CheckFault(const ConversionSettings& settings, float fRate, std::string_vie
     case Fault::writeFails:
         if (static_cast<std::size_t>(nFailingWrite) > clean.writeEnds.size())
         {
-            Check(faulty.messages == clean.messages && faulty.strOutput == clean.strOutput,
+            Check(faulty.problems == clean.problems && faulty.strOutput == clean.strOutput,
                   "a write that never came changed the run");
             return;
         }
@@ -589,11 +590,11 @@ void CheckFault(const ConversionSettings& settings, float fRate, std::string_vie
                       0, nFailingWrite == 1 ? 0 : clean.writeEnds[nFailingWrite - 2]),
               "a failed write lost or added bytes");
         Check(faulty.strOutput == kOldOutput, "a failed write did not keep the old output");
-        Check(!faulty.messages.empty() && faulty.messages.back() == strCantWrite,
+        Check(!faulty.problems.empty() && faulty.problems.back() == cantWrite,
               "a failed write not reported last");
-        Check(faulty.messages.size() == 1 ||
-                  (faulty.messages.size() == 2 && clean.messages.size() == 1 &&
-                   faulty.messages.front() == clean.messages.front()),
+        Check(faulty.problems.size() == 1 ||
+                  (faulty.problems.size() == 2 && clean.problems.size() == 1 &&
+                   faulty.problems.front() == clean.problems.front()),
               "a failed write said something the run did not");
         return;
     }
@@ -622,7 +623,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     const RunResult whole = Run(settings, strSource, strSource.size() + 1);
     if (!rate.bValid)
     {
-        Check(whole.messages == std::vector<std::string>{"Invalid frame rate"},
+        Check(whole.problems == std::vector<Problem>{{.kind = ProblemKind::invalidFrameRate}},
               "invalid rate not reported alone");
         Check(!whole.bSourceOpened && !whole.bOutputOpened &&
                   whole.strOutputSetting == settings.m_strOutput,
@@ -638,13 +639,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     Check(OutputLines(AfterMark(whole.strOutput, decoded.bMarked)) == expected.lines,
           "output lines differ from the records read");
 
-    const std::vector<std::string> messages = MessagesFor(expected);
-    Check(whole.messages == messages, "message does not match the outcome");
+    const std::vector<Problem> problems = ProblemsFor(expected);
+    Check(whole.problems == problems, "message does not match the outcome");
 
     // Same input, other pieces: the same bytes and the same words.
     const RunResult pieces = Run(settings, strSource, nPiece);
     Check(pieces.strOutput == whole.strOutput, "a second run wrote other bytes");
-    Check(pieces.messages == whole.messages, "a second run said something else");
+    Check(pieces.problems == whole.problems, "a second run said something else");
 
     if (!decoded.bMarked)
     {

@@ -228,9 +228,9 @@ void CConverterDlg::RunConversion()
             return m_dlg.m_userInteraction.ChooseFile(&m_dlg, request);
         }
         // The texts name paths, so they are the system's bytes as well.
-        void ShowMessage(const std::string& strText) override
+        void ReportProblem(const Problem& problem) override
         {
-            m_dlg.MessageBox(StringFromPathBytes(strText), MessageIcon::None);
+            m_dlg.MessageBox(StringFromPathBytes(ProblemWindowText(problem)), MessageIcon::None);
         }
 
     private:

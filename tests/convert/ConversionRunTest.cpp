@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <future>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -28,10 +30,12 @@ namespace fs = std::filesystem;
 
 constexpr const char* kTiming = "00:00:01,000 --> 00:00:02,000";
 
-/// A run's messages, and the initial names its prompt was given.
+/// A run's problems, and the initial names its prompt was given. The system's error numbers are
+/// the file layer's choice: they are kept apart, so that a case can say whether there is one.
 struct RunLog
 {
-    std::vector<std::string> messages;
+    std::vector<Problem> problems; // with nSystemError 0
+    std::vector<int> errors;       // each problem's system error number
     std::vector<std::string> prompts;
 };
 
@@ -39,7 +43,15 @@ RunLog RunOnDisk(ConversionSettings& settings, const std::optional<std::string>&
 {
     testhosts::CRecordingHost host(confirmed);
     ConversionRun(settings, host);
-    return {host.m_messages, host.m_prompts};
+    RunLog log{host.m_problems, {}, host.m_prompts};
+    for (Problem& problem : log.problems)
+        log.errors.push_back(std::exchange(problem.nSystemError, 0));
+    return log;
+}
+
+Problem About(ProblemKind kind, const std::string& strPath, std::int32_t nRecord = 0)
+{
+    return {.kind = kind, .strPath = strPath, .nRecord = nRecord};
 }
 
 ConversionSettings Settings(const std::string& strSource, const char* szRate = "25 (PAL)",
@@ -53,11 +65,12 @@ ConversionSettings Settings(const std::string& strSource, const char* szRate = "
     return settings;
 }
 
-std::string WithPath(std::string strText, const std::string& strPath)
+/// A problem with the source, whose path a case does not know beforehand.
+struct SourceProblem
 {
-    const std::size_t nAt = strText.find("%s");
-    return nAt == std::string::npos ? strText : strText.replace(nAt, 2, strPath);
-}
+    ProblemKind kind;
+    std::int32_t nRecord;
+};
 
 // Whole runs on files: the source is a fixture file or, when short, inline bytes.
 struct RunCase
@@ -67,7 +80,7 @@ struct RunCase
     std::string strSource;
     std::int32_t nOffset;
     std::string strOutput;
-    const char* szMessage; // %s stands for the source path; null for none
+    std::optional<SourceProblem> problem;
 };
 
 std::ostream& operator<<(std::ostream& os, const RunCase& c)
@@ -79,7 +92,7 @@ class RunFilesTest : public ::testing::TestWithParam<RunCase>
 {
 };
 
-TEST_P(RunFilesTest, WritesOutputAndMessage)
+TEST_P(RunFilesTest, WritesOutputAndReportsProblem)
 {
     const RunCase& c = GetParam();
     CTempDir dir;
@@ -96,42 +109,44 @@ TEST_P(RunFilesTest, WritesOutputAndMessage)
     EXPECT_EQ(log.prompts, std::vector<std::string>{"previous.txt"});
     EXPECT_EQ(settings.m_strOutput, strOutput);
     EXPECT_EQ(ReadBytes(strOutput), c.strOutput);
-    std::vector<std::string> expected;
-    if (c.szMessage != nullptr)
-        expected.push_back(WithPath(c.szMessage, source.string()));
-    EXPECT_EQ(log.messages, expected);
+    std::vector<Problem> expected;
+    if (c.problem)
+        expected.push_back(About(c.problem->kind, source.string(), c.problem->nRecord));
+    EXPECT_EQ(log.problems, expected);
+    EXPECT_EQ(log.errors, std::vector<int>(expected.size(), 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, RunFilesTest,
     ::testing::Values(RunCase{"two_records", "two_records.srt", "", 0,
-                              "{25}{87}Hello|world\r\n{1500}{1551}Bye\r\n", nullptr},
+                              "{25}{87}Hello|world\r\n{1500}{1551}Bye\r\n", std::nullopt},
                       RunCase{"two_records_offset_one_second", "two_records.srt", "", 10,
-                              "{50}{112}Hello|world\r\n{1525}{1576}Bye\r\n", nullptr},
+                              "{50}{112}Hello|world\r\n{1525}{1576}Bye\r\n", std::nullopt},
                       RunCase{"bad_number_at_4", "bad_number_at_4.srt", "", 0,
                               "{25}{50}One\r\n{75}{100}Two\r\n{125}{150}Three\r\n",
-                              "Invalid format: %s subtitle #4\n"},
+                              SourceProblem{ProblemKind::invalidFormat, 4}},
                       RunCase{"bad_timing_at_12", "bad_timing_at_12.srt", "", 0,
                               "{25}{50}Ten\r\n{75}{100}Eleven\r\n",
-                              "Invalid format: %s subtitle #12\n"},
-                      RunCase{"empty", "empty.srt", "", 0, "", nullptr},
-                      RunCase{"blank_lines_alone", "blank_lines.srt", "", 0, "", nullptr},
+                              SourceProblem{ProblemKind::invalidFormat, 12}},
+                      RunCase{"empty", "empty.srt", "", 0, "", std::nullopt},
+                      RunCase{"blank_lines_alone", "blank_lines.srt", "", 0, "", std::nullopt},
                       RunCase{"cut_after_timing", "cut_after_timing.srt", "", 0,
-                              "{25}{50}First\r\n{75}{100}\r\n", nullptr},
+                              "{25}{50}First\r\n{75}{100}\r\n", std::nullopt},
                       RunCase{"no_final_line_end", "no_final_line_end.srt", "", 0,
-                              "{25}{50}First\r\n{75}{100}Last line, no line end\r\n", nullptr},
+                              "{25}{50}First\r\n{75}{100}Last line, no line end\r\n", std::nullopt},
                       RunCase{"first_record_without_number", nullptr, "Hello\n", 0, "",
-                              "Invalid format: %s subtitle #1\n"},
+                              SourceProblem{ProblemKind::invalidFormat, 1}},
                       RunCase{"bad_number_after_largest_number", nullptr,
                               std::string("2147483647\n") + kTiming + "\nA\n\nx\n", 0,
-                              "{25}{50}A\r\n", "Invalid format: %s subtitle #-2147483648\n"},
+                              "{25}{50}A\r\n",
+                              SourceProblem{ProblemKind::invalidFormat, -2147483647 - 1}},
                       RunCase{"text_too_long", nullptr,
                               std::string("1\n") + kTiming + "\nA\n\n7\n" + kTiming + "\n" +
                                   std::string(1100, 'x') + "\n\n3\n" + kTiming + "\nC\n",
-                              0, "{25}{50}A\r\n", "Text too long: %s subtitle #7\n"},
+                              0, "{25}{50}A\r\n", SourceProblem{ProblemKind::textTooLong, 7}},
                       RunCase{"bytes_pass_unchanged", nullptr,
                               std::string("1\n") + kTiming + "\n\xE9t\xE9\rB\r\n\xC3\xA9\n", 0,
-                              "{25}{50}\xE9t\xE9\rB|\xC3\xA9\r\n", nullptr}),
+                              "{25}{50}\xE9t\xE9\rB|\xC3\xA9\r\n", std::nullopt}),
     testfiles::CaseName());
 
 /// ASCII text as UTF-16 BE, without a mark.
@@ -153,28 +168,28 @@ constexpr const char* kMarkedOutput = "\xEF\xBB\xBF{25}{87}Gr\xC3\xBC\xC3\x9F"
 INSTANTIATE_TEST_SUITE_P(
     Marked, RunFilesTest,
     ::testing::Values(
-        RunCase{"utf8", "marked_utf8.srt", "", 0, kMarkedOutput, nullptr},
-        RunCase{"utf16le", "marked_utf16le.srt", "", 0, kMarkedOutput, nullptr},
-        RunCase{"utf16be", "marked_utf16be.srt", "", 0, kMarkedOutput, nullptr},
-        RunCase{"utf32le", "marked_utf32le.srt", "", 0, kMarkedOutput, nullptr},
+        RunCase{"utf8", "marked_utf8.srt", "", 0, kMarkedOutput, std::nullopt},
+        RunCase{"utf16le", "marked_utf16le.srt", "", 0, kMarkedOutput, std::nullopt},
+        RunCase{"utf16be", "marked_utf16be.srt", "", 0, kMarkedOutput, std::nullopt},
+        RunCase{"utf32le", "marked_utf32le.srt", "", 0, kMarkedOutput, std::nullopt},
         RunCase{"utf16_odd_length", "odd_length_utf16le.srt", "", 0,
-                "\xEF\xBB\xBF{25}{50}Odd\xEF\xBF\xBD\r\n", nullptr},
-        RunCase{"utf8_mark_alone", nullptr, "\xEF\xBB\xBF", 0, "\xEF\xBB\xBF", nullptr},
-        RunCase{"utf16_mark_alone", nullptr, "\xFE\xFF", 0, "\xEF\xBB\xBF", nullptr},
+                "\xEF\xBB\xBF{25}{50}Odd\xEF\xBF\xBD\r\n", std::nullopt},
+        RunCase{"utf8_mark_alone", nullptr, "\xEF\xBB\xBF", 0, "\xEF\xBB\xBF", std::nullopt},
+        RunCase{"utf16_mark_alone", nullptr, "\xFE\xFF", 0, "\xEF\xBB\xBF", std::nullopt},
         RunCase{"first_record_without_number", nullptr, "\xEF\xBB\xBFHello\n", 0, "\xEF\xBB\xBF",
-                "Invalid format: %s subtitle #1\n"},
+                SourceProblem{ProblemKind::invalidFormat, 1}},
         RunCase{"utf16_unpaired_surrogates", nullptr,
                 "\xFE\xFF" + Utf16Be(std::string("1\n") + kTiming + "\nA") + "\xD8\x3D" +
                     Utf16Be("B") + std::string("\xDE\x00", 2) + Utf16Be("\n"),
                 0,
                 "\xEF\xBB\xBF{25}{50}A\xEF\xBF\xBD"
                 "B\xEF\xBF\xBD\r\n",
-                nullptr},
+                std::nullopt},
         RunCase{"utf16_end_of_input_character", nullptr,
                 "\xFE\xFF" + Utf16Be(std::string("1\n") + kTiming +
                                      "\nA\x1A"
                                      "B\n"),
-                0, "\xEF\xBB\xBF{25}{50}A\r\n", nullptr},
+                0, "\xEF\xBB\xBF{25}{50}A\r\n", std::nullopt},
         RunCase{"mark_in_text_is_text", nullptr,
                 std::string("1\n") + kTiming +
                     "\nA\xEF\xBB\xBF"
@@ -182,17 +197,17 @@ INSTANTIATE_TEST_SUITE_P(
                 0,
                 "{25}{50}A\xEF\xBB\xBF"
                 "B\r\n",
-                nullptr},
+                std::nullopt},
         RunCase{"mark_behind_a_blank_line_is_text", nullptr,
                 std::string("\n\xEF\xBB\xBF"
                             "1\n") +
                     kTiming + "\nA\n",
-                0, "", "Invalid format: %s subtitle #1\n"},
+                0, "", SourceProblem{ProblemKind::invalidFormat, 1}},
         RunCase{"utf8_mark_twice", nullptr,
                 std::string("\xEF\xBB\xBF\xEF\xBB\xBF"
                             "1\n") +
                     kTiming + "\nA\n",
-                0, "\xEF\xBB\xBF", "Invalid format: %s subtitle #1\n"}),
+                0, "\xEF\xBB\xBF", SourceProblem{ProblemKind::invalidFormat, 1}}),
     testfiles::CaseName());
 
 TEST(Run, InvalidRateStopsBeforeAnyFile)
@@ -202,7 +217,8 @@ TEST(Run, InvalidRateStopsBeforeAnyFile)
         SCOPED_TRACE(szRate);
         ConversionSettings settings = Settings("/no/such/source.srt", szRate);
         const RunLog log = RunOnDisk(settings, "/no/such/out.txt");
-        EXPECT_EQ(log.messages, std::vector<std::string>{"Invalid frame rate"});
+        EXPECT_EQ(log.problems, std::vector<Problem>{{.kind = ProblemKind::invalidFrameRate}});
+        EXPECT_EQ(log.errors, std::vector<int>{0});
         EXPECT_TRUE(log.prompts.empty());
         EXPECT_EQ(settings.m_strOutput, "previous.txt");
     }
@@ -216,8 +232,9 @@ TEST(Run, SourceThatCannotBeOpenedStopsBeforeThePrompt)
         SCOPED_TRACE(source);
         ConversionSettings settings = Settings(source.string());
         const RunLog log = RunOnDisk(settings, (dir / "out.txt").string());
-        EXPECT_EQ(log.messages,
-                  std::vector<std::string>{"File not found: " + source.string() + "\n"});
+        EXPECT_EQ(log.problems,
+                  std::vector<Problem>{About(ProblemKind::fileNotFound, source.string())});
+        EXPECT_NE(log.errors.at(0), 0) << "the system's reason was lost";
         EXPECT_TRUE(log.prompts.empty());
         EXPECT_EQ(settings.m_strOutput, "previous.txt");
         EXPECT_FALSE(fs::exists(dir / "out.txt"));
@@ -229,14 +246,14 @@ TEST(Run, CancelLeavesEarlierOutputUntouched)
     CTempDir dir;
     const std::string strOutput = (dir / "out.txt").string();
     ConversionSettings settings = Settings(Fixture("convert", "two_records.srt").string());
-    ASSERT_TRUE(RunOnDisk(settings, strOutput).messages.empty());
+    ASSERT_TRUE(RunOnDisk(settings, strOutput).problems.empty());
     const std::string strFirst = ReadBytes(strOutput);
     ASSERT_FALSE(strFirst.empty());
 
     settings.m_nOffset = 10;
     const RunLog log = RunOnDisk(settings, std::nullopt);
     EXPECT_EQ(log.prompts, std::vector<std::string>{strOutput});
-    EXPECT_TRUE(log.messages.empty());
+    EXPECT_TRUE(log.problems.empty());
     EXPECT_EQ(settings.m_strOutput, strOutput);
     EXPECT_EQ(ReadBytes(strOutput), strFirst);
 }
@@ -250,8 +267,9 @@ TEST(Run, OutputThatCannotBeWrittenIsReportedAndKept)
         SCOPED_TRACE(output);
         ConversionSettings settings = Settings(Fixture("convert", "two_records.srt").string());
         const RunLog log = RunOnDisk(settings, output.string());
-        EXPECT_EQ(log.messages,
-                  std::vector<std::string>{"Can't write to file: " + output.string() + "\n"});
+        EXPECT_EQ(log.problems,
+                  std::vector<Problem>{About(ProblemKind::cantWrite, output.string())});
+        EXPECT_NE(log.errors.at(0), 0) << "the system's reason was lost";
         EXPECT_EQ(settings.m_strOutput, output.string());
     }
 }
@@ -272,15 +290,16 @@ TEST(Run, SourceConfirmedAsOutputIsRefused)
         SCOPED_TRACE(output);
         ConversionSettings settings = Settings(source.string());
         const RunLog log = RunOnDisk(settings, output.string());
-        EXPECT_EQ(log.messages, std::vector<std::string>{
-                                    "Can't overwrite the source file: " + output.string() + "\n"});
+        EXPECT_EQ(log.problems,
+                  std::vector<Problem>{About(ProblemKind::sourceIsOutput, output.string())});
+        EXPECT_EQ(log.errors, std::vector<int>{0});
         EXPECT_EQ(settings.m_strOutput, output.string());
         EXPECT_EQ(ReadBytes(source), strBefore);
     }
 }
 
 // The default host reads and writes regular files alone, without ever waiting on another
-// program: a pipe, a socket, a device or a folder is refused at once with the usual message.
+// program: a pipe, a socket, a device or a folder is refused at once as the usual problem.
 TEST(Run, DefaultHostRefusesFilesThatAreNotRegularWithoutWaiting)
 {
     CTempDir dir;
@@ -298,16 +317,16 @@ TEST(Run, DefaultHostRefusesFilesThatAreNotRegularWithoutWaiting)
     {
         fs::path source;
         fs::path output;
-        const char* szMessage;
+        ProblemKind kind;
         std::size_t nPrompts;
     } cases[] = {
-        {fifo, dir / "out.txt", "File not found: ", 0},
-        {socketPath, dir / "out.txt", "File not found: ", 0},
-        {"/dev/zero", dir / "out.txt", "File not found: ", 0},
-        {dir.Path(), dir / "out.txt", "File not found: ", 0},
-        {source, fifo, "Can't write to file: ", 1},
-        {source, "/dev/null", "Can't write to file: ", 1},
-        {source, dir.Path(), "Can't write to file: ", 1},
+        {fifo, dir / "out.txt", ProblemKind::fileNotFound, 0},
+        {socketPath, dir / "out.txt", ProblemKind::fileNotFound, 0},
+        {"/dev/zero", dir / "out.txt", ProblemKind::fileNotFound, 0},
+        {dir.Path(), dir / "out.txt", ProblemKind::fileNotFound, 0},
+        {source, fifo, ProblemKind::cantWrite, 1},
+        {source, "/dev/null", ProblemKind::cantWrite, 1},
+        {source, dir.Path(), ProblemKind::cantWrite, 1},
     };
     for (const auto& c : cases)
     {
@@ -324,7 +343,9 @@ TEST(Run, DefaultHostRefusesFilesThatAreNotRegularWithoutWaiting)
             ADD_FAILURE() << "the run waited on another program";
         }
         const std::string strNamed = c.nPrompts == 0 ? c.source.string() : c.output.string();
-        EXPECT_EQ(host.m_messages, std::vector<std::string>{c.szMessage + strNamed + "\n"});
+        ASSERT_EQ(host.m_problems.size(), 1u);
+        EXPECT_EQ(host.m_problems[0].kind, c.kind);
+        EXPECT_EQ(host.m_problems[0].strPath, strNamed);
         EXPECT_EQ(host.m_prompts.size(), c.nPrompts);
     }
     close(nSocket);
@@ -345,12 +366,12 @@ public:
     bool m_bCloseFails = false;
     std::vector<std::string> m_events;
 
-    std::unique_ptr<CByteSource> OpenSource(const std::string&) override
+    Opened<CByteSource> OpenSource(const std::string&) override
     {
         m_events.push_back("open source");
         if (!m_bSourceOpens)
-            return nullptr;
-        return std::make_unique<CSource>(*this);
+            return {nullptr, ENOENT};
+        return {std::make_unique<CSource>(*this)};
     }
     bool IsSameFile(const std::string&, const std::string&) override { return m_bSameFile; }
     std::optional<std::string> PromptSavePath(const std::string& strName) override
@@ -358,16 +379,16 @@ public:
         m_events.push_back("prompt " + strName);
         return m_confirmed;
     }
-    void ShowMessage(const std::string& strText) override
+    void ReportProblem(const Problem& problem) override
     {
-        m_events.push_back("message " + strText);
+        m_events.push_back("problem " + Describe(problem));
     }
-    std::unique_ptr<CByteSink> OpenOutput(const std::string&) override
+    Opened<CByteSink> OpenOutput(const std::string&) override
     {
         m_events.push_back("open output");
         if (!m_bOutputOpens)
-            return nullptr;
-        return std::make_unique<CSink>(*this);
+            return {nullptr, EACCES};
+        return {std::make_unique<CSink>(*this)};
     }
 
 private:
@@ -475,11 +496,11 @@ INSTANTIATE_TEST_SUITE_P(
                  true},
         FakeCase{"invalid_rate",
                  [](CFakeFiles&, ConversionSettings& s) { s.m_strFrameRate = "100.5"; },
-                 {"message Invalid frame rate"},
+                 {"problem invalidFrameRate"},
                  false},
         FakeCase{"source_not_found",
                  [](CFakeFiles& f, ConversionSettings&) { f.m_bSourceOpens = false; },
-                 {"open source", "message File not found: in.srt\n"},
+                 {"open source", "problem fileNotFound in.srt error " + std::to_string(ENOENT)},
                  false},
         FakeCase{"cancelled",
                  [](CFakeFiles&, ConversionSettings& s) { s.m_strOutput = "cancel"; },
@@ -487,34 +508,33 @@ INSTANTIATE_TEST_SUITE_P(
                  false},
         FakeCase{"same_file",
                  [](CFakeFiles& f, ConversionSettings&) { f.m_bSameFile = true; },
-                 {"open source", "prompt previous.txt",
-                  "message Can't overwrite the source file: out.txt\n", "close source"},
+                 {"open source", "prompt previous.txt", "problem sourceIsOutput out.txt",
+                  "close source"},
                  true},
         FakeCase{"output_not_opened",
                  [](CFakeFiles& f, ConversionSettings&) { f.m_bOutputOpens = false; },
                  {"open source", "prompt previous.txt", "open output",
-                  "message Can't write to file: out.txt\n", "close source"},
+                  "problem cantWrite out.txt error " + std::to_string(EACCES), "close source"},
                  true},
         FakeCase{"bad_first_record",
                  [](CFakeFiles& f, ConversionSettings&) { f.m_strSource = "x"; },
                  {"open source", "prompt previous.txt", "open output",
-                  "message Invalid format: in.srt subtitle #1\n", "close output", "close source"},
+                  "problem invalidFormat in.srt #1", "close output", "close source"},
                  true},
         FakeCase{"bad_timing_after_a_record",
                  [](CFakeFiles& f, ConversionSettings&) { f.m_strSource += "\n9\nx"; },
                  {"open source", "prompt previous.txt", "open output",
-                  "message Invalid format: in.srt subtitle #9\n", "write", "close output",
-                  "close source"},
+                  "problem invalidFormat in.srt #9", "write", "close output", "close source"},
                  true},
         FakeCase{"write_fails",
                  [](CFakeFiles& f, ConversionSettings&) { f.m_nFailingWrite = 1; },
                  {"open source", "prompt previous.txt", "open output", "write fails", "drop output",
-                  "message Can't write to file: out.txt\n", "close source"},
+                  "problem cantWrite out.txt", "close source"},
                  true},
         FakeCase{"close_fails",
                  [](CFakeFiles& f, ConversionSettings&) { f.m_bCloseFails = true; },
                  {"open source", "prompt previous.txt", "open output", "write",
-                  "close output fails", "message Can't write to file: out.txt\n", "close source"},
+                  "close output fails", "problem cantWrite out.txt", "close source"},
                  true},
         FakeCase{"first_of_many_writes_fails",
                  [](CFakeFiles& f, ConversionSettings&)
@@ -523,7 +543,7 @@ INSTANTIATE_TEST_SUITE_P(
                      f.m_nFailingWrite = 1;
                  },
                  {"open source", "prompt previous.txt", "open output", "write fails", "drop output",
-                  "message Can't write to file: out.txt\n", "close source"},
+                  "problem cantWrite out.txt", "close source"},
                  true},
         FakeCase{"write_fails_midway",
                  [](CFakeFiles& f, ConversionSettings&)
@@ -532,7 +552,7 @@ INSTANTIATE_TEST_SUITE_P(
                      f.m_nFailingWrite = 2;
                  },
                  {"open source", "prompt previous.txt", "open output", "write", "write fails",
-                  "drop output", "message Can't write to file: out.txt\n", "close source"},
+                  "drop output", "problem cantWrite out.txt", "close source"},
                  true},
         FakeCase{"read_fails_between_records",
                  [](CFakeFiles& f, ConversionSettings&)
@@ -553,14 +573,14 @@ public:
         : CRecordingHost("out.txt"), m_strSource(strSource), m_strOutput(strOutput)
     {
     }
-    std::unique_ptr<CByteSource> OpenSource(const std::string&) override
+    Opened<CByteSource> OpenSource(const std::string&) override
     {
-        return std::make_unique<CMemorySource>(m_strSource);
+        return {std::make_unique<CMemorySource>(m_strSource)};
     }
     bool IsSameFile(const std::string&, const std::string&) override { return false; }
-    std::unique_ptr<CByteSink> OpenOutput(const std::string&) override
+    Opened<CByteSink> OpenOutput(const std::string&) override
     {
-        return std::make_unique<CStringSink>(m_strOutput);
+        return {std::make_unique<CStringSink>(m_strOutput)};
     }
 
 private:
@@ -575,7 +595,7 @@ TEST(Run, WholeConversionInMemory)
     CMemoryFiles memory(strSource, strOutput);
     ConversionSettings settings = Settings("in.srt", "30");
     ConversionRun(settings, memory);
-    EXPECT_TRUE(memory.m_messages.empty());
+    EXPECT_TRUE(memory.m_problems.empty());
     EXPECT_EQ(strOutput, "{30}{60}Some subtitle text\r\n"
                          "{30}{60}Some subtitle text\r\n"
                          "{30}{60}Some subtitle text\r\n");
@@ -589,7 +609,7 @@ struct OptionsCase
     bool bRateHeader;
     bool bTransform; // brackets the text and ends it with an LF of its own
     std::string strOutput;
-    std::vector<std::string> messages;
+    std::vector<Problem> problems;
 };
 
 std::ostream& operator<<(std::ostream& os, const OptionsCase& c)
@@ -614,7 +634,7 @@ TEST_P(RunOptionsTest, AddsToTheOutput)
         { return "[" + std::string(svText) + "]\n"; };
     ConversionRun(settings, memory, options);
     EXPECT_EQ(strOutput, c.strOutput);
-    EXPECT_EQ(memory.m_messages, c.messages);
+    EXPECT_EQ(memory.m_problems, c.problems);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -641,7 +661,7 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     false,
                     "{1}{1}23.976\r\n",
-                    {"Invalid format: in.srt subtitle #1\n"}},
+                    {{.kind = ProblemKind::invalidFormat, .strPath = "in.srt", .nRecord = 1}}},
         OptionsCase{"transform_in_text_mode",
                     "1\n00:00:01,000 --> 00:00:02,000\nA\nb\n\n2\n00:00:03,000 --> "
                     "00:00:04,000\n\n",

@@ -5,13 +5,38 @@
 #include "ConversionRun.h"
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
+
+/// A problem in a few words, for event logs and failure reports: the kind, the path, and the
+/// record, line and system error number where they are not 0.
+inline std::string Describe(const Problem& problem)
+{
+    static constexpr const char* kKindNames[] = {
+        "invalidFrameRate", "fileNotFound",  "sourceIsOutput", "cantWrite",
+        "cantRead",         "invalidFormat", "textTooLong"};
+    std::string strText = kKindNames[static_cast<int>(problem.kind)];
+    if (!problem.strPath.empty())
+        strText += " " + problem.strPath;
+    if (problem.nRecord != 0)
+        strText += " #" + std::to_string(problem.nRecord);
+    if (problem.nLine != 0)
+        strText += " line " + std::to_string(problem.nLine);
+    if (problem.nSystemError != 0)
+        strText += " error " + std::to_string(problem.nSystemError);
+    return strText;
+}
+
+inline void PrintTo(const Problem& problem, std::ostream* pStream)
+{
+    *pStream << Describe(problem);
+}
 
 namespace testhosts
 {
 /// Confirms m_confirmed at the prompt (or cancels when it is empty) and records the prompts'
-/// initial names and the messages.
+/// initial names and the problems.
 class CRecordingHost : public CRunHost
 {
 public:
@@ -25,10 +50,10 @@ public:
         m_prompts.push_back(strInitialName);
         return m_confirmed;
     }
-    void ShowMessage(const std::string& strText) override { m_messages.push_back(strText); }
+    void ReportProblem(const Problem& problem) override { m_problems.push_back(problem); }
 
     std::optional<std::string> m_confirmed;
     std::vector<std::string> m_prompts;
-    std::vector<std::string> m_messages;
+    std::vector<Problem> m_problems;
 };
 } // namespace testhosts

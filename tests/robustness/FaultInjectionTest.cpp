@@ -1,4 +1,4 @@
-// Faults at the file boundary, on real files: whatever fails, the run ends with its message, no
+// Faults at the file boundary, on real files: whatever fails, the run ends with its problem, no
 // file stays open, the source is left as it was, and the output is either the old one or the
 // run's whole result, with no temporary file beside it.
 
@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -96,20 +98,20 @@ public:
             fs::remove_all(m_vanishing);
         return CRecordingHost::PromptSavePath(strInitialName);
     }
-    std::unique_ptr<CByteSource> OpenSource(const std::string& strPath) override
+    Opened<CByteSource> OpenSource(const std::string& strPath) override
     {
-        auto pFile = CRecordingHost::OpenSource(strPath);
-        if (pFile == nullptr)
-            return nullptr;
-        return std::make_unique<CFailingSource>(std::move(pFile), m_fault.nSourceReadable);
+        auto file = CRecordingHost::OpenSource(strPath);
+        if (file.pStream == nullptr)
+            return file;
+        return {std::make_unique<CFailingSource>(std::move(file.pStream), m_fault.nSourceReadable)};
     }
-    std::unique_ptr<CByteSink> OpenOutput(const std::string& strPath) override
+    Opened<CByteSink> OpenOutput(const std::string& strPath) override
     {
-        auto pFile = CRecordingHost::OpenOutput(strPath);
-        if (pFile == nullptr)
-            return nullptr;
-        return std::make_unique<CFailingSink>(std::move(pFile), m_fault.nFailingWrite,
-                                              m_fault.bCloseFails);
+        auto file = CRecordingHost::OpenOutput(strPath);
+        if (file.pStream == nullptr)
+            return file;
+        return {std::make_unique<CFailingSink>(std::move(file.pStream), m_fault.nFailingWrite,
+                                               m_fault.bCloseFails)};
     }
 
 private:
@@ -130,9 +132,9 @@ constexpr const char* kOldOutput = "{1}{2}The output of an earlier run\r\n";
 
 enum class Kept
 {
-    Exact,  ///< the output holds strOutput
-    Old,    ///< the output holds what it held before the run
-    Nothing ///< no output file
+    exact,  ///< the output holds strOutput
+    old,    ///< the output holds what it held before the run
+    nothing ///< no output file
 };
 
 struct FaultCase
@@ -140,7 +142,8 @@ struct FaultCase
     const char* szName;
     std::string strSource;
     Fault fault;
-    const char* szMessage; // "%s" stands for the source path, "%o" for the output's; null: none
+    std::optional<ProblemKind> problem; // cantRead names the source, cantWrite the output
+    bool bSystemReason;                 // the problem carries the system's error number
     Kept kept;
     std::string strOutput;
 };
@@ -150,19 +153,11 @@ std::ostream& operator<<(std::ostream& os, const FaultCase& c)
     return os << c.szName;
 }
 
-std::string Expand(std::string strText, const std::string& strSource, const std::string& strOutput)
-{
-    for (const auto& [szMark, strPath] : {std::pair("%s", strSource), std::pair("%o", strOutput)})
-        if (const std::size_t nAt = strText.find(szMark); nAt != std::string::npos)
-            strText.replace(nAt, 2, strPath);
-    return strText;
-}
-
 class FaultInjectionTest : public ::testing::TestWithParam<FaultCase>
 {
 };
 
-TEST_P(FaultInjectionTest, EndsWithItsMessageAndClosesEverything)
+TEST_P(FaultInjectionTest, EndsWithItsProblemAndClosesEverything)
 {
     const FaultCase& c = GetParam();
     CTempDir dir;
@@ -184,19 +179,24 @@ TEST_P(FaultInjectionTest, EndsWithItsMessageAndClosesEverything)
     EXPECT_EQ(OpenDescriptors(), nOpenBefore) << "a file was left open";
     EXPECT_EQ(ReadBytes(source), c.strSource) << "the source changed";
     EXPECT_EQ(settings.m_strOutput, strOutput);
-    std::vector<std::string> expected;
-    if (c.szMessage != nullptr)
-        expected.push_back(Expand(c.szMessage, source.string(), strOutput));
-    EXPECT_EQ(host.m_messages, expected);
+    std::vector<Problem> expected;
+    if (c.problem)
+        expected.push_back(
+            {.kind = *c.problem,
+             .strPath = *c.problem == ProblemKind::cantRead ? source.string() : strOutput});
+    std::vector<Problem> problems = host.m_problems;
+    for (Problem& problem : problems)
+        EXPECT_EQ(std::exchange(problem.nSystemError, 0) != 0, c.bSystemReason);
+    EXPECT_EQ(problems, expected);
     switch (c.kept)
     {
-    case Kept::Exact:
+    case Kept::exact:
         EXPECT_EQ(ReadBytes(strOutput), c.strOutput);
         break;
-    case Kept::Old:
+    case Kept::old:
         EXPECT_EQ(ReadBytes(strOutput), kOldOutput);
         break;
-    case Kept::Nothing:
+    case Kept::nothing:
         EXPECT_FALSE(fs::exists(strOutput));
         break;
     }
@@ -215,26 +215,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A read error is reported, and the record it cuts short is not written.
         FaultCase{"read_fails_inside_text", kTwoRecords,
-                  Fault{.nSourceReadable = kTwoRecords.find("lo world")}, "Can't read file: %s\n",
-                  Kept::Exact, ""},
+                  Fault{.nSourceReadable = kTwoRecords.find("lo world")}, ProblemKind::cantRead,
+                  false, Kept::exact, ""},
         FaultCase{"read_fails_inside_timing_line", kTwoRecords,
-                  Fault{.nSourceReadable = kTwoRecords.find("0:02,000")}, "Can't read file: %s\n",
-                  Kept::Exact, ""},
+                  Fault{.nSourceReadable = kTwoRecords.find("0:02,000")}, ProblemKind::cantRead,
+                  false, Kept::exact, ""},
         FaultCase{"read_fails_after_second_number", kTwoRecords,
                   Fault{.nSourceReadable = kTwoRecords.find("\n", kTwoRecords.find("\n2") + 1)},
-                  "Can't read file: %s\n", Kept::Exact, "{25}{50}Hello world\r\n"},
+                  ProblemKind::cantRead, false, Kept::exact, "{25}{50}Hello world\r\n"},
         FaultCase{"read_fails_between_records", kTwoRecords,
-                  Fault{.nSourceReadable = kTwoRecords.find("2\n")}, "Can't read file: %s\n",
-                  Kept::Exact, "{25}{50}Hello world\r\n"},
+                  Fault{.nSourceReadable = kTwoRecords.find("2\n")}, ProblemKind::cantRead, false,
+                  Kept::exact, "{25}{50}Hello world\r\n"},
         FaultCase{"output_folder_vanishes", kTwoRecords, Fault{.bFolderVanishes = true},
-                  "Can't write to file: %o\n", Kept::Nothing, ""},
+                  ProblemKind::cantWrite, true, Kept::nothing, ""},
         FaultCase{"first_write_fails", ManyRecords(), Fault{.nFailingWrite = 1},
-                  "Can't write to file: %o\n", Kept::Old, ""},
+                  ProblemKind::cantWrite, false, Kept::old, ""},
         FaultCase{"write_fails_midway", ManyRecords(), Fault{.nFailingWrite = 2},
-                  "Can't write to file: %o\n", Kept::Old, ""},
+                  ProblemKind::cantWrite, false, Kept::old, ""},
         FaultCase{"disk_full_at_close", kTwoRecords, Fault{.bCloseFails = true},
-                  "Can't write to file: %o\n", Kept::Old, ""},
-        FaultCase{"converts", kTwoRecords, Fault{}, nullptr, Kept::Exact,
+                  ProblemKind::cantWrite, false, Kept::old, ""},
+        FaultCase{"converts", kTwoRecords, Fault{}, std::nullopt, false, Kept::exact,
                   "{25}{50}Hello world\r\n{25}{50}Bye\r\n"}),
     [](const auto& info) { return std::string(info.param.szName); });
 
@@ -243,9 +243,9 @@ class CAnyFileHost : public testhosts::CRecordingHost
 {
 public:
     explicit CAnyFileHost(const std::string& strConfirmed) : CRecordingHost(strConfirmed) {}
-    std::unique_ptr<CByteSink> OpenOutput(const std::string& strPath) override
+    Opened<CByteSink> OpenOutput(const std::string& strPath) override
     {
-        return OpenDiskOutput(strPath, FileKinds::any);
+        return OpenOutputFile(strPath, FileKinds::any);
     }
 };
 
@@ -264,7 +264,9 @@ TEST(FaultInjection, FullDeviceClosesEverything)
     ConversionRun(settings, host);
 
     EXPECT_EQ(OpenDescriptors(), nOpenBefore) << "a file was left open";
-    EXPECT_EQ(host.m_messages, std::vector<std::string>{"Can't write to file: /dev/full\n"});
+    const Problem expected{
+        .kind = ProblemKind::cantWrite, .strPath = "/dev/full", .nSystemError = ENOSPC};
+    EXPECT_EQ(host.m_problems, std::vector<Problem>{expected});
     EXPECT_EQ(ReadBytes(source), strSource);
 }
 } // namespace

@@ -27,7 +27,7 @@ constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 struct RunOutput
 {
     std::string strOutput;
-    std::vector<std::string> messages;
+    std::vector<Problem> problems; // the source named "in.srt"
 };
 
 RunOutput RunOn(const std::string& strSource, const char* szRate, std::int32_t nOffset,
@@ -44,11 +44,11 @@ RunOutput RunOn(const std::string& strSource, const char* szRate, std::int32_t n
     RunOutput result;
     testhosts::CRecordingHost host(strOutput);
     ConversionRun(settings, host);
-    result.messages = host.m_messages;
+    result.problems = host.m_problems;
     result.strOutput = ReadBytes(strOutput);
-    for (std::string& strMessage : result.messages)
-        if (const std::size_t nAt = strMessage.find(settings.m_strSource); nAt != std::string::npos)
-            strMessage.replace(nAt, settings.m_strSource.size(), "in.srt");
+    for (Problem& problem : result.problems)
+        if (problem.strPath == settings.m_strSource)
+            problem.strPath = "in.srt";
     return result;
 }
 
@@ -60,7 +60,7 @@ TEST(Overflow, RecordNumbersOfAnyLength)
     {
         const char* szName;
         std::string strNumber;
-        std::int32_t nNext; // the number the message names for the bad record behind it
+        std::int32_t nNext; // the number the problem names for the bad record behind it
     } cases[] = {
         {"thousand ones", std::string(1000, '1'), -954437176},
         {"five thousand nines", std::string(5000, '9'), 0},
@@ -75,8 +75,9 @@ TEST(Overflow, RecordNumbersOfAnyLength)
         const RunOutput result =
             RunOn(c.strNumber + "\n00:00:01,000 --> 00:00:02,000\nA\n\nnot a number\n", "25", 0, 0);
         EXPECT_EQ(result.strOutput, "{25}{50}A\r\n");
-        EXPECT_EQ(result.messages, std::vector<std::string>{"Invalid format: in.srt subtitle #" +
-                                                            std::to_string(c.nNext) + "\n"});
+        const Problem expected{
+            .kind = ProblemKind::invalidFormat, .strPath = "in.srt", .nRecord = c.nNext};
+        EXPECT_EQ(result.problems, std::vector<Problem>{expected});
     }
 }
 
@@ -104,7 +105,7 @@ TEST(Overflow, ExtremeOffsetsAndStretchesThroughWholeRuns)
                      std::to_string(c.nStretch));
         const RunOutput result =
             RunOn("1\n99:99:99,999 --> -9:-9:-9,-99\n", c.szRate, c.nOffset, c.nStretch);
-        EXPECT_TRUE(result.messages.empty());
+        EXPECT_TRUE(result.problems.empty());
         EXPECT_EQ(result.strOutput, c.szOutput);
     }
 }

@@ -1,0 +1,71 @@
+#include "Problem.h"
+
+#include <string_view>
+
+namespace
+{
+struct ProblemRow
+{
+    std::string_view svPattern; // {path} and {record} stand for the problem's fields
+    bool bWindowLineEnd;        // the window's text ends with a line feed
+};
+
+// The texts as the window has always shown them, one row per kind; the compiler sees that no
+// kind is without its row.
+ProblemRow RowOf(ProblemKind kind)
+{
+    switch (kind)
+    {
+    case ProblemKind::invalidFrameRate:
+        return {"Invalid frame rate", false};
+    case ProblemKind::fileNotFound:
+        return {"File not found: {path}", true};
+    case ProblemKind::sourceIsOutput:
+        return {"Can't overwrite the source file: {path}", true};
+    case ProblemKind::cantWrite:
+        return {"Can't write to file: {path}", true};
+    case ProblemKind::cantRead:
+        return {"Can't read file: {path}", true};
+    case ProblemKind::invalidFormat:
+        return {"Invalid format: {path} subtitle #{record}", true};
+    case ProblemKind::textTooLong:
+        return {"Text too long: {path} subtitle #{record}", true};
+    }
+    return {"", false}; // not a kind at all
+}
+
+std::string FieldText(std::string_view svName, const Problem& problem)
+{
+    if (svName == "path")
+        return problem.strPath;
+    if (svName == "record")
+        return std::to_string(problem.nRecord);
+    return "{" + std::string(svName) + "}";
+}
+} // namespace
+
+std::string ProblemSentence(const Problem& problem)
+{
+    std::string_view svRest = RowOf(problem.kind).svPattern;
+    std::string strSentence;
+    for (std::size_t nOpen = svRest.find('{'); nOpen != std::string_view::npos;
+         nOpen = svRest.find('{'))
+    {
+        const std::size_t nClose = svRest.find('}', nOpen);
+        if (nClose == std::string_view::npos)
+            break;
+        strSentence.append(svRest.substr(0, nOpen));
+        strSentence += FieldText(svRest.substr(nOpen + 1, nClose - nOpen - 1), problem);
+        svRest.remove_prefix(nClose + 1);
+    }
+    strSentence.append(svRest);
+    return strSentence;
+}
+
+std::string ProblemWindowText(const Problem& problem)
+{
+    std::string strText = ProblemSentence(problem);
+    if (RowOf(problem.kind).bWindowLineEnd)
+        strText += '\n';
+    return strText;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+/// What went wrong in a conversion run; each kind is one row of the table of texts.
+enum class ProblemKind
+{
+    invalidFrameRate, ///< the frame-rate text gives no rate from 10 to 100
+    fileNotFound,     ///< the source cannot be opened
+    sourceIsOutput,   ///< the confirmed output is the source itself
+    cantWrite,        ///< the output cannot be opened, written or put in place
+    cantRead,         ///< the source failed to read
+    invalidFormat,    ///< a record's number or timing line does not read
+    textTooLong,      ///< a record's text does not fit
+};
+
+/// One problem a run met, handed to its host as it happens; what is shown is made from it.
+struct Problem
+{
+    ProblemKind kind = ProblemKind::invalidFrameRate;
+    std::string strPath = {}; ///< the file it concerns; empty when none
+    std::int32_t nRecord = 0; ///< the number of the record it concerns, when its kind names one
+    std::int64_t nLine = 0;   ///< the source line of the fault; 0 when not known
+    int nSystemError = 0;     ///< the system's error number behind it; 0 when there is none
+
+    bool operator==(const Problem&) const = default;
+};
+
+/// The sentence that says what went wrong, without a line end.
+std::string ProblemSentence(const Problem& problem);
+
+/// The window's text for the problem: the sentence, ended by a line feed where its row says so.
+std::string ProblemWindowText(const Problem& problem);
