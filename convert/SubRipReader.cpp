@@ -1,5 +1,6 @@
 #include "SubRipReader.h"
 
+#include "AsciiChars.h"
 #include "FileAccess.h"
 
 #include <algorithm>
@@ -12,17 +13,6 @@ namespace
 {
 constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
 constexpr char kEndOfFileMark = 0x1A;
-
-// Space, tab, LF, vertical tab, form feed and CR.
-bool IsWhitespace(int c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-bool IsDigit(int c)
-{
-    return c >= '0' && c <= '9';
-}
 
 // Eight bytes at a time: text lines and timing lines are short, and a byte loop (or a library
 // search and copy per line) cost the reader most of its time.
@@ -45,7 +35,7 @@ std::uint64_t ZeroBytes(std::uint64_t nWord)
 /// The first byte from p on that is no whitespace; pLast when there is none before it.
 const char* SkipWhitespaceIn(const char* p, const char* pLast)
 {
-    while (p < pLast && IsWhitespace(static_cast<unsigned char>(*p)))
+    while (p < pLast && IsAsciiWhitespace(static_cast<unsigned char>(*p)))
         ++p;
     return p;
 }
@@ -53,7 +43,7 @@ const char* SkipWhitespaceIn(const char* p, const char* pLast)
 /// Takes the digits from p on, up to pLast, into nValue (modulo 2^32); where they end.
 const char* ReadDigitsIn(const char* p, const char* pLast, std::uint32_t& nValue)
 {
-    while (p < pLast && IsDigit(static_cast<unsigned char>(*p)))
+    while (p < pLast && IsAsciiDigit(static_cast<unsigned char>(*p)))
         nValue = nValue * 10u + static_cast<std::uint32_t>(*p++ - '0');
     return p;
 }
@@ -117,7 +107,7 @@ bool ReadUsualTimingAt(const char* p, SubtitleTime& start, SubtitleTime& end)
     else
     {
         for (std::size_t i = 0; i < kUsualTiming.size(); ++i)
-            if (kUsualTiming[i] == '0' ? !IsDigit(static_cast<unsigned char>(p[i]))
+            if (kUsualTiming[i] == '0' ? !IsAsciiDigit(static_cast<unsigned char>(p[i]))
                                        : kUsualTiming[i] != ',' && p[i] != kUsualTiming[i])
                 return false;
     }
