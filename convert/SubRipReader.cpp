@@ -32,11 +32,12 @@ std::uint64_t ZeroBytes(std::uint64_t nWord)
     return (nWord - kEveryByte) & ~nWord & (kEveryByte * 0x80);
 }
 
-/// The first byte from p on that is no whitespace; pLast when there is none before it.
-const char* SkipWhitespaceIn(const char* p, const char* pLast)
+/// The first byte from p on that is no whitespace; pLast when there is none before it. Counts the
+/// LFs passed into nLineFeeds.
+const char* SkipWhitespaceIn(const char* p, const char* pLast, std::size_t& nLineFeeds)
 {
-    while (p < pLast && IsAsciiWhitespace(static_cast<unsigned char>(*p)))
-        ++p;
+    for (; p < pLast && IsAsciiWhitespace(static_cast<unsigned char>(*p)); ++p)
+        nLineFeeds += *p == '\n' ? 1 : 0;
     return p;
 }
 
@@ -160,9 +161,13 @@ bool CSubRipReader::Open(const std::string& strPath)
 bool CSubRipReader::Open(std::unique_ptr<CByteSource> pSource)
 {
     m_pSource = std::move(pSource);
-    m_nPos = m_nLength = 0;
+    m_nPos = m_nLength = m_nHeld = 0;
     m_bInputEnded = m_pSource == nullptr;
     m_bReadFailed = false;
+    m_eLineEnds = LineEnds::undecided;
+    m_bLastLineFeed = false;
+    m_bLookingAhead = false;
+    m_nLine = m_nRecordLine = m_nResultLine = 1;
     return m_pSource != nullptr;
 }
 
@@ -170,36 +175,89 @@ void CSubRipReader::Close()
 {
     m_pSource.reset();
     m_bInputEnded = true;
-    m_nPos = m_nLength = 0;
+    m_nPos = m_nLength = m_nHeld = 0;
 }
 
 bool CSubRipReader::Refill()
 {
-    m_nPos = m_nLength = 0;
-    if (m_bInputEnded)
-        return false;
-    std::size_t nRead = m_pSource->Read(m_pBuffer.get(), kBufferSize);
-    if (nRead == 0)
+    // What is still needed moves to the front: the unread bytes, or all from where a look-ahead
+    // began, and a held CR.
+    const std::size_t nKeep = m_bLookingAhead ? m_nAnchor : m_nPos;
+    if (nKeep > 0)
     {
-        m_bInputEnded = true;
-        m_bReadFailed = m_pSource->Failed();
+        std::memmove(m_pBuffer.get(), m_pBuffer.get() + nKeep, m_nLength + m_nHeld - nKeep);
+        m_nPos -= nKeep;
+        m_nAnchor -= m_bLookingAhead ? nKeep : 0;
+        m_nLength -= nKeep;
     }
-    if (const void* pMark = std::memchr(m_pBuffer.get(), kEndOfFileMark, nRead))
+    while (m_nPos == m_nLength && !m_bInputEnded)
     {
-        nRead = static_cast<std::size_t>(static_cast<const char*>(pMark) - m_pBuffer.get());
-        m_bInputEnded = true;
+        const std::size_t nFrom = m_nLength + m_nHeld;
+        if (nFrom == kBufferSize) // a look-ahead as long as the buffer: it goes no further
+            return false;
+        std::size_t nRead = m_pSource->Read(m_pBuffer.get() + nFrom, kBufferSize - nFrom);
+        if (nRead == 0)
+        {
+            m_bInputEnded = true;
+            m_bReadFailed = m_pSource->Failed();
+        }
+        if (const void* pMark = std::memchr(m_pBuffer.get() + nFrom, kEndOfFileMark, nRead))
+        {
+            nRead = static_cast<std::size_t>(static_cast<const char*>(pMark) -
+                                             (m_pBuffer.get() + nFrom));
+            m_bInputEnded = true;
+        }
+        TakeLineEnds(nFrom + nRead);
     }
-    m_nLength = nRead;
-    return nRead > 0;
+    return m_nPos < m_nLength;
 }
 
-void CSubRipReader::SkipWhitespace()
+// The first CR or LF of the input decides how lines end. In a file whose lines end in a CR
+// alone, such a CR reads as an LF from here on, so that the rest of the reader sees LFs only. A CR
+// whose next byte has not arrived yet is held back until it has.
+void CSubRipReader::TakeLineEnds(std::size_t nEnd)
 {
+    char* const pBuffer = m_pBuffer.get();
+    std::size_t nReady = nEnd;
+    const auto lineEndAt = [&](std::size_t i)
+    {
+        if (i + 1 < nEnd)
+            return pBuffer[i + 1] != '\n';
+        if (!m_bInputEnded)
+            nReady = i;
+        return m_bInputEnded;
+    };
+    for (std::size_t i = m_nLength; i < nEnd && m_eLineEnds == LineEnds::undecided; ++i)
+    {
+        if (pBuffer[i] == '\n')
+            m_eLineEnds = LineEnds::lineFeed;
+        else if (pBuffer[i] == '\r' && (i + 1 < nEnd || m_bInputEnded))
+            m_eLineEnds = i + 1 < nEnd && (pBuffer[i + 1] == '\n' || pBuffer[i + 1] == '\r')
+                              ? LineEnds::lineFeed
+                              : LineEnds::carriageReturn;
+        else if (pBuffer[i] == '\r')
+            nReady = i;
+    }
+    if (m_eLineEnds == LineEnds::carriageReturn)
+        for (std::size_t i = m_nLength; i < nEnd; ++i)
+            if (pBuffer[i] == '\r' && lineEndAt(i))
+                pBuffer[i] = '\n';
+    if (nReady > m_nLength)
+        m_bLastLineFeed = pBuffer[nReady - 1] == '\n';
+    m_nHeld = nEnd - nReady;
+    m_nLength = nReady;
+}
+
+std::size_t CSubRipReader::SkipWhitespace()
+{
+    std::size_t nLineFeeds = 0;
     do
         m_nPos = static_cast<std::size_t>(
-            SkipWhitespaceIn(m_pBuffer.get() + m_nPos, m_pBuffer.get() + m_nLength) -
+            SkipWhitespaceIn(m_pBuffer.get() + m_nPos, m_pBuffer.get() + m_nLength, nLineFeeds) -
             m_pBuffer.get());
     while (m_nPos == m_nLength && Refill());
+    m_nLine += static_cast<std::int64_t>(nLineFeeds);
+    return nLineFeeds;
 }
 
 // A number of at most nMaxChars characters, the sign included (0: no limit). Digits beyond
@@ -249,6 +307,62 @@ bool CSubRipReader::ReadTime(SubtitleTime& time)
            ReadNumber(3, time.nMillis) == NumberResult::ok;
 }
 
+// The record number and the timing line up to the end time's milliseconds, element by element.
+ReadResult CSubRipReader::ReadHead(std::int32_t& nNumber, SubtitleTime& start, SubtitleTime& end)
+{
+    switch (ReadNumber(0, nNumber))
+    {
+    case NumberResult::end:
+        return readEnd;
+    case NumberResult::noDigit:
+        return readBadNumber;
+    case NumberResult::ok:
+        break;
+    }
+    if (!ReadTime(start))
+        return readBadTiming;
+    SkipWhitespace();
+    if (!(Expect('-') && Expect('-') && Expect('>') && ReadTime(end)))
+        return readBadTiming;
+    return readOk;
+}
+
+// Whatever follows the end time on its line is no text: coordinates, stray characters. The
+// blank lines behind it, and the blanks that begin the first text line, go as well.
+bool CSubRipReader::SkipBehindTiming()
+{
+    do
+    {
+        const char* const pFirst = m_pBuffer.get() + m_nPos;
+        if (const void* pLineFeed = std::memchr(pFirst, '\n', m_nLength - m_nPos))
+        {
+            m_nPos += static_cast<std::size_t>(static_cast<const char*>(pLineFeed) - pFirst) + 1;
+            ++m_nLine;
+            return SkipWhitespace() > 0;
+        }
+        m_nPos = m_nLength;
+    } while (Refill());
+    return false;
+}
+
+// A number and a timing line ahead, within what the buffer can hold from here; nothing is taken.
+bool CSubRipReader::RecordBeginsHere()
+{
+    if (Peek() == kEnd)
+        return false;
+    m_bLookingAhead = true;
+    m_nAnchor = m_nPos;
+    m_nAnchorLine = m_nLine;
+    std::int32_t nNumber = 0;
+    SubtitleTime start;
+    SubtitleTime end;
+    const bool bBegins = ReadHead(nNumber, start, end) == readOk;
+    m_bLookingAhead = false;
+    m_nPos = m_nAnchor;
+    m_nLine = m_nAnchorLine;
+    return bBegins;
+}
+
 // Lines up to an empty line or the end of the input, trailing spaces removed, joined by "|".
 // Each line, with its LF and a zero byte, must fit behind what is already collected; false when
 // one does not. A CR right before an LF is half of the line end, not text.
@@ -273,11 +387,12 @@ bool CSubRipReader::ReadText(char* szText)
             m_nPos += nChars;
             if (bFoundLineFeed)
             {
-                ++m_nPos;
                 if (nUsed > nLineStart && szText[nUsed - 1] == '\r')
                     --nUsed;
                 if (nUsed + 2 > kSubtitleTextSize) // the LF and the zero byte
                     return false;
+                ++m_nPos;
+                ++m_nLine;
                 bLineFeed = true;
                 break;
             }
@@ -294,25 +409,39 @@ bool CSubRipReader::ReadText(char* szText)
     return true;
 }
 
-// The usual start of a record, a plain number and the usual timing line, each with the
-// whitespace behind it, taken straight from the buffer. It gives what the element-by-element
-// reading gives for it; any other form, or one that reaches the end of the buffer, is left to
-// that reading. A fast path, kept on purpose: the element-by-element reading alone takes about
-// twice the instructions for a whole conversion.
-bool CSubRipReader::ReadUsualHead(SubtitleRecord& record)
+// The usual start of a record, a plain number and the usual timing line, each with what
+// follows it up to the first text line, taken straight from the buffer. It gives what the
+// element-by-element reading gives for it; any other form, or one that reaches the end of the
+// buffer, is left to that reading. A fast path, kept on purpose: the element-by-element reading
+// alone takes about twice the instructions for a whole conversion.
+bool CSubRipReader::ReadUsualHead(SubtitleRecord& record, bool& bBlankLines)
 {
     const char* const pBuffer = m_pBuffer.get();
     const char* const pLast = pBuffer + m_nLength;
-    const char* const pNumber = SkipWhitespaceIn(pBuffer + m_nPos, pLast);
+    std::size_t nLinesBefore = 0;
+    const char* const pNumber = SkipWhitespaceIn(pBuffer + m_nPos, pLast, nLinesBefore);
+    std::size_t nLineFeeds = 0;
     std::uint32_t nNumber = 0;
-    const char* p = SkipWhitespaceIn(ReadDigitsIn(pNumber, pLast, nNumber), pLast);
+    const char* p = SkipWhitespaceIn(ReadDigitsIn(pNumber, pLast, nNumber), pLast, nLineFeeds);
     if (p == pNumber || static_cast<std::size_t>(pLast - p) < kUsualTiming.size() ||
         !ReadUsualTimingAt(p, record.timeStart, record.timeEnd))
         return false;
-    p = SkipWhitespaceIn(p + kUsualTiming.size(), pLast);
+    // The separators before the milliseconds may be any byte, an LF too.
+    constexpr std::size_t kSeparator = 8;
+    nLineFeeds += (p[kSeparator] == '\n' ? 1 : 0) + (p[kEndTimeAt + kSeparator] == '\n' ? 1 : 0);
+    p += kUsualTiming.size();
+    while (p < pLast && *p != '\n')
+        ++p;
+    if (p == pLast)
+        return false;
+    std::size_t nBlankLines = 0;
+    p = SkipWhitespaceIn(p + 1, pLast, nBlankLines);
     if (p == pLast) // the whitespace may go on in the next buffer
         return false;
+    m_nRecordLine = m_nLine + static_cast<std::int64_t>(nLinesBefore);
+    m_nLine = m_nRecordLine + static_cast<std::int64_t>(nLineFeeds + 1 + nBlankLines);
     record.nNumber = static_cast<std::int32_t>(nNumber);
+    bBlankLines = nBlankLines > 0;
     m_nPos = static_cast<std::size_t>(p - pBuffer);
     return true;
 }
@@ -322,30 +451,34 @@ bool CSubRipReader::ReadUsualHead(SubtitleRecord& record)
 ReadResult CSubRipReader::ReadRecord(SubtitleRecord& record)
 {
     const ReadResult result = ReadFields(record);
+    m_nResultLine = result == readOk ? m_nRecordLine : StopLine();
     return m_bReadFailed ? readError : result;
+}
+
+// The line of the byte where reading stopped; at the end of the input, its last line (an LF
+// belongs to the line it ends).
+std::int64_t CSubRipReader::StopLine()
+{
+    return Peek() == kEnd && m_bLastLineFeed ? m_nLine - 1 : m_nLine;
 }
 
 ReadResult CSubRipReader::ReadFields(SubtitleRecord& record)
 {
-    if (!ReadUsualHead(record))
+    bool bBlankLines = false;
+    if (!ReadUsualHead(record, bBlankLines))
     {
-        switch (ReadNumber(0, record.nNumber))
-        {
-        case NumberResult::end:
-            return readEnd;
-        case NumberResult::noDigit:
-            return readBadNumber;
-        case NumberResult::ok:
-            break;
-        }
-        if (!ReadTime(record.timeStart))
-            return readBadTiming;
         SkipWhitespace();
-        if (!(Expect('-') && Expect('-') && Expect('>')))
-            return readBadTiming;
-        if (!ReadTime(record.timeEnd))
-            return readBadTiming;
-        SkipWhitespace();
+        m_nRecordLine = m_nLine;
+        if (const ReadResult result = ReadHead(record.nNumber, record.timeStart, record.timeEnd);
+            result != readOk)
+            return result;
+        bBlankLines = SkipBehindTiming();
+    }
+    // Blank lines and then the next record: this one has no text.
+    if (bBlankLines && RecordBeginsHere())
+    {
+        record.szText[0] = '\0';
+        return readOk;
     }
     return ReadText(record.szText) ? readOk : readTextTooLong;
 }

@@ -32,7 +32,8 @@ enum ReadResult
 };
 
 /// Reads SubRip records one at a time from a byte source, in text mode: CR LF reads as LF, a
-/// lone CR stays, and the first 0x1A byte (or a read failure) ends the input.
+/// lone CR stays (unless the source's first line end is a CR alone: then every CR that no LF
+/// follows ends a line), and the first 0x1A byte (or a read failure) ends the input.
 class CSubRipReader
 {
 public:
@@ -50,6 +51,13 @@ public:
     /// Reads the next record into record. After anything but readOk, call it no more.
     ReadResult ReadRecord(SubtitleRecord& record);
 
+    /// The source line of what the last ReadRecord gave, counted from 1 (LF ends a line, CR LF
+    /// counts once, a CR alone only where it ends lines): for readOk the line of the record's
+    /// number; for readBadNumber the line where the number should begin; for readBadTiming the
+    /// line where the failing element stopped; for readTextTooLong the text line that did not fit;
+    /// at the end of the input its last line.
+    std::int64_t Line() const { return m_nResultLine; }
+
     /// Releases the source.
     void Close();
 
@@ -63,9 +71,17 @@ private:
         end
     };
 
-    // The buffer holds raw bytes, cut at the first 0x1A. CR LF needs no translation outside the
-    // text: there a CR and an LF are both whitespace, and a CR fails every match an LF fails.
-    // The text step alone joins CR LF into one line end.
+    enum class LineEnds
+    {
+        undecided,
+        lineFeed,
+        carriageReturn
+    };
+
+    // The buffer holds the bytes as read, cut at the first 0x1A, with a lone CR that ends a line
+    // turned into an LF. CR LF needs no translation outside the text: there a CR and an LF are
+    // both whitespace, and a CR fails every match an LF fails. The text step alone joins CR LF
+    // into one line end.
     int Peek()
     {
         if (m_nPos < m_nLength || Refill())
@@ -77,21 +93,37 @@ private:
         const int c = Peek();
         if (c != kEnd)
             ++m_nPos;
+        if (c == '\n')
+            ++m_nLine;
         return c;
     }
     bool Refill();
-    void SkipWhitespace();
+    void TakeLineEnds(std::size_t nEnd);
+    std::size_t SkipWhitespace();
     NumberResult ReadNumber(std::size_t nMaxChars, std::int32_t& nValue);
     bool ReadTime(SubtitleTime& time);
     bool Expect(char c);
+    ReadResult ReadHead(std::int32_t& nNumber, SubtitleTime& start, SubtitleTime& end);
+    bool SkipBehindTiming();
+    bool RecordBeginsHere();
     ReadResult ReadFields(SubtitleRecord& record);
-    bool ReadUsualHead(SubtitleRecord& record);
+    std::int64_t StopLine();
+    bool ReadUsualHead(SubtitleRecord& record, bool& bBlankLines);
     bool ReadText(char* szText);
 
     std::unique_ptr<CByteSource> m_pSource;
     std::unique_ptr<char[]> m_pBuffer;
     std::size_t m_nPos = 0;
-    std::size_t m_nLength = 0;
+    std::size_t m_nLength = 0;  // bytes ready to read
+    std::size_t m_nHeld = 0;    // behind them, a CR whose next byte decides what it is
     bool m_bInputEnded = false; // end of source, read failure or 0x1A: nothing more is read
     bool m_bReadFailed = false; // the source failed, so what was read may be cut short
+    LineEnds m_eLineEnds = LineEnds::undecided;
+    bool m_bLastLineFeed = false;   // the last byte taken into the buffer is an LF
+    std::int64_t m_nLine = 1;       // the line of the byte at m_nPos
+    std::int64_t m_nRecordLine = 1; // the line of the number being read
+    std::int64_t m_nResultLine = 1;
+    bool m_bLookingAhead = false; // bytes from m_nAnchor on stay in the buffer
+    std::size_t m_nAnchor = 0;
+    std::int64_t m_nAnchorLine = 0;
 };
