@@ -149,7 +149,10 @@ std::size_t CopyUpToLineFeed(char* pTarget, const char* pSource, std::size_t nMa
 }
 } // namespace
 
-CSubRipReader::CSubRipReader() : m_pBuffer(std::make_unique<char[]>(kBufferSize)) {}
+CSubRipReader::CSubRipReader(ReadingMode eMode)
+    : m_eMode(eMode), m_pBuffer(std::make_unique<char[]>(kBufferSize))
+{
+}
 
 CSubRipReader::~CSubRipReader() = default;
 
@@ -168,6 +171,8 @@ bool CSubRipReader::Open(std::unique_ptr<CByteSource> pSource)
     m_bLastLineFeed = false;
     m_bLookingAhead = false;
     m_nLine = m_nRecordLine = m_nResultLine = 1;
+    m_nLastNumber = 0;
+    m_skipped.reset();
     return m_pSource != nullptr;
 }
 
@@ -194,7 +199,10 @@ bool CSubRipReader::Refill()
     {
         const std::size_t nFrom = m_nLength + m_nHeld;
         if (nFrom == kBufferSize) // a look-ahead as long as the buffer: it goes no further
+        {
+            m_bWindowFull = true;
             return false;
+        }
         std::size_t nRead = m_pSource->Read(m_pBuffer.get() + nFrom, kBufferSize - nFrom);
         if (nRead == 0)
         {
@@ -275,19 +283,25 @@ CSubRipReader::NumberResult CSubRipReader::ReadNumber(std::size_t nMaxChars, std
             --nDigitLimit; // the sign takes one of the characters
     }
     std::uint32_t nDigitsValue = 0;
+    if (ReadDigits(nDigitLimit, nDigitsValue) == 0)
+        return Peek() == kEnd ? NumberResult::end : NumberResult::noDigit;
+    nValue = static_cast<std::int32_t>(bNegative ? 0u - nDigitsValue : nDigitsValue);
+    return NumberResult::ok;
+}
+
+// Up to nLimit digits into nValue, modulo 2^32; how many there were.
+std::size_t CSubRipReader::ReadDigits(std::size_t nLimit, std::uint32_t& nValue)
+{
     std::size_t nDigits = 0;
     do
     {
         const char* const pFirst = m_pBuffer.get() + m_nPos;
-        const char* const pEnd = ReadDigitsIn(
-            pFirst, pFirst + std::min(m_nLength - m_nPos, nDigitLimit - nDigits), nDigitsValue);
+        const char* const pEnd =
+            ReadDigitsIn(pFirst, pFirst + std::min(m_nLength - m_nPos, nLimit - nDigits), nValue);
         nDigits += static_cast<std::size_t>(pEnd - pFirst);
         m_nPos = static_cast<std::size_t>(pEnd - m_pBuffer.get());
-    } while (m_nPos == m_nLength && nDigits < nDigitLimit && Refill());
-    if (nDigits == 0)
-        return Peek() == kEnd ? NumberResult::end : NumberResult::noDigit;
-    nValue = static_cast<std::int32_t>(bNegative ? 0u - nDigitsValue : nDigitsValue);
-    return NumberResult::ok;
+    } while (m_nPos == m_nLength && nDigits < nLimit && Refill());
+    return nDigits;
 }
 
 bool CSubRipReader::Expect(char c)
@@ -331,6 +345,12 @@ ReadResult CSubRipReader::ReadHead(std::int32_t& nNumber, SubtitleTime& start, S
 // blank lines behind it, and the blanks that begin the first text line, go as well.
 bool CSubRipReader::SkipBehindTiming()
 {
+    return SkipLine() && SkipWhitespace() > 0;
+}
+
+// The rest of the line with its LF; false when the input ends first.
+bool CSubRipReader::SkipLine()
+{
     do
     {
         const char* const pFirst = m_pBuffer.get() + m_nPos;
@@ -338,11 +358,21 @@ bool CSubRipReader::SkipBehindTiming()
         {
             m_nPos += static_cast<std::size_t>(static_cast<const char*>(pLineFeed) - pFirst) + 1;
             ++m_nLine;
-            return SkipWhitespace() > 0;
+            return true;
         }
         m_nPos = m_nLength;
     } while (Refill());
     return false;
+}
+
+// From here on the buffer keeps every byte, so that reading can go back here: as far as the
+// buffer reaches.
+void CSubRipReader::BeginLookAhead()
+{
+    m_bLookingAhead = true;
+    m_bWindowFull = false;
+    m_nAnchor = m_nPos;
+    m_nAnchorLine = m_nLine;
 }
 
 // A number and a timing line ahead, within what the buffer can hold from here; nothing is taken.
@@ -350,17 +380,137 @@ bool CSubRipReader::RecordBeginsHere()
 {
     if (Peek() == kEnd)
         return false;
-    m_bLookingAhead = true;
-    m_nAnchor = m_nPos;
-    m_nAnchorLine = m_nLine;
-    std::int32_t nNumber = 0;
-    SubtitleTime start;
-    SubtitleTime end;
-    const bool bBegins = ReadHead(nNumber, start, end) == readOk;
+    BeginLookAhead();
+    RecordHead head;
+    const bool bBegins = ReadHead(head.nNumber, head.start, head.end) == readOk;
+    BackToAnchor();
     m_bLookingAhead = false;
-    m_nPos = m_nAnchor;
-    m_nLine = m_nAnchorLine;
     return bBegins;
+}
+
+void CSubRipReader::SkipBlanks()
+{
+    while (Peek() == ' ' || Peek() == '\t')
+        ++m_nPos;
+}
+
+// [-]H:M:S[F] or [-]M:S[F], each field any number of digits; F is "," "." or ":" and digits, of
+// which the first three are the milliseconds. A minus makes the whole time negative.
+bool CSubRipReader::ReadLenientTime(SubtitleTime& time)
+{
+    const bool bNegative = Expect('-');
+    std::uint32_t nFields[3] = {};
+    std::size_t nCount = 0;
+    if (ReadDigits(SIZE_MAX, nFields[0]) == 0 || !Expect(':') ||
+        ReadDigits(SIZE_MAX, nFields[1]) == 0)
+        return false;
+    nCount = 2;
+    if (Expect(':'))
+    {
+        if (ReadDigits(SIZE_MAX, nFields[2]) == 0)
+            return false;
+        nCount = 3;
+    }
+    std::uint32_t nMillis = 0;
+    if (Expect(',') || Expect('.') || Expect(':'))
+    {
+        std::uint32_t nDropped = 0;
+        if (ReadDigits(3, nMillis) == 0)
+            return false;
+        ReadDigits(SIZE_MAX, nDropped);
+    }
+    const auto value = [bNegative](std::uint32_t n)
+    { return static_cast<std::int32_t>(bNegative ? 0u - n : n); };
+    const bool bHours = nCount == 3;
+    time = SubtitleTime{value(bHours ? nFields[0] : 0), value(nFields[bHours ? 1 : 0]),
+                        value(nFields[bHours ? 2 : 1]), value(nMillis)};
+    return true;
+}
+
+// Start, arrow and end, with blanks around the arrow.
+bool CSubRipReader::ReadLenientTiming(SubtitleTime& start, SubtitleTime& end)
+{
+    if (!ReadLenientTime(start))
+        return false;
+    SkipBlanks();
+    if (Expect('-'))
+        Expect('-');
+    else if (!(Expect('\xE2') && Expect('\x80') && Expect('\x94'))) // an em dash in UTF-8
+        return false;
+    SkipBlanks();
+    if (!Expect('>'))
+        return false;
+    SkipBlanks();
+    return ReadLenientTime(end);
+}
+
+// Looking ahead from where a record should begin: the standard reading first, so that whatever
+// it reads is read alike, then a number and a lenient timing line, then a lenient timing line
+// alone. Behind the end time when one reads; back where it began otherwise.
+ReadResult CSubRipReader::ReadAnyHead(RecordHead& head)
+{
+    const ReadResult result = ReadHead(head.nNumber, head.start, head.end);
+    if (result == readOk || result == readEnd)
+        return result;
+    BackToAnchor();
+    if (ReadNumber(0, head.nNumber) == NumberResult::ok &&
+        (SkipWhitespace(), ReadLenientTiming(head.start, head.end)))
+        return readOk;
+    BackToAnchor();
+    if (ReadLenientTiming(head.start, head.end))
+    {
+        head.nNumber = static_cast<std::int32_t>(static_cast<std::uint32_t>(m_nLastNumber) + 1u);
+        return readOk;
+    }
+    BackToAnchor();
+    return result;
+}
+
+ReadResult CSubRipReader::ReadHeadLeniently(SubtitleRecord& record)
+{
+    for (;;)
+    {
+        SkipWhitespace();
+        m_nRecordLine = m_nLine;
+        RecordHead head;
+        BeginLookAhead();
+        ReadResult result = ReadAnyHead(head);
+        m_bLookingAhead = false;
+        // A head longer than the buffer cannot be gone back over: read as the standard reading
+        // reads it.
+        if (result != readOk && m_bWindowFull)
+            result = ReadHead(head.nNumber, head.start, head.end);
+        if (result == readOk)
+        {
+            record.nNumber = head.nNumber;
+            record.timeStart = head.start;
+            record.timeEnd = head.end;
+            return readOk;
+        }
+        if (result == readEnd)
+            return readEnd;
+        if (!m_skipped)
+            m_skipped = ReadSkip{result == readBadTiming ? SkipKind::unreadableSubtitle
+                                                         : SkipKind::textLines,
+                                 m_nRecordLine};
+        SkipToRecord();
+    }
+}
+
+// Whole lines up to the next one that begins a record in either reading, or to the end.
+void CSubRipReader::SkipToRecord()
+{
+    while (SkipLine())
+    {
+        SkipWhitespace();
+        BeginLookAhead();
+        RecordHead head;
+        const bool bBegins = ReadAnyHead(head) == readOk;
+        BackToAnchor();
+        m_bLookingAhead = false;
+        if (bBegins)
+            return;
+    }
 }
 
 // Lines up to an empty line or the end of the input, trailing spaces removed, joined by "|".
@@ -450,6 +600,7 @@ bool CSubRipReader::ReadUsualHead(SubtitleRecord& record, bool& bBlankLines)
 // cut short, so it is reported rather than passed on as a shorter record or a quiet end.
 ReadResult CSubRipReader::ReadRecord(SubtitleRecord& record)
 {
+    m_skipped.reset();
     const ReadResult result = ReadFields(record);
     m_nResultLine = result == readOk ? m_nRecordLine : StopLine();
     return m_bReadFailed ? readError : result;
@@ -467,13 +618,20 @@ ReadResult CSubRipReader::ReadFields(SubtitleRecord& record)
     bool bBlankLines = false;
     if (!ReadUsualHead(record, bBlankLines))
     {
-        SkipWhitespace();
-        m_nRecordLine = m_nLine;
-        if (const ReadResult result = ReadHead(record.nNumber, record.timeStart, record.timeEnd);
-            result != readOk)
+        ReadResult result = readOk;
+        if (m_eMode == ReadingMode::lenient)
+            result = ReadHeadLeniently(record);
+        else
+        {
+            SkipWhitespace();
+            m_nRecordLine = m_nLine;
+            result = ReadHead(record.nNumber, record.timeStart, record.timeEnd);
+        }
+        if (result != readOk)
             return result;
         bBlankLines = SkipBehindTiming();
     }
+    m_nLastNumber = record.nNumber;
     // Blank lines and then the next record: this one has no text.
     if (bBlankLines && RecordBeginsHere())
     {

@@ -16,25 +16,50 @@ std::ostream& operator<<(std::ostream& os, const SubtitleTime& t)
 
 namespace
 {
+// A skip of lenient reading, with the number of records read before it.
+struct SkipAt
+{
+    std::size_t nBefore;
+    SkipKind eKind;
+    std::int64_t nLine;
+
+    bool operator==(const SkipAt&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const SkipAt& skip)
+{
+    return os << (skip.eKind == SkipKind::textLines ? "text lines" : "unreadable subtitle")
+              << " at line " << skip.nLine << " before record " << skip.nBefore;
+}
+
 struct ReadAllResult
 {
     std::vector<SubtitleRecord> records;
     std::vector<std::int64_t> lines; // Line() after each record
+    std::vector<SkipAt> skips;
     ReadResult final = readOk;
     std::int64_t nFinalLine = 0;
     SubtitleRecord last; // the run's one record after the final read
 };
 
-ReadAllResult ReadAll(std::string_view input, std::size_t nChunk = 1 << 20)
+ReadAllResult ReadAll(std::string_view input, std::size_t nChunk = 1 << 20,
+                      ReadingMode eMode = ReadingMode::standard)
 {
-    CSubRipReader reader;
+    CSubRipReader reader(eMode);
     EXPECT_TRUE(reader.Open(std::make_unique<CMemorySource>(input, nChunk)));
     ReadAllResult result;
+    const auto noteSkip = [&]
+    {
+        if (const std::optional<ReadSkip>& skip = reader.Skipped())
+            result.skips.push_back({result.records.size(), skip->eKind, skip->nLine});
+    };
     while ((result.final = reader.ReadRecord(result.last)) == readOk)
     {
+        noteSkip();
         result.records.push_back(result.last);
         result.lines.push_back(reader.Line());
     }
+    noteSkip();
     result.nFinalLine = reader.Line();
     reader.Close();
     return result;
@@ -62,7 +87,25 @@ struct ReadCase
     std::vector<Expected> records;
     ReadResult final;
     std::int64_t nFinalLine = 0; ///< where the final result stands
+    ReadingMode eMode = ReadingMode::standard;
+    std::vector<SkipAt> skips = {};
 };
+
+void ExpectSameReading(const ReadAllResult& a, const ReadAllResult& b)
+{
+    ASSERT_EQ(a.records.size(), b.records.size());
+    for (std::size_t i = 0; i < a.records.size(); ++i)
+    {
+        EXPECT_EQ(a.records[i].nNumber, b.records[i].nNumber);
+        EXPECT_EQ(a.records[i].timeStart, b.records[i].timeStart);
+        EXPECT_EQ(a.records[i].timeEnd, b.records[i].timeEnd);
+        EXPECT_STREQ(a.records[i].szText, b.records[i].szText);
+    }
+    EXPECT_EQ(a.lines, b.lines);
+    EXPECT_EQ(a.skips, b.skips);
+    EXPECT_EQ(a.final, b.final);
+    EXPECT_EQ(a.nFinalLine, b.nFinalLine);
+}
 
 std::ostream& operator<<(std::ostream& os, const ReadCase& c)
 {
@@ -80,7 +123,14 @@ TEST_P(ReadingTest, RecordsAndFinalResult)
          {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{1} << 20})
     {
         SCOPED_TRACE("chunk " + std::to_string(nChunk));
-        const ReadAllResult result = ReadAll(c.strInput, nChunk);
+        const ReadAllResult result = ReadAll(c.strInput, nChunk, c.eMode);
+        EXPECT_EQ(result.skips, c.skips);
+        // Whatever the standard reading reads to its end, lenient reading reads alike.
+        if (c.eMode == ReadingMode::standard && c.final == readEnd)
+        {
+            SCOPED_TRACE("lenient");
+            ExpectSameReading(ReadAll(c.strInput, nChunk, ReadingMode::lenient), result);
+        }
         ASSERT_EQ(result.records.size(), c.records.size());
         for (std::size_t i = 0; i < c.records.size(); ++i)
         {
@@ -167,6 +217,89 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  readTextTooLong,
                  4},
+        // Lenient reading.
+        ReadCase{"lenient_arrows",
+                 "1\n00:00:01,000 -> 00:00:02,000\nA\n\n"
+                 "2\n00:00:01,000 - > 00:00:02,000\nB\n\n"
+                 "3\n00:00:01,000 -- > 00:00:02,000\nC\n\n"
+                 "4\n00:00:01,000\t\xE2\x80\x94>\t00:00:02,000\nD\n",
+                 {{1, "A", 1}, {2, "B", 5}, {3, "C", 9}, {4, "D", 13}},
+                 readEnd,
+                 15,
+                 ReadingMode::lenient},
+        ReadCase{"lenient_missing_numbers",
+                 "00:00:01,000 --> 00:00:02,000\nA\n\n" + Record(53, "B\n\n") +
+                     "00:05,000 --> 00:06,000\nC\n\n" + Record(55, "D\n"),
+                 {{1, "A", 1}, {53, "B", 4}, {54, "C", 8}, {55, "D", 11}},
+                 readEnd,
+                 13,
+                 ReadingMode::lenient},
+        ReadCase{"lenient_number_with_lenient_timing",
+                 "7\n\n0:1.5 -> 0:2\nA\n\n8 0:3 -> 0:4\nB\n",
+                 {{7, "A", 1}, {8, "B", 6}},
+                 readEnd,
+                 7,
+                 ReadingMode::lenient},
+        ReadCase{"lenient_skips_unreadable_subtitle",
+                 Record(1, "A\n\n") + "2\n00:00:0x --> y\nlost\n\n" + Record(3, "C\n"),
+                 {{1, "A", 1}, {3, "C", 9}},
+                 readEnd,
+                 11,
+                 ReadingMode::lenient,
+                 {{1, SkipKind::unreadableSubtitle, 5}}},
+        ReadCase{"lenient_skips_bad_arrow",
+                 Record(1, "A\n\n") + "2\n00:00:01,000 => 00:00:02,000\nB\n\n" + Record(3, "C\n"),
+                 {{1, "A", 1}, {3, "C", 9}},
+                 readEnd,
+                 11,
+                 ReadingMode::lenient,
+                 {{1, SkipKind::unreadableSubtitle, 5}}},
+        ReadCase{"lenient_skips_text_lines",
+                 Record(1, "A\n\n  more text\nand more\n\n") + Record(2, "B\n"),
+                 {{1, "A", 1}, {2, "B", 8}},
+                 readEnd,
+                 10,
+                 ReadingMode::lenient,
+                 {{1, SkipKind::textLines, 5}}},
+        ReadCase{"lenient_skip_goes_on_at_timing_alone",
+                 Record(4, "A\n\n") + "- junk\n00:00:05,000 --> 00:00:06,000\nB\n",
+                 {{4, "A", 1}, {5, "B", 6}},
+                 readEnd,
+                 7,
+                 ReadingMode::lenient,
+                 {{1, SkipKind::textLines, 5}}},
+        ReadCase{"lenient_skip_to_end",
+                 Record(1, "A\n\n") + "junk\n9\n\n",
+                 {{1, "A", 1}},
+                 readEnd,
+                 7,
+                 ReadingMode::lenient,
+                 {{1, SkipKind::textLines, 5}}},
+        ReadCase{"lenient_skips_first_lines",
+                 "Title\n" + Record(1, "A\n\n") + "2\n" + kTiming + "\nB\n",
+                 {{1, "A", 2}, {2, "B", 6}},
+                 readEnd,
+                 8,
+                 ReadingMode::lenient,
+                 {{0, SkipKind::textLines, 1}}},
+        ReadCase{"lenient_two_skips",
+                 Record(1, "A\n\n") + "x\n\n" + Record(2, "B\n\n") + "3\nbad\n",
+                 {{1, "A", 1}, {2, "B", 7}},
+                 readEnd,
+                 12,
+                 ReadingMode::lenient,
+                 {{1, SkipKind::textLines, 5}, {2, SkipKind::unreadableSubtitle, 11}}},
+        ReadCase{"lenient_text_too_long_still_stops",
+                 Record(1, std::string(1100, 'x') + "\n\n") + Record(2, "B\n"),
+                 {},
+                 readTextTooLong,
+                 3,
+                 ReadingMode::lenient},
+        // Blank lines behind a timing line, then a timing line alone: text, in either reading.
+        ReadCase{"blank_lines_then_timing_alone_is_text",
+                 Record(1, "\n00:00:03,000 --> 00:00:04,000\nHi\n"),
+                 {{1, "00:00:03,000 --> 00:00:04,000|Hi"}},
+                 readEnd},
         ReadCase{"cr_only_lines",
                  "1\r" + std::string(kTiming) + "\rA\r\r2\r\rx\r",
                  {{1, "A", 1}},
@@ -333,6 +466,7 @@ struct TimingCase
     const char* szLine;
     Time start;
     Time end;
+    ReadingMode eMode = ReadingMode::standard;
 };
 
 std::ostream& operator<<(std::ostream& os, const TimingCase& c)
@@ -350,8 +484,12 @@ TEST_P(TimingLineTest, ReadsStartAndEnd)
     for (std::size_t nChunk : {std::size_t{1}, std::size_t{1} << 20})
     {
         SCOPED_TRACE("chunk " + std::to_string(nChunk));
-        const ReadAllResult result = ReadAll(std::string("1\n") + c.szLine + "\nText\n", nChunk);
+        const std::string strInput = std::string("1\n") + c.szLine + "\nText\n";
+        const ReadAllResult result = ReadAll(strInput, nChunk, c.eMode);
+        if (c.eMode == ReadingMode::standard)
+            ExpectSameReading(ReadAll(strInput, nChunk, ReadingMode::lenient), result);
         ASSERT_EQ(result.records.size(), 1u);
+        EXPECT_TRUE(result.skips.empty());
         const SubtitleRecord& r = result.records[0];
         EXPECT_EQ(r.timeStart, c.start);
         EXPECT_EQ(r.timeEnd, c.end);
@@ -372,6 +510,25 @@ INSTANTIATE_TEST_SUITE_P(
                       TimingCase{
                           "+1:-2:+3,-99 -->\t1:\n2: 3\n\n4", {1, -2, 3, -99}, {1, 2, 3, 4}}));
 
+constexpr ReadingMode kLenient = ReadingMode::lenient;
+
+INSTANTIATE_TEST_SUITE_P(
+    LenientLines, TimingLineTest,
+    ::testing::Values(
+        TimingCase{"00:00:01,000 -> 00:00:02,000", {0, 0, 1, 0}, {0, 0, 2, 0}, kLenient},
+        TimingCase{"00:00:01,000 \xE2\x80\x94> 00:00:02,000", {0, 0, 1, 0}, {0, 0, 2, 0}, kLenient},
+        TimingCase{"00:01,500 --> 00:02,5", {0, 0, 1, 500}, {0, 0, 2, 5}, kLenient},
+        TimingCase{"01:05.25 --> 01:06:07:1234", {0, 1, 5, 25}, {1, 6, 7, 123}, kLenient},
+        TimingCase{"00:00:01 --> 00:00:02", {0, 0, 1, 0}, {0, 0, 2, 0}, kLenient},
+        TimingCase{"0:0:1,12345 --> 0:0:2 X1:3", {0, 0, 1, 123}, {0, 0, 2, 0}, kLenient},
+        TimingCase{"100:00:00,000 --> 123:4:5,6", {100, 0, 0, 0}, {123, 4, 5, 6}, kLenient},
+        TimingCase{"00:00,000 --> 00:01,000", {0, 0, 0, 0}, {0, 0, 1, 0}, kLenient},
+        TimingCase{"-00:00:01,000 --> -1:02.5", {0, 0, -1, 0}, {0, -1, -2, -5}, kLenient},
+        TimingCase{"4294967297:00:00,000 --> 0:0", {1, 0, 0, 0}, {0, 0, 0, 0}, kLenient},
+        // What the standard reading reads stays as it reads it.
+        TimingCase{"-1:30:00,000 --> 00:00:01,000", {-1, 30, 0, 0}, {0, 0, 1, 0}, kLenient},
+        TimingCase{"00:00:01 000 --> 00:00:02 000", {0, 0, 1, 0}, {0, 0, 2, 0}, kLenient}));
+
 class BadTimingTest : public ::testing::TestWithParam<const char*>
 {
 };
@@ -382,6 +539,14 @@ TEST_P(BadTimingTest, GivesBadTiming)
     EXPECT_EQ(result.records.size(), 1u);
     EXPECT_EQ(result.final, readBadTiming);
     EXPECT_EQ(result.last.nNumber, 2);
+    // Lenient reading reads it or skips it, and goes on.
+    const ReadAllResult lenient =
+        ReadAll(Record(1, "A\n\n") + "2\n" + GetParam() + "\nText\n\n" + Record(3, "B\n"), 1 << 20,
+                ReadingMode::lenient);
+    EXPECT_EQ(lenient.final, readEnd);
+    ASSERT_GE(lenient.records.size(), 2u);
+    EXPECT_EQ(lenient.records.back().nNumber, 3);
+    EXPECT_EQ(lenient.records.size() + lenient.skips.size(), 3u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -423,6 +588,8 @@ TEST(UsualHead, NearMissesReadAsByteByByte)
             EXPECT_EQ(whole.last.nNumber, byteByByte.last.nNumber);
             EXPECT_EQ(whole.lines, byteByByte.lines);
             EXPECT_EQ(whole.nFinalLine, byteByByte.nFinalLine);
+            ExpectSameReading(ReadAll(strInput, 1 << 20, ReadingMode::lenient),
+                              ReadAll(strInput, 1, ReadingMode::lenient));
         }
 }
 
