@@ -1,26 +1,18 @@
 #include "FrameTiming.h"
 
+#include "AsciiChars.h"
+
 #include <charconv>
 #include <cmath>
 #include <string>
 
 namespace
 {
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool IsWhitespace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 /// Length of the run of digits at nPos.
 std::size_t DigitsAt(std::string_view str, std::size_t nPos)
 {
     std::size_t nEnd = nPos;
-    while (nEnd < str.size() && IsDigit(str[nEnd]))
+    while (nEnd < str.size() && IsAsciiDigit(str[nEnd]))
         ++nEnd;
     return nEnd - nPos;
 }
@@ -31,7 +23,7 @@ FrameRate ParseFrameRate(std::string_view strText)
     // The accepted form is plain decimal: sign, digits, optional point and digits, and an
     // exponent only when it is complete. Words such as "inf" and hex forms are not numbers here.
     std::size_t nPos = 0;
-    while (nPos < strText.size() && IsWhitespace(strText[nPos]))
+    while (nPos < strText.size() && IsAsciiWhitespace(strText[nPos]))
         ++nPos;
     bool bNegative = false;
     if (nPos < strText.size() && (strText[nPos] == '+' || strText[nPos] == '-'))

@@ -1,5 +1,6 @@
 #include "SubRipReader.h"
 
+#include "AsciiChars.h"
 #include "FileAccess.h"
 
 #include <algorithm>
@@ -12,17 +13,6 @@ namespace
 {
 constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
 constexpr char kEndOfFileMark = 0x1A;
-
-// Space, tab, LF, vertical tab, form feed and CR.
-bool IsWhitespace(int c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-bool IsDigit(int c)
-{
-    return c >= '0' && c <= '9';
-}
 
 // Eight bytes at a time: text lines and timing lines are short, and a byte loop (or a library
 // search and copy per line) cost the reader most of its time.
@@ -42,18 +32,19 @@ std::uint64_t ZeroBytes(std::uint64_t nWord)
     return (nWord - kEveryByte) & ~nWord & (kEveryByte * 0x80);
 }
 
-/// The first byte from p on that is no whitespace; pLast when there is none before it.
-const char* SkipWhitespaceIn(const char* p, const char* pLast)
+/// The first byte from p on that is no whitespace; pLast when there is none before it. Counts the
+/// LFs passed into nLineFeeds.
+const char* SkipWhitespaceIn(const char* p, const char* pLast, std::size_t& nLineFeeds)
 {
-    while (p < pLast && IsWhitespace(static_cast<unsigned char>(*p)))
-        ++p;
+    for (; p < pLast && IsAsciiWhitespace(static_cast<unsigned char>(*p)); ++p)
+        nLineFeeds += *p == '\n' ? 1 : 0;
     return p;
 }
 
 /// Takes the digits from p on, up to pLast, into nValue (modulo 2^32); where they end.
 const char* ReadDigitsIn(const char* p, const char* pLast, std::uint32_t& nValue)
 {
-    while (p < pLast && IsDigit(static_cast<unsigned char>(*p)))
+    while (p < pLast && IsAsciiDigit(static_cast<unsigned char>(*p)))
         nValue = nValue * 10u + static_cast<std::uint32_t>(*p++ - '0');
     return p;
 }
@@ -117,7 +108,7 @@ bool ReadUsualTimingAt(const char* p, SubtitleTime& start, SubtitleTime& end)
     else
     {
         for (std::size_t i = 0; i < kUsualTiming.size(); ++i)
-            if (kUsualTiming[i] == '0' ? !IsDigit(static_cast<unsigned char>(p[i]))
+            if (kUsualTiming[i] == '0' ? !IsAsciiDigit(static_cast<unsigned char>(p[i]))
                                        : kUsualTiming[i] != ',' && p[i] != kUsualTiming[i])
                 return false;
     }
@@ -158,7 +149,10 @@ std::size_t CopyUpToLineFeed(char* pTarget, const char* pSource, std::size_t nMa
 }
 } // namespace
 
-CSubRipReader::CSubRipReader() : m_pBuffer(std::make_unique<char[]>(kBufferSize)) {}
+CSubRipReader::CSubRipReader(ReadingMode eMode)
+    : m_eMode(eMode), m_pBuffer(std::make_unique<char[]>(kBufferSize))
+{
+}
 
 CSubRipReader::~CSubRipReader() = default;
 
@@ -170,9 +164,15 @@ bool CSubRipReader::Open(const std::string& strPath)
 bool CSubRipReader::Open(std::unique_ptr<CByteSource> pSource)
 {
     m_pSource = std::move(pSource);
-    m_nPos = m_nLength = 0;
+    m_nPos = m_nLength = m_nHeld = 0;
     m_bInputEnded = m_pSource == nullptr;
     m_bReadFailed = false;
+    m_eLineEnds = LineEnds::undecided;
+    m_bLastLineFeed = false;
+    m_bLookingAhead = false;
+    m_nLine = m_nRecordLine = m_nResultLine = 1;
+    m_nLastNumber = 0;
+    m_skipped.reset();
     return m_pSource != nullptr;
 }
 
@@ -180,36 +180,92 @@ void CSubRipReader::Close()
 {
     m_pSource.reset();
     m_bInputEnded = true;
-    m_nPos = m_nLength = 0;
+    m_nPos = m_nLength = m_nHeld = 0;
 }
 
 bool CSubRipReader::Refill()
 {
-    m_nPos = m_nLength = 0;
-    if (m_bInputEnded)
-        return false;
-    std::size_t nRead = m_pSource->Read(m_pBuffer.get(), kBufferSize);
-    if (nRead == 0)
+    // What is still needed moves to the front: the unread bytes, or all from where a look-ahead
+    // began, and a held CR.
+    const std::size_t nKeep = m_bLookingAhead ? m_nAnchor : m_nPos;
+    if (nKeep > 0)
     {
-        m_bInputEnded = true;
-        m_bReadFailed = m_pSource->Failed();
+        std::memmove(m_pBuffer.get(), m_pBuffer.get() + nKeep, m_nLength + m_nHeld - nKeep);
+        m_nPos -= nKeep;
+        m_nAnchor -= m_bLookingAhead ? nKeep : 0;
+        m_nLength -= nKeep;
     }
-    if (const void* pMark = std::memchr(m_pBuffer.get(), kEndOfFileMark, nRead))
+    while (m_nPos == m_nLength && !m_bInputEnded)
     {
-        nRead = static_cast<std::size_t>(static_cast<const char*>(pMark) - m_pBuffer.get());
-        m_bInputEnded = true;
+        const std::size_t nFrom = m_nLength + m_nHeld;
+        if (nFrom == kBufferSize) // a look-ahead as long as the buffer: it goes no further
+        {
+            m_bWindowFull = true;
+            return false;
+        }
+        std::size_t nRead = m_pSource->Read(m_pBuffer.get() + nFrom, kBufferSize - nFrom);
+        if (nRead == 0)
+        {
+            m_bInputEnded = true;
+            m_bReadFailed = m_pSource->Failed();
+        }
+        if (const void* pMark = std::memchr(m_pBuffer.get() + nFrom, kEndOfFileMark, nRead))
+        {
+            nRead = static_cast<std::size_t>(static_cast<const char*>(pMark) -
+                                             (m_pBuffer.get() + nFrom));
+            m_bInputEnded = true;
+        }
+        TakeLineEnds(nFrom + nRead);
     }
-    m_nLength = nRead;
-    return nRead > 0;
+    return m_nPos < m_nLength;
 }
 
-void CSubRipReader::SkipWhitespace()
+// The first CR or LF of the input decides how lines end. In a file whose lines end in a CR
+// alone, such a CR reads as an LF from here on, so that the rest of the reader sees LFs only. A CR
+// whose next byte has not arrived yet is held back until it has.
+void CSubRipReader::TakeLineEnds(std::size_t nEnd)
 {
+    char* const pBuffer = m_pBuffer.get();
+    std::size_t nReady = nEnd;
+    const auto lineEndAt = [&](std::size_t i)
+    {
+        if (i + 1 < nEnd)
+            return pBuffer[i + 1] != '\n';
+        if (!m_bInputEnded)
+            nReady = i;
+        return m_bInputEnded;
+    };
+    for (std::size_t i = m_nLength; i < nEnd && m_eLineEnds == LineEnds::undecided; ++i)
+    {
+        if (pBuffer[i] == '\n')
+            m_eLineEnds = LineEnds::lineFeed;
+        else if (pBuffer[i] == '\r' && (i + 1 < nEnd || m_bInputEnded))
+            m_eLineEnds = i + 1 < nEnd && (pBuffer[i + 1] == '\n' || pBuffer[i + 1] == '\r')
+                              ? LineEnds::lineFeed
+                              : LineEnds::carriageReturn;
+        else if (pBuffer[i] == '\r')
+            nReady = i;
+    }
+    if (m_eLineEnds == LineEnds::carriageReturn)
+        for (std::size_t i = m_nLength; i < nEnd; ++i)
+            if (pBuffer[i] == '\r' && lineEndAt(i))
+                pBuffer[i] = '\n';
+    if (nReady > m_nLength)
+        m_bLastLineFeed = pBuffer[nReady - 1] == '\n';
+    m_nHeld = nEnd - nReady;
+    m_nLength = nReady;
+}
+
+std::size_t CSubRipReader::SkipWhitespace()
+{
+    std::size_t nLineFeeds = 0;
     do
         m_nPos = static_cast<std::size_t>(
-            SkipWhitespaceIn(m_pBuffer.get() + m_nPos, m_pBuffer.get() + m_nLength) -
+            SkipWhitespaceIn(m_pBuffer.get() + m_nPos, m_pBuffer.get() + m_nLength, nLineFeeds) -
             m_pBuffer.get());
     while (m_nPos == m_nLength && Refill());
+    m_nLine += static_cast<std::int64_t>(nLineFeeds);
+    return nLineFeeds;
 }
 
 // A number of at most nMaxChars characters, the sign included (0: no limit). Digits beyond
@@ -227,19 +283,25 @@ CSubRipReader::NumberResult CSubRipReader::ReadNumber(std::size_t nMaxChars, std
             --nDigitLimit; // the sign takes one of the characters
     }
     std::uint32_t nDigitsValue = 0;
+    if (ReadDigits(nDigitLimit, nDigitsValue) == 0)
+        return Peek() == kEnd ? NumberResult::end : NumberResult::noDigit;
+    nValue = static_cast<std::int32_t>(bNegative ? 0u - nDigitsValue : nDigitsValue);
+    return NumberResult::ok;
+}
+
+// Up to nLimit digits into nValue, modulo 2^32; how many there were.
+std::size_t CSubRipReader::ReadDigits(std::size_t nLimit, std::uint32_t& nValue)
+{
     std::size_t nDigits = 0;
     do
     {
         const char* const pFirst = m_pBuffer.get() + m_nPos;
-        const char* const pEnd = ReadDigitsIn(
-            pFirst, pFirst + std::min(m_nLength - m_nPos, nDigitLimit - nDigits), nDigitsValue);
+        const char* const pEnd =
+            ReadDigitsIn(pFirst, pFirst + std::min(m_nLength - m_nPos, nLimit - nDigits), nValue);
         nDigits += static_cast<std::size_t>(pEnd - pFirst);
         m_nPos = static_cast<std::size_t>(pEnd - m_pBuffer.get());
-    } while (m_nPos == m_nLength && nDigits < nDigitLimit && Refill());
-    if (nDigits == 0)
-        return Peek() == kEnd ? NumberResult::end : NumberResult::noDigit;
-    nValue = static_cast<std::int32_t>(bNegative ? 0u - nDigitsValue : nDigitsValue);
-    return NumberResult::ok;
+    } while (m_nPos == m_nLength && nDigits < nLimit && Refill());
+    return nDigits;
 }
 
 bool CSubRipReader::Expect(char c)
@@ -257,6 +319,198 @@ bool CSubRipReader::ReadTime(SubtitleTime& time)
            ReadNumber(2, time.nMinutes) == NumberResult::ok && Expect(':') &&
            ReadNumber(2, time.nSeconds) == NumberResult::ok && Get() != kEnd &&
            ReadNumber(3, time.nMillis) == NumberResult::ok;
+}
+
+// The record number and the timing line up to the end time's milliseconds, element by element.
+ReadResult CSubRipReader::ReadHead(std::int32_t& nNumber, SubtitleTime& start, SubtitleTime& end)
+{
+    switch (ReadNumber(0, nNumber))
+    {
+    case NumberResult::end:
+        return readEnd;
+    case NumberResult::noDigit:
+        return readBadNumber;
+    case NumberResult::ok:
+        break;
+    }
+    if (!ReadTime(start))
+        return readBadTiming;
+    SkipWhitespace();
+    if (!(Expect('-') && Expect('-') && Expect('>') && ReadTime(end)))
+        return readBadTiming;
+    return readOk;
+}
+
+// Whatever follows the end time on its line is no text: coordinates, stray characters. The
+// blank lines behind it, and the blanks that begin the first text line, go as well.
+bool CSubRipReader::SkipBehindTiming()
+{
+    return SkipLine() && SkipWhitespace() > 0;
+}
+
+// The rest of the line with its LF; false when the input ends first.
+bool CSubRipReader::SkipLine()
+{
+    do
+    {
+        const char* const pFirst = m_pBuffer.get() + m_nPos;
+        if (const void* pLineFeed = std::memchr(pFirst, '\n', m_nLength - m_nPos))
+        {
+            m_nPos += static_cast<std::size_t>(static_cast<const char*>(pLineFeed) - pFirst) + 1;
+            ++m_nLine;
+            return true;
+        }
+        m_nPos = m_nLength;
+    } while (Refill());
+    return false;
+}
+
+// From here on the buffer keeps every byte, so that reading can go back here: as far as the
+// buffer reaches.
+void CSubRipReader::BeginLookAhead()
+{
+    m_bLookingAhead = true;
+    m_bWindowFull = false;
+    m_nAnchor = m_nPos;
+    m_nAnchorLine = m_nLine;
+}
+
+// A number and a timing line ahead, within what the buffer can hold from here; nothing is taken.
+bool CSubRipReader::RecordBeginsHere()
+{
+    if (Peek() == kEnd)
+        return false;
+    BeginLookAhead();
+    RecordHead head;
+    const bool bBegins = ReadHead(head.nNumber, head.start, head.end) == readOk;
+    BackToAnchor();
+    m_bLookingAhead = false;
+    return bBegins;
+}
+
+void CSubRipReader::SkipBlanks()
+{
+    while (Peek() == ' ' || Peek() == '\t')
+        ++m_nPos;
+}
+
+// [-]H:M:S[F] or [-]M:S[F], each field any number of digits; F is "," "." or ":" and digits, of
+// which the first three are the milliseconds. A minus makes the whole time negative.
+bool CSubRipReader::ReadLenientTime(SubtitleTime& time)
+{
+    const bool bNegative = Expect('-');
+    std::uint32_t nFields[3] = {};
+    std::size_t nCount = 0;
+    if (ReadDigits(SIZE_MAX, nFields[0]) == 0 || !Expect(':') ||
+        ReadDigits(SIZE_MAX, nFields[1]) == 0)
+        return false;
+    nCount = 2;
+    if (Expect(':'))
+    {
+        if (ReadDigits(SIZE_MAX, nFields[2]) == 0)
+            return false;
+        nCount = 3;
+    }
+    std::uint32_t nMillis = 0;
+    if (Expect(',') || Expect('.') || Expect(':'))
+    {
+        std::uint32_t nDropped = 0;
+        if (ReadDigits(3, nMillis) == 0)
+            return false;
+        ReadDigits(SIZE_MAX, nDropped);
+    }
+    const auto value = [bNegative](std::uint32_t n)
+    { return static_cast<std::int32_t>(bNegative ? 0u - n : n); };
+    const bool bHours = nCount == 3;
+    time = SubtitleTime{value(bHours ? nFields[0] : 0), value(nFields[bHours ? 1 : 0]),
+                        value(nFields[bHours ? 2 : 1]), value(nMillis)};
+    return true;
+}
+
+// Start, arrow and end, with blanks around the arrow.
+bool CSubRipReader::ReadLenientTiming(SubtitleTime& start, SubtitleTime& end)
+{
+    if (!ReadLenientTime(start))
+        return false;
+    SkipBlanks();
+    if (Expect('-'))
+        Expect('-');
+    else if (!(Expect('\xE2') && Expect('\x80') && Expect('\x94'))) // an em dash in UTF-8
+        return false;
+    SkipBlanks();
+    if (!Expect('>'))
+        return false;
+    SkipBlanks();
+    return ReadLenientTime(end);
+}
+
+// Looking ahead from where a record should begin: the standard reading first, so that whatever
+// it reads is read alike, then a number and a lenient timing line, then a lenient timing line
+// alone. Behind the end time when one reads; back where it began otherwise.
+ReadResult CSubRipReader::ReadAnyHead(RecordHead& head)
+{
+    const ReadResult result = ReadHead(head.nNumber, head.start, head.end);
+    if (result == readOk || result == readEnd)
+        return result;
+    BackToAnchor();
+    if (ReadNumber(0, head.nNumber) == NumberResult::ok &&
+        (SkipWhitespace(), ReadLenientTiming(head.start, head.end)))
+        return readOk;
+    BackToAnchor();
+    if (ReadLenientTiming(head.start, head.end))
+    {
+        head.nNumber = static_cast<std::int32_t>(static_cast<std::uint32_t>(m_nLastNumber) + 1u);
+        return readOk;
+    }
+    BackToAnchor();
+    return result;
+}
+
+ReadResult CSubRipReader::ReadHeadLeniently(SubtitleRecord& record)
+{
+    for (;;)
+    {
+        SkipWhitespace();
+        m_nRecordLine = m_nLine;
+        RecordHead head;
+        BeginLookAhead();
+        ReadResult result = ReadAnyHead(head);
+        m_bLookingAhead = false;
+        // A head longer than the buffer cannot be gone back over: read as the standard reading
+        // reads it.
+        if (result != readOk && m_bWindowFull)
+            result = ReadHead(head.nNumber, head.start, head.end);
+        if (result == readOk)
+        {
+            record.nNumber = head.nNumber;
+            record.timeStart = head.start;
+            record.timeEnd = head.end;
+            return readOk;
+        }
+        if (result == readEnd)
+            return readEnd;
+        if (!m_skipped)
+            m_skipped = ReadSkip{result == readBadTiming ? SkipKind::unreadableSubtitle
+                                                         : SkipKind::textLines,
+                                 m_nRecordLine};
+        SkipToRecord();
+    }
+}
+
+// Whole lines up to the next one that begins a record in either reading, or to the end.
+void CSubRipReader::SkipToRecord()
+{
+    while (SkipLine())
+    {
+        SkipWhitespace();
+        BeginLookAhead();
+        RecordHead head;
+        const bool bBegins = ReadAnyHead(head) == readOk;
+        BackToAnchor();
+        m_bLookingAhead = false;
+        if (bBegins)
+            return;
+    }
 }
 
 // Lines up to an empty line or the end of the input, trailing spaces removed, joined by "|".
@@ -283,11 +537,12 @@ bool CSubRipReader::ReadText(char* szText)
             m_nPos += nChars;
             if (bFoundLineFeed)
             {
-                ++m_nPos;
                 if (nUsed > nLineStart && szText[nUsed - 1] == '\r')
                     --nUsed;
                 if (nUsed + 2 > kSubtitleTextSize) // the LF and the zero byte
                     return false;
+                ++m_nPos;
+                ++m_nLine;
                 bLineFeed = true;
                 break;
             }
@@ -304,25 +559,39 @@ bool CSubRipReader::ReadText(char* szText)
     return true;
 }
 
-// The usual start of a record, a plain number and the usual timing line, each with the
-// whitespace behind it, taken straight from the buffer. It gives what the element-by-element
-// reading gives for it; any other form, or one that reaches the end of the buffer, is left to
-// that reading. A fast path, kept on purpose: the element-by-element reading alone takes about
-// twice the instructions for a whole conversion.
-bool CSubRipReader::ReadUsualHead(SubtitleRecord& record)
+// The usual start of a record, a plain number and the usual timing line, each with what
+// follows it up to the first text line, taken straight from the buffer. It gives what the
+// element-by-element reading gives for it; any other form, or one that reaches the end of the
+// buffer, is left to that reading. A fast path, kept on purpose: the element-by-element reading
+// alone takes about twice the instructions for a whole conversion.
+bool CSubRipReader::ReadUsualHead(SubtitleRecord& record, bool& bBlankLines)
 {
     const char* const pBuffer = m_pBuffer.get();
     const char* const pLast = pBuffer + m_nLength;
-    const char* const pNumber = SkipWhitespaceIn(pBuffer + m_nPos, pLast);
+    std::size_t nLinesBefore = 0;
+    const char* const pNumber = SkipWhitespaceIn(pBuffer + m_nPos, pLast, nLinesBefore);
+    std::size_t nLineFeeds = 0;
     std::uint32_t nNumber = 0;
-    const char* p = SkipWhitespaceIn(ReadDigitsIn(pNumber, pLast, nNumber), pLast);
+    const char* p = SkipWhitespaceIn(ReadDigitsIn(pNumber, pLast, nNumber), pLast, nLineFeeds);
     if (p == pNumber || static_cast<std::size_t>(pLast - p) < kUsualTiming.size() ||
         !ReadUsualTimingAt(p, record.timeStart, record.timeEnd))
         return false;
-    p = SkipWhitespaceIn(p + kUsualTiming.size(), pLast);
+    // The separators before the milliseconds may be any byte, an LF too.
+    constexpr std::size_t kSeparator = 8;
+    nLineFeeds += (p[kSeparator] == '\n' ? 1 : 0) + (p[kEndTimeAt + kSeparator] == '\n' ? 1 : 0);
+    p += kUsualTiming.size();
+    while (p < pLast && *p != '\n')
+        ++p;
+    if (p == pLast)
+        return false;
+    std::size_t nBlankLines = 0;
+    p = SkipWhitespaceIn(p + 1, pLast, nBlankLines);
     if (p == pLast) // the whitespace may go on in the next buffer
         return false;
+    m_nRecordLine = m_nLine + static_cast<std::int64_t>(nLinesBefore);
+    m_nLine = m_nRecordLine + static_cast<std::int64_t>(nLineFeeds + 1 + nBlankLines);
     record.nNumber = static_cast<std::int32_t>(nNumber);
+    bBlankLines = nBlankLines > 0;
     m_nPos = static_cast<std::size_t>(p - pBuffer);
     return true;
 }
@@ -331,31 +600,43 @@ bool CSubRipReader::ReadUsualHead(SubtitleRecord& record)
 // cut short, so it is reported rather than passed on as a shorter record or a quiet end.
 ReadResult CSubRipReader::ReadRecord(SubtitleRecord& record)
 {
+    m_skipped.reset();
     const ReadResult result = ReadFields(record);
+    m_nResultLine = result == readOk ? m_nRecordLine : StopLine();
     return m_bReadFailed ? readError : result;
+}
+
+// The line of the byte where reading stopped; at the end of the input, its last line (an LF
+// belongs to the line it ends).
+std::int64_t CSubRipReader::StopLine()
+{
+    return Peek() == kEnd && m_bLastLineFeed ? m_nLine - 1 : m_nLine;
 }
 
 ReadResult CSubRipReader::ReadFields(SubtitleRecord& record)
 {
-    if (!ReadUsualHead(record))
+    bool bBlankLines = false;
+    if (!ReadUsualHead(record, bBlankLines))
     {
-        switch (ReadNumber(0, record.nNumber))
+        ReadResult result = readOk;
+        if (m_eMode == ReadingMode::lenient)
+            result = ReadHeadLeniently(record);
+        else
         {
-        case NumberResult::end:
-            return readEnd;
-        case NumberResult::noDigit:
-            return readBadNumber;
-        case NumberResult::ok:
-            break;
+            SkipWhitespace();
+            m_nRecordLine = m_nLine;
+            result = ReadHead(record.nNumber, record.timeStart, record.timeEnd);
         }
-        if (!ReadTime(record.timeStart))
-            return readBadTiming;
-        SkipWhitespace();
-        if (!(Expect('-') && Expect('-') && Expect('>')))
-            return readBadTiming;
-        if (!ReadTime(record.timeEnd))
-            return readBadTiming;
-        SkipWhitespace();
+        if (result != readOk)
+            return result;
+        bBlankLines = SkipBehindTiming();
+    }
+    m_nLastNumber = record.nNumber;
+    // Blank lines and then the next record: this one has no text.
+    if (bBlankLines && RecordBeginsHere())
+    {
+        record.szText[0] = '\0';
+        return readOk;
     }
     return ReadText(record.szText) ? readOk : readTextTooLong;
 }

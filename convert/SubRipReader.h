@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 /// Bytes of SubtitleRecord::szText, its zero byte included.
@@ -31,12 +32,36 @@ enum ReadResult
     readError        ///< the source failed to read before the record was complete
 };
 
+/// How CSubRipReader reads.
+enum class ReadingMode
+{
+    standard, ///< the reading rules alone
+    lenient   ///< also the timing forms players read; what still cannot be read is skipped
+};
+
+/// What lenient reading passed over on its way to a record.
+enum class SkipKind
+{
+    unreadableSubtitle, ///< a record whose number or timing line neither reading takes
+    textLines           ///< lines where a record should begin that begin none
+};
+
+/// One passage that lenient reading skipped.
+struct ReadSkip
+{
+    SkipKind eKind;
+    std::int64_t nLine; ///< the first line skipped
+
+    bool operator==(const ReadSkip&) const = default;
+};
+
 /// Reads SubRip records one at a time from a byte source, in text mode: CR LF reads as LF, a
-/// lone CR stays, and the first 0x1A byte (or a read failure) ends the input.
+/// lone CR stays (unless the source's first line end is a CR alone: then every CR that no LF
+/// follows ends a line), and the first 0x1A byte (or a read failure) ends the input.
 class CSubRipReader
 {
 public:
-    CSubRipReader();
+    explicit CSubRipReader(ReadingMode eMode = ReadingMode::standard);
     ~CSubRipReader();
     CSubRipReader(const CSubRipReader&) = delete;
     CSubRipReader& operator=(const CSubRipReader&) = delete;
@@ -48,7 +73,26 @@ public:
     bool Open(std::unique_ptr<CByteSource> pSource);
 
     /// Reads the next record into record. After anything but readOk, call it no more.
+    ///
+    /// Lenient reading reads what the standard reading reads alike. Where that fails, it also
+    /// takes the times [-]H:M:S[F] and [-]M:S[F] (any number of digits a field, F a "," "." or
+    /// ":" and digits of which the first three are the milliseconds), the arrows "->" "- >"
+    /// "-- >" and an em dash with ">", and a timing line without a number (numbered one above
+    /// the record before). A record that still cannot be read is skipped up to the next line
+    /// that begins one: Skipped() then tells, and the call goes on to that record. It never gives
+    /// readBadNumber or readBadTiming.
     ReadResult ReadRecord(SubtitleRecord& record);
+
+    /// What the last ReadRecord skipped before its result, in lenient reading; at most one skip
+    /// a call, since it goes on at a line that begins a record.
+    const std::optional<ReadSkip>& Skipped() const { return m_skipped; }
+
+    /// The source line of what the last ReadRecord gave, counted from 1 (LF ends a line, CR LF
+    /// counts once, a CR alone only where it ends lines): for readOk the line of the record's
+    /// number; for readBadNumber the line where the number should begin; for readBadTiming the
+    /// line where the failing element stopped; for readTextTooLong the text line that did not fit;
+    /// at the end of the input its last line.
+    std::int64_t Line() const { return m_nResultLine; }
 
     /// Releases the source.
     void Close();
@@ -63,9 +107,24 @@ private:
         end
     };
 
-    // The buffer holds raw bytes, cut at the first 0x1A. CR LF needs no translation outside the
-    // text: there a CR and an LF are both whitespace, and a CR fails every match an LF fails.
-    // The text step alone joins CR LF into one line end.
+    struct RecordHead
+    {
+        std::int32_t nNumber = 0;
+        SubtitleTime start;
+        SubtitleTime end;
+    };
+
+    enum class LineEnds
+    {
+        undecided,
+        lineFeed,
+        carriageReturn
+    };
+
+    // The buffer holds the bytes as read, cut at the first 0x1A, with a lone CR that ends a line
+    // turned into an LF. CR LF needs no translation outside the text: there a CR and an LF are
+    // both whitespace, and a CR fails every match an LF fails. The text step alone joins CR LF
+    // into one line end.
     int Peek()
     {
         if (m_nPos < m_nLength || Refill())
@@ -77,21 +136,55 @@ private:
         const int c = Peek();
         if (c != kEnd)
             ++m_nPos;
+        if (c == '\n')
+            ++m_nLine;
         return c;
     }
     bool Refill();
-    void SkipWhitespace();
+    void BeginLookAhead();
+    void BackToAnchor()
+    {
+        m_nPos = m_nAnchor;
+        m_nLine = m_nAnchorLine;
+    }
+    std::size_t ReadDigits(std::size_t nLimit, std::uint32_t& nValue);
+    void SkipBlanks();
+    bool SkipLine();
+    bool ReadLenientTime(SubtitleTime& time);
+    bool ReadLenientTiming(SubtitleTime& start, SubtitleTime& end);
+    ReadResult ReadAnyHead(RecordHead& head);
+    ReadResult ReadHeadLeniently(SubtitleRecord& record);
+    void SkipToRecord();
+    void TakeLineEnds(std::size_t nEnd);
+    std::size_t SkipWhitespace();
     NumberResult ReadNumber(std::size_t nMaxChars, std::int32_t& nValue);
     bool ReadTime(SubtitleTime& time);
     bool Expect(char c);
+    ReadResult ReadHead(std::int32_t& nNumber, SubtitleTime& start, SubtitleTime& end);
+    bool SkipBehindTiming();
+    bool RecordBeginsHere();
     ReadResult ReadFields(SubtitleRecord& record);
-    bool ReadUsualHead(SubtitleRecord& record);
+    std::int64_t StopLine();
+    bool ReadUsualHead(SubtitleRecord& record, bool& bBlankLines);
     bool ReadText(char* szText);
 
+    ReadingMode m_eMode;
     std::unique_ptr<CByteSource> m_pSource;
     std::unique_ptr<char[]> m_pBuffer;
     std::size_t m_nPos = 0;
-    std::size_t m_nLength = 0;
+    std::size_t m_nLength = 0;  // bytes ready to read
+    std::size_t m_nHeld = 0;    // behind them, a CR whose next byte decides what it is
     bool m_bInputEnded = false; // end of source, read failure or 0x1A: nothing more is read
     bool m_bReadFailed = false; // the source failed, so what was read may be cut short
+    LineEnds m_eLineEnds = LineEnds::undecided;
+    bool m_bLastLineFeed = false;   // the last byte taken into the buffer is an LF
+    std::int64_t m_nLine = 1;       // the line of the byte at m_nPos
+    std::int64_t m_nRecordLine = 1; // the line of the number being read
+    std::int64_t m_nResultLine = 1;
+    bool m_bLookingAhead = false; // bytes from m_nAnchor on stay in the buffer
+    std::size_t m_nAnchor = 0;
+    std::int64_t m_nAnchorLine = 0;
+    bool m_bWindowFull = false; // the look-ahead met the end of the buffer
+    std::int32_t m_nLastNumber = 0;
+    std::optional<ReadSkip> m_skipped;
 };

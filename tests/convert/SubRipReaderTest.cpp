@@ -16,20 +16,51 @@ std::ostream& operator<<(std::ostream& os, const SubtitleTime& t)
 
 namespace
 {
+// A skip of lenient reading, with the number of records read before it.
+struct SkipAt
+{
+    std::size_t nBefore;
+    SkipKind eKind;
+    std::int64_t nLine;
+
+    bool operator==(const SkipAt&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const SkipAt& skip)
+{
+    return os << (skip.eKind == SkipKind::textLines ? "text lines" : "unreadable subtitle")
+              << " at line " << skip.nLine << " before record " << skip.nBefore;
+}
+
 struct ReadAllResult
 {
     std::vector<SubtitleRecord> records;
+    std::vector<std::int64_t> lines; // Line() after each record
+    std::vector<SkipAt> skips;
     ReadResult final = readOk;
+    std::int64_t nFinalLine = 0;
     SubtitleRecord last; // the run's one record after the final read
 };
 
-ReadAllResult ReadAll(std::string_view input, std::size_t nChunk = 1 << 20)
+ReadAllResult ReadAll(std::string_view input, std::size_t nChunk = 1 << 20,
+                      ReadingMode eMode = ReadingMode::standard)
 {
-    CSubRipReader reader;
+    CSubRipReader reader(eMode);
     EXPECT_TRUE(reader.Open(std::make_unique<CMemorySource>(input, nChunk)));
     ReadAllResult result;
+    const auto noteSkip = [&]
+    {
+        if (const std::optional<ReadSkip>& skip = reader.Skipped())
+            result.skips.push_back({result.records.size(), skip->eKind, skip->nLine});
+    };
     while ((result.final = reader.ReadRecord(result.last)) == readOk)
+    {
+        noteSkip();
         result.records.push_back(result.last);
+        result.lines.push_back(reader.Line());
+    }
+    noteSkip();
+    result.nFinalLine = reader.Line();
     reader.Close();
     return result;
 }
@@ -41,10 +72,12 @@ std::string Record(int nNumber, const std::string& strBody)
     return std::to_string(nNumber) + "\n" + kTiming + "\n" + strBody;
 }
 
+// A line of 0 is not checked.
 struct Expected
 {
     std::int32_t nNumber;
     std::string strText;
+    std::int64_t nLine = 0; ///< the line of its number
 };
 
 struct ReadCase
@@ -53,7 +86,26 @@ struct ReadCase
     std::string strInput;
     std::vector<Expected> records;
     ReadResult final;
+    std::int64_t nFinalLine = 0; ///< where the final result stands
+    ReadingMode eMode = ReadingMode::standard;
+    std::vector<SkipAt> skips = {};
 };
+
+void ExpectSameReading(const ReadAllResult& a, const ReadAllResult& b)
+{
+    ASSERT_EQ(a.records.size(), b.records.size());
+    for (std::size_t i = 0; i < a.records.size(); ++i)
+    {
+        EXPECT_EQ(a.records[i].nNumber, b.records[i].nNumber);
+        EXPECT_EQ(a.records[i].timeStart, b.records[i].timeStart);
+        EXPECT_EQ(a.records[i].timeEnd, b.records[i].timeEnd);
+        EXPECT_STREQ(a.records[i].szText, b.records[i].szText);
+    }
+    EXPECT_EQ(a.lines, b.lines);
+    EXPECT_EQ(a.skips, b.skips);
+    EXPECT_EQ(a.final, b.final);
+    EXPECT_EQ(a.nFinalLine, b.nFinalLine);
+}
 
 std::ostream& operator<<(std::ostream& os, const ReadCase& c)
 {
@@ -71,15 +123,30 @@ TEST_P(ReadingTest, RecordsAndFinalResult)
          {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{1} << 20})
     {
         SCOPED_TRACE("chunk " + std::to_string(nChunk));
-        const ReadAllResult result = ReadAll(c.strInput, nChunk);
+        const ReadAllResult result = ReadAll(c.strInput, nChunk, c.eMode);
+        EXPECT_EQ(result.skips, c.skips);
+        // Whatever the standard reading reads to its end, lenient reading reads alike.
+        if (c.eMode == ReadingMode::standard && c.final == readEnd)
+        {
+            SCOPED_TRACE("lenient");
+            ExpectSameReading(ReadAll(c.strInput, nChunk, ReadingMode::lenient), result);
+        }
         ASSERT_EQ(result.records.size(), c.records.size());
         for (std::size_t i = 0; i < c.records.size(); ++i)
         {
             EXPECT_EQ(result.records[i].nNumber, c.records[i].nNumber) << "record " << i;
             EXPECT_EQ(std::string(result.records[i].szText), c.records[i].strText)
                 << "record " << i;
+            if (c.records[i].nLine != 0)
+            {
+                EXPECT_EQ(result.lines[i], c.records[i].nLine) << "record " << i;
+            }
         }
         EXPECT_EQ(result.final, c.final);
+        if (c.nFinalLine != 0)
+        {
+            EXPECT_EQ(result.nFinalLine, c.nFinalLine);
+        }
     }
 }
 
@@ -87,6 +154,157 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ReadingTest,
     ::testing::Values(
         ReadCase{"empty", "", {}, readEnd},
+        // Source lines: the line of each record's number and of the final result.
+        ReadCase{"lines_of_records",
+                 "\n \n" + Record(1, "A\nB\n\n\n") + "  " + Record(2, "C\n"),
+                 {{1, "A|B", 3}, {2, "C", 9}},
+                 readEnd,
+                 11},
+        ReadCase{"line_of_bad_number",
+                 Record(1, "A\n\n") + "\n \n  x\n",
+                 {{1, "A", 1}},
+                 readBadNumber,
+                 7},
+        ReadCase{"line_of_bad_number_crlf",
+                 "1\r\n" + std::string(kTiming) + "\r\nA\r\n\r\n\r\n \r\n  +x\r\n",
+                 {{1, "A", 1}},
+                 readBadNumber,
+                 7},
+        ReadCase{"line_of_bad_timing",
+                 Record(1, "A\n\n") + "2\n00:00:0x,000 --> 00:00:01,000\n",
+                 {{1, "A", 1}},
+                 readBadTiming,
+                 6},
+        ReadCase{"line_of_bad_timing_behind_blank_lines",
+                 "1\n00:00:01,000\n\n--x\n",
+                 {},
+                 readBadTiming,
+                 4},
+        ReadCase{"line_of_bad_timing_at_end", "1\n00:00:01,000 -->\n", {}, readBadTiming, 2},
+        ReadCase{"line_of_bad_timing_at_end_behind_blank_lines",
+                 "1\n00:00:01,000 -->\n\n \n",
+                 {},
+                 readBadTiming,
+                 4},
+        ReadCase{"line_of_bad_timing_at_end_without_line_feed",
+                 "1\n\n00:00:01,000 -->",
+                 {},
+                 readBadTiming,
+                 3},
+        ReadCase{"line_of_bad_timing_at_eof_mark",
+                 Record(1, "A\n\n") + "2\n\x1A\n\n",
+                 {{1, "A", 1}},
+                 readBadTiming,
+                 5},
+        ReadCase{"separator_line_feed_counts",
+                 "1\n00:00:01\n000 --> 00:00:02,000\nA\n\n2\n00:x\n",
+                 {{1, "A", 1}},
+                 readBadTiming,
+                 7},
+        ReadCase{"lone_cr_no_line_end",
+                 Record(1, "A\rB\rC\n\n") + "x\r\r\n",
+                 {{1, "A\rB\rC", 1}},
+                 readBadNumber,
+                 5},
+        ReadCase{"line_of_text_too_long",
+                 Record(3, "A\n" + std::string(1100, 'x') + "\n\n"),
+                 {},
+                 readTextTooLong,
+                 4},
+        // The empty line that ends a text must fit as well.
+        ReadCase{"line_of_text_too_long_at_empty_line",
+                 Record(3, std::string(1022, 'x') + "\n\n"),
+                 {},
+                 readTextTooLong,
+                 4},
+        // Lenient reading.
+        ReadCase{"lenient_arrows",
+                 "1\n00:00:01,000 -> 00:00:02,000\nA\n\n"
+                 "2\n00:00:01,000 - > 00:00:02,000\nB\n\n"
+                 "3\n00:00:01,000 -- > 00:00:02,000\nC\n\n"
+                 "4\n00:00:01,000\t\xE2\x80\x94>\t00:00:02,000\nD\n",
+                 {{1, "A", 1}, {2, "B", 5}, {3, "C", 9}, {4, "D", 13}},
+                 readEnd,
+                 15,
+                 ReadingMode::lenient},
+        ReadCase{"lenient_missing_numbers",
+                 "00:00:01,000 --> 00:00:02,000\nA\n\n" + Record(53, "B\n\n") +
+                     "00:05,000 --> 00:06,000\nC\n\n" + Record(55, "D\n"),
+                 {{1, "A", 1}, {53, "B", 4}, {54, "C", 8}, {55, "D", 11}},
+                 readEnd,
+                 13,
+                 ReadingMode::lenient},
+        ReadCase{"lenient_number_with_lenient_timing",
+                 "7\n\n0:1.5 -> 0:2\nA\n\n8 0:3 -> 0:4\nB\n",
+                 {{7, "A", 1}, {8, "B", 6}},
+                 readEnd,
+                 7,
+                 ReadingMode::lenient},
+        ReadCase{"lenient_skips_unreadable_subtitle",
+                 Record(1, "A\n\n") + "2\n00:00:0x --> y\nlost\n\n" + Record(3, "C\n"),
+                 {{1, "A", 1}, {3, "C", 9}},
+                 readEnd,
+                 11,
+                 ReadingMode::lenient,
+                 {{1, SkipKind::unreadableSubtitle, 5}}},
+        ReadCase{"lenient_skips_bad_arrow",
+                 Record(1, "A\n\n") + "2\n00:00:01,000 => 00:00:02,000\nB\n\n" + Record(3, "C\n"),
+                 {{1, "A", 1}, {3, "C", 9}},
+                 readEnd,
+                 11,
+                 ReadingMode::lenient,
+                 {{1, SkipKind::unreadableSubtitle, 5}}},
+        ReadCase{"lenient_skips_text_lines",
+                 Record(1, "A\n\n  more text\nand more\n\n") + Record(2, "B\n"),
+                 {{1, "A", 1}, {2, "B", 8}},
+                 readEnd,
+                 10,
+                 ReadingMode::lenient,
+                 {{1, SkipKind::textLines, 5}}},
+        ReadCase{"lenient_skip_goes_on_at_timing_alone",
+                 Record(4, "A\n\n") + "- junk\n00:00:05,000 --> 00:00:06,000\nB\n",
+                 {{4, "A", 1}, {5, "B", 6}},
+                 readEnd,
+                 7,
+                 ReadingMode::lenient,
+                 {{1, SkipKind::textLines, 5}}},
+        ReadCase{"lenient_skip_to_end",
+                 Record(1, "A\n\n") + "junk\n9\n\n",
+                 {{1, "A", 1}},
+                 readEnd,
+                 7,
+                 ReadingMode::lenient,
+                 {{1, SkipKind::textLines, 5}}},
+        ReadCase{"lenient_skips_first_lines",
+                 "Title\n" + Record(1, "A\n\n") + "2\n" + kTiming + "\nB\n",
+                 {{1, "A", 2}, {2, "B", 6}},
+                 readEnd,
+                 8,
+                 ReadingMode::lenient,
+                 {{0, SkipKind::textLines, 1}}},
+        ReadCase{"lenient_two_skips",
+                 Record(1, "A\n\n") + "x\n\n" + Record(2, "B\n\n") + "3\nbad\n",
+                 {{1, "A", 1}, {2, "B", 7}},
+                 readEnd,
+                 12,
+                 ReadingMode::lenient,
+                 {{1, SkipKind::textLines, 5}, {2, SkipKind::unreadableSubtitle, 11}}},
+        ReadCase{"lenient_text_too_long_still_stops",
+                 Record(1, std::string(1100, 'x') + "\n\n") + Record(2, "B\n"),
+                 {},
+                 readTextTooLong,
+                 3,
+                 ReadingMode::lenient},
+        // Blank lines behind a timing line, then a timing line alone: text, in either reading.
+        ReadCase{"blank_lines_then_timing_alone_is_text",
+                 Record(1, "\n00:00:03,000 --> 00:00:04,000\nHi\n"),
+                 {{1, "00:00:03,000 --> 00:00:04,000|Hi"}},
+                 readEnd},
+        ReadCase{"cr_only_lines",
+                 "1\r" + std::string(kTiming) + "\rA\r\r2\r\rx\r",
+                 {{1, "A", 1}},
+                 readBadTiming,
+                 7},
         ReadCase{"whitespace_alone", " \r\n\t\v\f\n\n", {}, readEnd},
         ReadCase{"blank_lines_around_records",
                  "\n \n\t\n" + Record(1, "A\n\n \n\n") + Record(2, "B\n\n\n  \n"),
@@ -106,15 +324,93 @@ INSTANTIATE_TEST_SUITE_P(
             "number_on_timing_line", std::string("7 ") + kTiming + "\nX\n", {{7, "X"}}, readEnd},
         ReadCase{"text_behind_end_time",
                  std::string("1\n") + kTiming + " X1:100 X2:600 Y1:20 Y2:50\nHi\n",
-                 {{1, "X1:100 X2:600 Y1:20 Y2:50|Hi"}},
+                 {{1, "Hi"}},
+                 readEnd},
+        ReadCase{"rest_of_timing_line_then_blank_lines",
+                 std::string("1\n") + kTiming + "0 x\r\n \n\t\n  Hi\n",
+                 {{1, "Hi"}},
+                 readEnd},
+        ReadCase{"rest_of_timing_line_at_end",
+                 std::string("1\n") + kTiming + " X1:1",
+                 {{1, ""}},
                  readEnd},
         ReadCase{"leading_blanks_of_first_line_only",
                  Record(1, " \t First\n  Second\n"),
                  {{1, "First|  Second"}},
                  readEnd},
-        ReadCase{"record_without_text_takes_next_lines",
+        ReadCase{"record_without_text_before_next_record",
                  Record(1, "\n2\n00:00:03,000 --> 00:00:04,000\nHi\n\n"),
-                 {{1, "2|00:00:03,000 --> 00:00:04,000|Hi"}},
+                 {{1, "", 1}, {2, "Hi", 4}},
+                 readEnd},
+        ReadCase{"without_text_many_blank_lines_crlf",
+                 Record(1, "\r\n \r\n\t\r\n") + Record(2, "Hi\r\n"),
+                 {{1, ""}, {2, "Hi"}},
+                 readEnd},
+        ReadCase{"without_text_next_head_spread_out",
+                 Record(1, "\n  7 \n\n00:00:03,000-->0:0:4,5 x\nHi\n"),
+                 {{1, "", 1}, {7, "Hi", 4}},
+                 readEnd},
+        ReadCase{"without_text_twice",
+                 Record(1, "\n") + Record(2, "\n\n") + Record(3, "C\n"),
+                 {{1, ""}, {2, ""}, {3, "C"}},
+                 readEnd},
+        ReadCase{"blank_lines_then_number_alone_is_text",
+                 Record(1, "\n2\nHi\n"),
+                 {{1, "2|Hi"}},
+                 readEnd},
+        ReadCase{"blank_lines_then_timing_cut_before_end_millis",
+                 Record(1, "\n2\n00:00:03,000 --> 00:00:04,\nHi\n"),
+                 {{1, "2|00:00:03,000 --> 00:00:04,|Hi"}},
+                 readEnd},
+        ReadCase{"blank_lines_then_timing_at_end_of_input",
+                 Record(1, "\n2\n00:00:03,000 --> 00:00:04,000"),
+                 {{1, ""}, {2, ""}},
+                 readEnd},
+        ReadCase{"no_blank_line_number_and_timing_are_text",
+                 Record(1, "2\n00:00:03,000 --> 00:00:04,000\nHi\n"),
+                 {{1, std::string("2|00:00:03,000 --> 00:00:04,000|Hi")}},
+                 readEnd},
+        ReadCase{"without_text_head_across_buffer_end",
+                 std::string(65530, '\n') + Record(1, "\n") + Record(2, "Hi\n"),
+                 {{1, "", 65531}, {2, "Hi", 65534}},
+                 readEnd},
+        ReadCase{"without_text_blank_lines_inside_next_head",
+                 Record(1, "\n2" + std::string(100, '\n') + kTiming + "\nHi\n"),
+                 {{1, ""}, {2, "Hi"}},
+                 readEnd},
+        // The look-ahead goes as far as the reader's 64 KiB buffer.
+        ReadCase{"without_text_next_head_longer_than_buffer",
+                 Record(1, "\n2" + std::string(70000, '\n') + kTiming + "\nHi\n"),
+                 {{1, "2"}},
+                 readBadTiming},
+        ReadCase{"cr_only_line_ends",
+                 "1\r" + std::string(kTiming) + "\rA\rB\r\r2\r" + kTiming + "\rC\r\r\n",
+                 {{1, "A|B", 1}, {2, "C", 6}},
+                 readEnd,
+                 9},
+        ReadCase{"cr_only_crlf_still_one_line_end",
+                 "1\r" + std::string(kTiming) + "\r\nA\r\r\n2\r" + kTiming + "\rC",
+                 {{1, "A"}, {2, "C"}},
+                 readEnd},
+        ReadCase{"cr_only_cr_at_end_of_input",
+                 "1\r" + std::string(kTiming) + "\rA\r",
+                 {{1, "A"}},
+                 readEnd},
+        ReadCase{"cr_only_first_line_end_behind_text",
+                 "Hi\r1\r" + std::string(kTiming),
+                 {},
+                 readBadNumber},
+        ReadCase{"cr_cr_lf_first_reads_as_today",
+                 "1\r\r\n" + std::string(kTiming) + "\r\r\nA\rB\r\r\n\r\n",
+                 {{1, "A\rB\r"}},
+                 readEnd},
+        ReadCase{"lf_first_keeps_later_lone_cr",
+                 "1\n" + std::string(kTiming) + "\nA\rB\rC\n",
+                 {{1, "A\rB\rC"}},
+                 readEnd},
+        ReadCase{"cr_before_eof_mark_ends_line",
+                 "1\r" + std::string(kTiming) + "\rA\r\x1A\nB\n",
+                 {{1, "A"}},
                  readEnd},
         ReadCase{"spaces_line_between_lines",
                  Record(1, "Hello\n   \nWorld"),
@@ -170,6 +466,7 @@ struct TimingCase
     const char* szLine;
     Time start;
     Time end;
+    ReadingMode eMode = ReadingMode::standard;
 };
 
 std::ostream& operator<<(std::ostream& os, const TimingCase& c)
@@ -187,8 +484,12 @@ TEST_P(TimingLineTest, ReadsStartAndEnd)
     for (std::size_t nChunk : {std::size_t{1}, std::size_t{1} << 20})
     {
         SCOPED_TRACE("chunk " + std::to_string(nChunk));
-        const ReadAllResult result = ReadAll(std::string("1\n") + c.szLine + "\nText\n", nChunk);
+        const std::string strInput = std::string("1\n") + c.szLine + "\nText\n";
+        const ReadAllResult result = ReadAll(strInput, nChunk, c.eMode);
+        if (c.eMode == ReadingMode::standard)
+            ExpectSameReading(ReadAll(strInput, nChunk, ReadingMode::lenient), result);
         ASSERT_EQ(result.records.size(), 1u);
+        EXPECT_TRUE(result.skips.empty());
         const SubtitleRecord& r = result.records[0];
         EXPECT_EQ(r.timeStart, c.start);
         EXPECT_EQ(r.timeEnd, c.end);
@@ -209,6 +510,25 @@ INSTANTIATE_TEST_SUITE_P(
                       TimingCase{
                           "+1:-2:+3,-99 -->\t1:\n2: 3\n\n4", {1, -2, 3, -99}, {1, 2, 3, 4}}));
 
+constexpr ReadingMode kLenient = ReadingMode::lenient;
+
+INSTANTIATE_TEST_SUITE_P(
+    LenientLines, TimingLineTest,
+    ::testing::Values(
+        TimingCase{"00:00:01,000 -> 00:00:02,000", {0, 0, 1, 0}, {0, 0, 2, 0}, kLenient},
+        TimingCase{"00:00:01,000 \xE2\x80\x94> 00:00:02,000", {0, 0, 1, 0}, {0, 0, 2, 0}, kLenient},
+        TimingCase{"00:01,500 --> 00:02,5", {0, 0, 1, 500}, {0, 0, 2, 5}, kLenient},
+        TimingCase{"01:05.25 --> 01:06:07:1234", {0, 1, 5, 25}, {1, 6, 7, 123}, kLenient},
+        TimingCase{"00:00:01 --> 00:00:02", {0, 0, 1, 0}, {0, 0, 2, 0}, kLenient},
+        TimingCase{"0:0:1,12345 --> 0:0:2 X1:3", {0, 0, 1, 123}, {0, 0, 2, 0}, kLenient},
+        TimingCase{"100:00:00,000 --> 123:4:5,6", {100, 0, 0, 0}, {123, 4, 5, 6}, kLenient},
+        TimingCase{"00:00,000 --> 00:01,000", {0, 0, 0, 0}, {0, 0, 1, 0}, kLenient},
+        TimingCase{"-00:00:01,000 --> -1:02.5", {0, 0, -1, 0}, {0, -1, -2, -5}, kLenient},
+        TimingCase{"4294967297:00:00,000 --> 0:0", {1, 0, 0, 0}, {0, 0, 0, 0}, kLenient},
+        // What the standard reading reads stays as it reads it.
+        TimingCase{"-1:30:00,000 --> 00:00:01,000", {-1, 30, 0, 0}, {0, 0, 1, 0}, kLenient},
+        TimingCase{"00:00:01 000 --> 00:00:02 000", {0, 0, 1, 0}, {0, 0, 2, 0}, kLenient}));
+
 class BadTimingTest : public ::testing::TestWithParam<const char*>
 {
 };
@@ -219,6 +539,14 @@ TEST_P(BadTimingTest, GivesBadTiming)
     EXPECT_EQ(result.records.size(), 1u);
     EXPECT_EQ(result.final, readBadTiming);
     EXPECT_EQ(result.last.nNumber, 2);
+    // Lenient reading reads it or skips it, and goes on.
+    const ReadAllResult lenient =
+        ReadAll(Record(1, "A\n\n") + "2\n" + GetParam() + "\nText\n\n" + Record(3, "B\n"), 1 << 20,
+                ReadingMode::lenient);
+    EXPECT_EQ(lenient.final, readEnd);
+    ASSERT_GE(lenient.records.size(), 2u);
+    EXPECT_EQ(lenient.records.back().nNumber, 3);
+    EXPECT_EQ(lenient.records.size() + lenient.skips.size(), 3u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -258,6 +586,10 @@ TEST(UsualHead, NearMissesReadAsByteByByte)
             }
             EXPECT_EQ(whole.final, byteByByte.final);
             EXPECT_EQ(whole.last.nNumber, byteByByte.last.nNumber);
+            EXPECT_EQ(whole.lines, byteByByte.lines);
+            EXPECT_EQ(whole.nFinalLine, byteByByte.nFinalLine);
+            ExpectSameReading(ReadAll(strInput, 1 << 20, ReadingMode::lenient),
+                              ReadAll(strInput, 1, ReadingMode::lenient));
         }
 }
 
@@ -362,6 +694,47 @@ INSTANTIATE_TEST_SUITE_P(
                   0},
         LimitCase{"trailing_spaces_count", Chars(1021) + "  \n\n", readTextTooLong, 0},
         LimitCase{"far_too_long", Chars(100000) + "\n\n", readTextTooLong, 0}),
+    testfiles::CaseName());
+
+// Whole files as other programs write them: lines ended by a CR alone, and a ripper's position
+// coordinates behind the end time (no text of their own, not even for a record without text).
+struct FileCase
+{
+    const char* szName;
+    const char* szFile;
+    std::vector<Expected> records;
+};
+
+std::ostream& operator<<(std::ostream& os, const FileCase& c)
+{
+    return os << c.szName;
+}
+
+class FileTest : public ::testing::TestWithParam<FileCase>
+{
+};
+
+TEST_P(FileTest, ReadsEveryRecord)
+{
+    const FileCase& c = GetParam();
+    CSubRipReader reader;
+    ASSERT_TRUE(reader.Open(testfiles::Fixture("convert", c.szFile).string()));
+    SubtitleRecord record;
+    for (const Expected& expected : c.records)
+    {
+        ASSERT_EQ(reader.ReadRecord(record), readOk);
+        EXPECT_EQ(record.nNumber, expected.nNumber);
+        EXPECT_EQ(std::string(record.szText), expected.strText);
+    }
+    EXPECT_EQ(reader.ReadRecord(record), readEnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FileTest,
+    ::testing::Values(
+        FileCase{
+            "cr_only", "cr_only_line_ends.srt", {{1, "First line|Second line"}, {2, "Last one"}}},
+        FileCase{"coordinates", "coordinates.srt", {{1, "On screen"}, {2, ""}, {3, "Last"}}}),
     testfiles::CaseName());
 
 TEST(Reader, OpenFailsForMissingFileAndFolder)
