@@ -30,6 +30,7 @@ void CMicroDvdWriter::Flush()
 {
     if (!m_bFailed && m_nUsed > 0 && !m_pSink->Write(m_pBuffer.get(), m_nUsed))
         m_bFailed = true;
+    m_nFlushed += m_nUsed;
     m_nUsed = 0;
 }
 

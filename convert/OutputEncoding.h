@@ -1,0 +1,83 @@
+#pragma once
+
+#include "ByteStream.h"
+#include "Charset.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <utility>
+
+/// A sink that takes UTF-8 and hands it to another sink in an output character set, in large
+/// pieces: memory stays flat at any size, and ASCII, where the set writes it as itself, is
+/// copied rather than converted.
+///
+/// A character the set cannot hold is transliterated on its own (glibc's //TRANSLIT: "…" may
+/// become "..."); where that gives nothing better than "?", or for U+FFFD (what a malformed
+/// source became) and bytes that are not UTF-8, "?" is written in the set and the character
+/// counted, with the source line of the first. A character transliterated to nothing (a
+/// zero-width one such as U+FEFF) is left out and not counted. Transliteration always follows the C
+/// locale's table, whatever the process's locale, so the output never depends on the user's
+/// settings.
+///
+/// The mark of the set comes first. Close writes what a stateful set needs to end, then closes
+/// the other sink; a sink destroyed unclosed drops it unclosed, as CByteSink says.
+class CEncodingSink : public CByteSink
+{
+public:
+    /// Null when iconv cannot write the set (see ResolveOutputCharset, which tells that first).
+    static std::unique_ptr<CEncodingSink> Open(std::unique_ptr<CByteSink> pInner,
+                                               const OutputCharset& charset);
+    ~CEncodingSink() override;
+    CEncodingSink(const CEncodingSink&) = delete;
+    CEncodingSink& operator=(const CEncodingSink&) = delete;
+
+    /// Takes the next nSize bytes of UTF-8; a character split between writes waits for its end.
+    /// False once the other sink has refused a write.
+    bool Write(const char* pData, std::size_t nSize) override;
+    bool Close() override;
+
+    /// The UTF-8 from byte nOffset on (counted over all bytes ever given to Write) comes from
+    /// source line nLine, until the next call; offsets never decrease. A writer in front that
+    /// buffers gives its own count of bytes taken, so the call may run ahead of Write.
+    void SetLine(std::uint64_t nOffset, std::uint64_t nLine);
+
+    /// The characters written as "?".
+    std::uint64_t NoFormCount() const { return m_nNoForm; }
+    /// The source line of the first of them; 0 when there is none or no line was set for it.
+    std::uint64_t FirstNoFormLine() const { return m_nFirstNoFormLine; }
+
+private:
+    CEncodingSink(std::unique_ptr<CByteSink> pInner, CIconv convert, CIconv transliterate);
+
+    void ConvertStaged(bool bFinal);
+    void ConvertSpan(const char* pFirst, const char* pLast);
+    bool RunConverter(const char** ppIn, std::size_t* pnInLeft);
+    void Transliterate(const char* pChar, std::size_t nLength, std::uint64_t nOffset);
+    void NoForm(std::uint64_t nOffset);
+    void PutInitialState();
+    void PutOut(const char* pData, std::size_t nSize);
+    void FlushOut();
+    bool WritesAsciiAsItself();
+
+    std::unique_ptr<CByteSink> m_pInner;
+    CIconv m_convert;
+    CIconv m_transliterate;
+    std::string m_strTransliteratedQuestion; // "?" as the transliterating converter writes it
+    bool m_bAsciiAsItself = false;
+    bool m_bShifted = false; // the converter may have left its initial state
+    bool m_bFailed = false;
+    // UTF-8 taken but not converted: a character whose end has not come yet.
+    std::unique_ptr<char[]> m_pStage;
+    std::size_t m_nStaged = 0;
+    std::uint64_t m_nTaken = 0; // every byte given to Write
+    std::unique_ptr<char[]> m_pOut;
+    std::size_t m_nOut = 0;
+    // The lines set for bytes not yet converted, behind the one in force; dropped once the
+    // first character without a form has its line.
+    std::deque<std::pair<std::uint64_t, std::uint64_t>> m_lines;
+    std::uint64_t m_nNoForm = 0;
+    std::uint64_t m_nFirstNoFormLine = 0;
+};
