@@ -11,7 +11,7 @@ namespace
 {
 // Both large enough that iconv runs once per writer's buffer, small enough to keep memory flat.
 constexpr std::size_t kStageSize = std::size_t{64} * 1024;
-constexpr std::size_t kOutSize = std::size_t{256} * 1024; // room for 64 KiB as UTF-32
+constexpr std::size_t kOutSize = std::size_t{64} * 1024; // UTF-16 and UTF-32 fill it in turns
 // ASCII this long is copied; a shorter run between other characters stays in iconv's piece, so
 // that text in Polish is not cut into many small conversions.
 constexpr std::size_t kMinCopiedAscii = 32;
@@ -46,24 +46,26 @@ private:
 } // namespace
 
 std::unique_ptr<CEncodingSink> CEncodingSink::Open(std::unique_ptr<CByteSink> pInner,
-                                                   const OutputCharset& charset)
+                                                   const OutputCharset& charset,
+                                                   CharactersWithoutForm& noForm)
 {
     CIconv convert(charset.strIconvName, "UTF-8");
     CIconv transliterate(charset.strIconvName + "//TRANSLIT", "UTF-8");
     if (!convert.Valid() || !transliterate.Valid())
         return nullptr;
     std::unique_ptr<CEncodingSink> pSink(
-        new CEncodingSink(std::move(pInner), std::move(convert), std::move(transliterate)));
+        new CEncodingSink(std::move(pInner), std::move(convert), std::move(transliterate), noForm));
     pSink->PutOut(charset.strMark.data(), charset.strMark.size());
     return pSink;
 }
 
 CEncodingSink::CEncodingSink(std::unique_ptr<CByteSink> pInner, CIconv convert,
-                             CIconv transliterate)
+                             CIconv transliterate, CharactersWithoutForm& noForm)
     : m_pInner(std::move(pInner)), m_convert(std::move(convert)),
       m_transliterate(std::move(transliterate)), m_pStage(std::make_unique<char[]>(kStageSize)),
-      m_pOut(std::make_unique<char[]>(kOutSize))
+      m_pOut(std::make_unique<char[]>(kOutSize)), m_noForm(noForm)
 {
+    m_noForm = {};
     m_bAsciiAsItself = WritesAsciiAsItself();
     char szQuestion[kTransliterationRoom];
     char* pOut = szQuestion;
@@ -98,7 +100,7 @@ bool CEncodingSink::WritesAsciiAsItself()
 
 void CEncodingSink::SetLine(std::uint64_t nOffset, std::uint64_t nLine)
 {
-    if (m_nNoForm == 0)
+    if (m_noForm.nCount == 0)
         m_lines.emplace_back(nOffset, nLine);
 }
 
@@ -242,13 +244,13 @@ void CEncodingSink::Transliterate(const char* pChar, std::size_t nLength, std::u
 // Counts a character without a form and writes "?" for it (nothing in a set without "?").
 void CEncodingSink::NoForm(std::uint64_t nOffset)
 {
-    if (m_nNoForm++ == 0)
+    if (m_noForm.nCount++ == 0)
     {
         for (const auto& [nLineOffset, nLine] : m_lines)
         {
             if (nLineOffset > nOffset)
                 break;
-            m_nFirstNoFormLine = nLine;
+            m_noForm.nFirstLine = nLine;
         }
         m_lines.clear();
     }

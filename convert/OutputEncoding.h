@@ -10,6 +10,14 @@
 #include <string>
 #include <utility>
 
+/// The characters an output set had no form for, written as "?". The caller keeps it: a sink is
+/// usually owned, and destroyed at its close, by a writer in front of it.
+struct CharactersWithoutForm
+{
+    std::uint64_t nCount = 0;
+    std::uint64_t nFirstLine = 0; ///< the source line of the first; 0 when no line was set for it
+};
+
 /// A sink that takes UTF-8 and hands it to another sink in an output character set, in large
 /// pieces: memory stays flat at any size, and ASCII, where the set writes it as itself, is
 /// copied rather than converted.
@@ -28,8 +36,10 @@ class CEncodingSink : public CByteSink
 {
 public:
     /// Null when iconv cannot write the set (see ResolveOutputCharset, which tells that first).
+    /// The characters without a form are counted into noForm, which must outlive the sink.
     static std::unique_ptr<CEncodingSink> Open(std::unique_ptr<CByteSink> pInner,
-                                               const OutputCharset& charset);
+                                               const OutputCharset& charset,
+                                               CharactersWithoutForm& noForm);
     ~CEncodingSink() override;
     CEncodingSink(const CEncodingSink&) = delete;
     CEncodingSink& operator=(const CEncodingSink&) = delete;
@@ -44,13 +54,9 @@ public:
     /// buffers gives its own count of bytes taken, so the call may run ahead of Write.
     void SetLine(std::uint64_t nOffset, std::uint64_t nLine);
 
-    /// The characters written as "?".
-    std::uint64_t NoFormCount() const { return m_nNoForm; }
-    /// The source line of the first of them; 0 when there is none or no line was set for it.
-    std::uint64_t FirstNoFormLine() const { return m_nFirstNoFormLine; }
-
 private:
-    CEncodingSink(std::unique_ptr<CByteSink> pInner, CIconv convert, CIconv transliterate);
+    CEncodingSink(std::unique_ptr<CByteSink> pInner, CIconv convert, CIconv transliterate,
+                  CharactersWithoutForm& noForm);
 
     void ConvertStaged(bool bFinal);
     void ConvertSpan(const char* pFirst, const char* pLast);
@@ -78,6 +84,5 @@ private:
     // The lines set for bytes not yet converted, behind the one in force; dropped once the
     // first character without a form has its line.
     std::deque<std::pair<std::uint64_t, std::uint64_t>> m_lines;
-    std::uint64_t m_nNoForm = 0;
-    std::uint64_t m_nFirstNoFormLine = 0;
+    CharactersWithoutForm& m_noForm;
 };

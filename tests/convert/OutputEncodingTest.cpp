@@ -41,8 +41,9 @@ Encoded Encode(std::string_view svUtf8, std::string_view svSet, std::size_t nPie
         ADD_FAILURE() << "unknown set " << svSet;
         return encoded;
     }
+    CharactersWithoutForm noForm;
     std::unique_ptr<CEncodingSink> pSink =
-        CEncodingSink::Open(std::make_unique<CStringSink>(encoded.strBytes), *charset);
+        CEncodingSink::Open(std::make_unique<CStringSink>(encoded.strBytes), *charset, noForm);
     while (!svUtf8.empty())
     {
         const std::string_view svPiece = svUtf8.substr(0, nPiece);
@@ -50,8 +51,8 @@ Encoded Encode(std::string_view svUtf8, std::string_view svSet, std::size_t nPie
         svUtf8.remove_prefix(svPiece.size());
     }
     encoded.bClosed = pSink->Close();
-    encoded.nNoForm = pSink->NoFormCount();
-    encoded.nFirstLine = pSink->FirstNoFormLine();
+    encoded.nNoForm = noForm.nCount;
+    encoded.nFirstLine = noForm.nFirstLine;
     return encoded;
 }
 
@@ -167,23 +168,40 @@ TEST_F(COutputEncodingTest, TransliteratesByTheCLocaleWhateverTheProcessUses)
 
 TEST_F(COutputEncodingTest, LargeInputStreamsThroughInPieces)
 {
-    // Several buffers' worth, with a character to replace near the end and one split by the
-    // staging buffer's edge somewhere in between.
-    std::string strInput;
-    std::string strExpected;
-    while (strInput.size() < 1000000)
+    // Several buffers' worth, with characters split by the buffers' edges somewhere in between
+    // and one near the end that only UTF-32 holds, which takes four times the room of its input.
+    struct LargeCase
     {
-        strInput += "{1}{2}Zażółć gęślą jaźń|a line of plain text\r\n";
-        strExpected +=
-            "{1}{2}Za\xBF\xF3\xB3\xE6 g\xEA\x9Cl\xB9 ja\x9F\xF1|a line of plain text\r\n";
-    }
-    strInput += "世\r\n";
-    strExpected += "?\r\n";
-    for (const std::size_t nPiece : {kWhole, std::size_t{4093}})
+        const char* szSet;
+        std::string_view svLine;
+        std::string_view svExpectedLine;
+        std::string_view svExpectedEnd;
+        std::uint64_t nNoForm;
+    };
+    const LargeCase cases[] = {
+        {"windows-1250", "{1}{2}Zażółć gęślą jaźń|a line of plain text\r\n",
+         "{1}{2}Za\xBF\xF3\xB3\xE6 g\xEA\x9Cl\xB9 ja\x9F\xF1|a line of plain text\r\n", "?\r\n", 1},
+        {"UTF-32LE", "ą\n", std::string_view("\x05\x01\0\0\n\0\0\0", 8),
+         std::string_view("\x16\x4E\0\0\r\0\0\0\n\0\0\0", 12), 0},
+    };
+    for (const LargeCase& c : cases)
     {
-        const Encoded encoded = Encode(strInput, "windows-1250", nPiece);
-        EXPECT_TRUE(encoded.strBytes == strExpected);
-        EXPECT_EQ(encoded.nNoForm, 1u);
+        SCOPED_TRACE(c.szSet);
+        std::string strInput;
+        std::string strExpected = c.szSet[0] == 'U' ? std::string("\xFF\xFE\0\0", 4) : "";
+        while (strInput.size() < 1000000)
+        {
+            strInput += c.svLine;
+            strExpected += c.svExpectedLine;
+        }
+        strInput += "世\r\n";
+        strExpected += c.svExpectedEnd;
+        for (const std::size_t nPiece : {kWhole, std::size_t{4093}})
+        {
+            const Encoded encoded = Encode(strInput, c.szSet, nPiece);
+            EXPECT_TRUE(encoded.strBytes == strExpected);
+            EXPECT_EQ(encoded.nNoForm, c.nNoForm);
+        }
     }
 }
 
@@ -213,9 +231,11 @@ private:
 TEST_F(COutputEncodingTest, FailedWriteIsNotClosed)
 {
     int nClosed = 0;
-    std::unique_ptr<CEncodingSink> pSink = CEncodingSink::Open(
-        std::make_unique<CFailingSink>(0, nClosed), *ResolveOutputCharset("windows-1250", false));
-    const std::string strText(300000, 'a'); // more than the sink holds before writing
+    CharactersWithoutForm noForm;
+    std::unique_ptr<CEncodingSink> pSink =
+        CEncodingSink::Open(std::make_unique<CFailingSink>(0, nClosed),
+                            *ResolveOutputCharset("windows-1250", false), noForm);
+    const std::string strText(200000, 'a'); // more than the sink holds before writing
     EXPECT_FALSE(pSink->Write(strText.data(), strText.size()));
     EXPECT_FALSE(pSink->Write("b", 1));
     EXPECT_FALSE(pSink->Close());
@@ -225,8 +245,10 @@ TEST_F(COutputEncodingTest, FailedWriteIsNotClosed)
 TEST_F(COutputEncodingTest, FailureAtCloseIsReported)
 {
     int nClosed = 0;
-    std::unique_ptr<CEncodingSink> pSink = CEncodingSink::Open(
-        std::make_unique<CFailingSink>(0, nClosed), *ResolveOutputCharset("windows-1250", false));
+    CharactersWithoutForm noForm;
+    std::unique_ptr<CEncodingSink> pSink =
+        CEncodingSink::Open(std::make_unique<CFailingSink>(0, nClosed),
+                            *ResolveOutputCharset("windows-1250", false), noForm);
     EXPECT_TRUE(pSink->Write("ą", 2)); // held until the close
     EXPECT_FALSE(pSink->Close());
     EXPECT_EQ(nClosed, 0);
@@ -252,8 +274,10 @@ TEST_F(COutputEncodingTest, FirstCharacterWithoutFormHasItsSourceLine)
     {
         SCOPED_TRACE(c.szName);
         std::string strOut;
-        std::unique_ptr<CEncodingSink> pOwned = CEncodingSink::Open(
-            std::make_unique<CStringSink>(strOut), *ResolveOutputCharset("windows-1250", false));
+        CharactersWithoutForm noForm;
+        std::unique_ptr<CEncodingSink> pOwned =
+            CEncodingSink::Open(std::make_unique<CStringSink>(strOut),
+                                *ResolveOutputCharset("windows-1250", false), noForm);
         CEncodingSink* pSink = pOwned.get();
         MicroDvdLayout layout;
         layout.strFirstLine = "{1}{1}25";
@@ -266,18 +290,20 @@ TEST_F(COutputEncodingTest, FirstCharacterWithoutFormHasItsSourceLine)
             nLine += 4;
         }
         // The sink has seen nothing yet: the writer holds it all.
-        EXPECT_EQ(pSink->NoFormCount(), 0u);
-        EXPECT_TRUE(writer.Close());
-        EXPECT_EQ(pSink->NoFormCount(), c.nNoForm);
-        EXPECT_EQ(pSink->FirstNoFormLine(), c.nFirstLine);
+        EXPECT_EQ(noForm.nCount, 0u);
+        EXPECT_TRUE(writer.Close()); // which destroys the sink
+        EXPECT_EQ(noForm.nCount, c.nNoForm);
+        EXPECT_EQ(noForm.nFirstLine, c.nFirstLine);
     }
 }
 
 TEST_F(COutputEncodingTest, LineOfALaterBufferIsFound)
 {
     std::string strOut;
-    std::unique_ptr<CEncodingSink> pOwned = CEncodingSink::Open(
-        std::make_unique<CStringSink>(strOut), *ResolveOutputCharset("windows-1250", false));
+    CharactersWithoutForm noForm;
+    std::unique_ptr<CEncodingSink> pOwned =
+        CEncodingSink::Open(std::make_unique<CStringSink>(strOut),
+                            *ResolveOutputCharset("windows-1250", false), noForm);
     CEncodingSink* pSink = pOwned.get();
     CMicroDvdWriter writer(std::move(pOwned));
     // Far more records than the writer buffers, so that the sink converts many times over.
@@ -287,7 +313,7 @@ TEST_F(COutputEncodingTest, LineOfALaterBufferIsFound)
         writer.WriteLine(1, 2, nRecord == 15001 ? "ab世" : "abc");
     }
     EXPECT_TRUE(writer.Close());
-    EXPECT_EQ(pSink->NoFormCount(), 1u);
-    EXPECT_EQ(pSink->FirstNoFormLine(), 60003u);
+    EXPECT_EQ(noForm.nCount, 1u);
+    EXPECT_EQ(noForm.nFirstLine, 60003u);
 }
 } // namespace
