@@ -1,5 +1,6 @@
 #include "Charset.h"
 
+#include <cerrno>
 #include <utility>
 
 namespace
@@ -106,9 +107,43 @@ std::optional<OutputCharset> ResolveOutputCharset(std::string_view svName, bool 
     return charset;
 }
 
-bool IsKnownInputCharset(std::string_view svName)
+std::optional<CByteCharset> CByteCharset::Read(const std::string& strName)
 {
-    return Plain(svName) && Known("UTF-8", std::string(svName));
+    CIconv decode("UTF-8", strName);
+    if (!decode.Valid())
+        return std::nullopt;
+    CByteCharset charset;
+    for (std::size_t i = 0; i < 256; ++i)
+    {
+        const char cByte = static_cast<char>(i);
+        const char* pIn = &cByte;
+        std::size_t nInLeft = 1;
+        char* pOut = charset.m_forms[i].data();
+        std::size_t nOutLeft = charset.m_forms[i].size();
+        decode.Reset();
+        const std::size_t nResult = decode.Convert(pIn, nInLeft, pOut, nOutLeft);
+        // A byte that begins a longer character, or one that changes a state, is no such set.
+        if (nResult == CIconv::kError && errno != EILSEQ)
+            return std::nullopt;
+        charset.m_lengths[i] = static_cast<std::uint8_t>(pOut - charset.m_forms[i].data());
+        if (nResult != CIconv::kError && nInLeft == 0 && charset.m_lengths[i] == 0)
+            return std::nullopt;
+        if (i < 0x80 && (charset.m_lengths[i] != 1 || charset.m_forms[i][0] != cByte))
+            return std::nullopt;
+    }
+    return charset;
+}
+
+std::optional<InputCharset> ResolveInputCharset(std::string_view svName)
+{
+    if (!Plain(svName))
+        return std::nullopt;
+    InputCharset charset{std::string(svName), std::nullopt};
+    if (!Known("UTF-8", charset.strName))
+        return std::nullopt;
+    if (!IsUtf8Name(svName))
+        charset.byteCharset = CByteCharset::Read(charset.strName);
+    return charset;
 }
 
 bool IsUtf8Name(std::string_view svName)

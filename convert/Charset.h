@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -58,8 +59,39 @@ struct OutputCharset
 /// A name holding "//" (an error-handling suffix: that is ours to choose) is unknown.
 std::optional<OutputCharset> ResolveOutputCharset(std::string_view svName, bool bMarkUtf8);
 
-/// True when iconv can read text in the set svName (any case); same rule as above for "//".
-bool IsKnownInputCharset(std::string_view svName);
+/// A one-byte character set that writes ASCII as itself (windows-1250, ISO-8859-2, KOI8-R ...),
+/// as iconv reads it: each byte's character, taken from iconv once rather than from a table of
+/// ours, so that text in it can be checked and turned into UTF-8 without a call per piece.
+class CByteCharset
+{
+public:
+    /// Nothing when iconv cannot read the set or it is not such a set.
+    static std::optional<CByteCharset> Read(const std::string& strName);
+
+    /// The UTF-8 of the character c stands for; empty when the set has none.
+    std::string_view Utf8(unsigned char c) const { return {m_forms[c].data(), m_lengths[c]}; }
+
+private:
+    CByteCharset() = default;
+
+    std::array<std::array<char, 4>, 256> m_forms{};
+    std::array<std::uint8_t, 256> m_lengths{};
+};
+
+/// How an unmarked source in a set is read.
+struct InputCharset
+{
+    std::string strName; ///< the name, as given
+    /// Set for a one-byte set: its bytes are checked and reach the reader as they are, so that
+    /// the text limit counts them as ever, and the output is converted from them. Otherwise
+    /// (UTF-8, which is checked alone, or a set of several bytes or with shift states) the
+    /// reader gets UTF-8.
+    std::optional<CByteCharset> byteCharset;
+};
+
+/// The input set that svName (any case) asks for; nothing when iconv cannot read it, which is
+/// the caller's "unknown character set"; same rule as above for "//".
+std::optional<InputCharset> ResolveInputCharset(std::string_view svName);
 
 /// True when svName is a spelling of UTF-8 ("UTF-8", "utf8", "Utf_8" ...).
 bool IsUtf8Name(std::string_view svName);

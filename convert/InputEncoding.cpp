@@ -15,19 +15,23 @@ constexpr std::size_t kOutSize = std::size_t{64} * 1024;
 } // namespace
 
 std::unique_ptr<CCharsetSource> CCharsetSource::Open(std::unique_ptr<CByteSource> pInner,
-                                                     std::string_view svCharset)
+                                                     const InputCharset& charset)
 {
-    if (!IsKnownInputCharset(svCharset))
-        return nullptr;
     std::optional<CIconv> convert;
-    if (!IsUtf8Name(svCharset))
-        convert.emplace("UTF-8", std::string(svCharset));
+    if (!charset.byteCharset && !IsUtf8Name(charset.strName))
+    {
+        convert.emplace("UTF-8", charset.strName);
+        if (!convert->Valid())
+            return nullptr;
+    }
     return std::unique_ptr<CCharsetSource>(
-        new CCharsetSource(std::move(pInner), std::move(convert)));
+        new CCharsetSource(std::move(pInner), charset.byteCharset, std::move(convert)));
 }
 
-CCharsetSource::CCharsetSource(std::unique_ptr<CByteSource> pInner, std::optional<CIconv> convert)
-    : m_pInner(std::move(pInner)), m_convert(std::move(convert)),
+CCharsetSource::CCharsetSource(std::unique_ptr<CByteSource> pInner,
+                               const std::optional<CByteCharset>& byteCharset,
+                               std::optional<CIconv> convert)
+    : m_pInner(std::move(pInner)), m_byteCharset(byteCharset), m_convert(std::move(convert)),
       m_pIn(std::make_unique<char[]>(kInSize)),
       m_pOut(m_convert ? std::make_unique<char[]>(kOutSize) : nullptr)
 {
@@ -56,7 +60,7 @@ std::size_t CCharsetSource::Read(char* pBuffer, std::size_t nSize)
     return nCount;
 }
 
-// Makes UTF-8 ready, or reads more input, or ends; called when nothing is ready.
+// Makes text ready, or reads more input, or ends; called when nothing is ready.
 void CCharsetSource::Produce()
 {
     if (m_bNotValidAhead)
@@ -67,30 +71,46 @@ void CCharsetSource::Produce()
         ProduceChecked();
 }
 
+// How many bytes at p are valid in the set, up to a fault or a character not ended yet.
+std::size_t CCharsetSource::CheckedPrefix(const unsigned char* p, std::size_t nSize)
+{
+    std::size_t nValid = 0;
+    while (nValid < nSize)
+    {
+        nValid += utf8::AsciiPrefix(p + nValid, nSize - nValid);
+        if (nValid == nSize)
+            break;
+        if (m_byteCharset)
+        {
+            if (m_byteCharset->Utf8(p[nValid]).empty())
+            {
+                m_bNotValidAhead = true;
+                break;
+            }
+            ++nValid;
+            continue;
+        }
+        const utf8::Sequence sequence = utf8::NextSequence(p + nValid, nSize - nValid);
+        if (sequence.eKind == utf8::SequenceKind::valid)
+        {
+            nValid += sequence.nLength;
+            continue;
+        }
+        if (sequence.eKind == utf8::SequenceKind::incomplete)
+            m_bNeedInput = true;
+        else
+            m_bNotValidAhead = true;
+        break;
+    }
+    return nValid;
+}
+
 void CCharsetSource::ProduceChecked()
 {
     if (!m_bNeedInput && m_nInPos < m_nInLength)
     {
-        const auto* const p = reinterpret_cast<const unsigned char*>(m_pIn.get() + m_nInPos);
-        const std::size_t nSize = m_nInLength - m_nInPos;
-        std::size_t nValid = 0;
-        while (nValid < nSize)
-        {
-            nValid += utf8::AsciiPrefix(p + nValid, nSize - nValid);
-            if (nValid == nSize)
-                break;
-            const utf8::Sequence sequence = utf8::NextSequence(p + nValid, nSize - nValid);
-            if (sequence.eKind == utf8::SequenceKind::valid)
-            {
-                nValid += sequence.nLength;
-                continue;
-            }
-            if (sequence.eKind == utf8::SequenceKind::incomplete)
-                m_bNeedInput = true;
-            else
-                m_bNotValidAhead = true;
-            break;
-        }
+        const std::size_t nValid = CheckedPrefix(
+            reinterpret_cast<const unsigned char*>(m_pIn.get() + m_nInPos), m_nInLength - m_nInPos);
         if (nValid > 0)
         {
             m_pReady = m_pIn.get() + m_nInPos;

@@ -7,20 +7,20 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <string_view>
 
-/// A source that reads an unmarked source as text in one character set and hands it on as
-/// UTF-8. UTF-8 itself is checked, not converted (no overlong forms, surrogates or values above
-/// U+10FFFF). At the first byte that is not valid in the set, or an incomplete character at the
-/// end, it stops: what came before has been handed on, Read gives 0 from there on, Failed is
-/// true (so a reader does not take the input as complete), and NotValidLine tells where: the
-/// expected outcome of a wrong set, not an error of the program.
+/// A source that reads an unmarked source as text in one character set. UTF-8 is checked (no
+/// overlong forms, surrogates or values above U+10FFFF) and a one-byte set's bytes are checked
+/// against the set, both handed on as they are; any other set is converted to UTF-8 (see
+/// InputCharset for which the reader gets). At the first byte that is not valid in the set, or an
+/// incomplete character at the end, it stops: what came before has been handed on, Read gives 0
+/// from there on, Failed is true (so a reader does not take the input as complete), and
+/// NotValidLine tells where: the expected outcome of a wrong set, not an error of the program.
 class CCharsetSource : public CByteSource
 {
 public:
-    /// Null when iconv cannot read the set (see IsKnownInputCharset, which tells that first).
+    /// Null when iconv cannot read the set (ResolveInputCharset gives none for such a name).
     static std::unique_ptr<CCharsetSource> Open(std::unique_ptr<CByteSource> pInner,
-                                                std::string_view svCharset);
+                                                const InputCharset& charset);
     ~CCharsetSource() override;
     CCharsetSource(const CCharsetSource&) = delete;
     CCharsetSource& operator=(const CCharsetSource&) = delete;
@@ -34,16 +34,19 @@ public:
     std::optional<std::uint64_t> NotValidLine() const { return m_nNotValidLine; }
 
 private:
-    CCharsetSource(std::unique_ptr<CByteSource> pInner, std::optional<CIconv> convert);
+    CCharsetSource(std::unique_ptr<CByteSource> pInner,
+                   const std::optional<CByteCharset>& byteCharset, std::optional<CIconv> convert);
 
     void Produce();
     void ProduceChecked();
+    std::size_t CheckedPrefix(const unsigned char* p, std::size_t nSize);
     void ProduceConverted();
     bool Refill();
     void StopNotValid();
 
     std::unique_ptr<CByteSource> m_pInner;
-    std::optional<CIconv> m_convert; // none for UTF-8, which is only checked
+    std::optional<CByteCharset> m_byteCharset; // a one-byte set, only checked
+    std::optional<CIconv> m_convert;           // another set than UTF-8, converted
     bool m_bInnerEnded = false;
     bool m_bEnded = false;
     std::optional<std::uint64_t> m_nNotValidLine;

@@ -17,6 +17,8 @@ constexpr std::size_t kOutSize = std::size_t{64} * 1024; // UTF-16 and UTF-32 fi
 constexpr std::size_t kMinCopiedAscii = 32;
 constexpr std::size_t kTransliterationRoom = 64; // "(C)", "EUR", "..." and far longer fit
 constexpr char kQuestion = '?';
+constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
+constexpr std::uint64_t kNotYet = ~std::uint64_t{0};
 
 const unsigned char* Bytes(const char* p)
 {
@@ -47,7 +49,8 @@ private:
 
 std::unique_ptr<CEncodingSink> CEncodingSink::Open(std::unique_ptr<CByteSink> pInner,
                                                    const OutputCharset& charset,
-                                                   CharactersWithoutForm& noForm)
+                                                   CharactersWithoutForm& noForm,
+                                                   const CByteCharset* pFrom)
 {
     CIconv convert(charset.strIconvName, "UTF-8");
     CIconv transliterate(charset.strIconvName + "//TRANSLIT", "UTF-8");
@@ -55,6 +58,8 @@ std::unique_ptr<CEncodingSink> CEncodingSink::Open(std::unique_ptr<CByteSink> pI
         return nullptr;
     std::unique_ptr<CEncodingSink> pSink(
         new CEncodingSink(std::move(pInner), std::move(convert), std::move(transliterate), noForm));
+    if (pFrom != nullptr)
+        pSink->m_from = *pFrom;
     pSink->PutOut(charset.strMark.data(), charset.strMark.size());
     return pSink;
 }
@@ -100,23 +105,79 @@ bool CEncodingSink::WritesAsciiAsItself()
 
 void CEncodingSink::SetLine(std::uint64_t nOffset, std::uint64_t nLine)
 {
-    if (m_noForm.nCount == 0)
-        m_lines.emplace_back(nOffset, nLine);
+    if (m_noForm.nCount > 0)
+        return;
+    if (m_from)
+    {
+        m_lines.push_back({nOffset, kNotYet, nLine});
+        ++m_nUnplaced;
+    }
+    else
+        m_lines.push_back({nOffset, nOffset, nLine});
 }
 
 bool CEncodingSink::Write(const char* pData, std::size_t nSize)
 {
+    if (!m_from)
+    {
+        while (nSize > 0 && !m_bFailed)
+        {
+            const std::size_t nCount = std::min(nSize, kStageSize - m_nStaged);
+            std::memcpy(m_pStage.get() + m_nStaged, pData, nCount);
+            m_nStaged += nCount;
+            m_nTaken += nCount;
+            m_nWritten += nCount;
+            pData += nCount;
+            nSize -= nCount;
+            ConvertStaged(false);
+        }
+        return !m_bFailed;
+    }
     while (nSize > 0 && !m_bFailed)
     {
-        const std::size_t nCount = std::min(nSize, kStageSize - m_nStaged);
-        std::memcpy(m_pStage.get() + m_nStaged, pData, nCount);
-        m_nStaged += nCount;
-        m_nTaken += nCount;
+        // The marks of the bytes from here on get the offset their UTF-8 is staged at.
+        while (m_nUnplaced > 0 && m_lines[m_lines.size() - m_nUnplaced].nWritten <= m_nWritten)
+            m_lines[m_lines.size() - m_nUnplaced--].nStaged = m_nTaken;
+        std::size_t nCount = nSize;
+        if (m_nUnplaced > 0)
+            nCount = static_cast<std::size_t>(std::min<std::uint64_t>(
+                nCount, m_lines[m_lines.size() - m_nUnplaced].nWritten - m_nWritten));
+        // A byte's UTF-8 takes four bytes at most.
+        nCount = std::min(nCount, (kStageSize - m_nStaged) / 4);
+        if (nCount == 0)
+        {
+            ConvertStaged(false);
+            continue;
+        }
+        StageFrom(pData, nCount);
         pData += nCount;
         nSize -= nCount;
-        ConvertStaged(false);
     }
+    ConvertStaged(false);
     return !m_bFailed;
+}
+
+// Stages the UTF-8 of nSize bytes of text in the one-byte set, which has room.
+void CEncodingSink::StageFrom(const char* pData, std::size_t nSize)
+{
+    char* pStaged = m_pStage.get() + m_nStaged;
+    for (std::size_t i = 0; i < nSize;)
+    {
+        const std::size_t nAscii = utf8::AsciiPrefix(Bytes(pData + i), nSize - i);
+        std::memcpy(pStaged, pData + i, nAscii);
+        pStaged += nAscii;
+        i += nAscii;
+        if (i == nSize)
+            break;
+        std::string_view form = m_from->Utf8(static_cast<unsigned char>(pData[i++]));
+        if (form.empty())
+            form = kReplacementUtf8;
+        pStaged = std::copy(form.begin(), form.end(), pStaged);
+    }
+    const auto nStaged = static_cast<std::size_t>(pStaged - m_pStage.get()) - m_nStaged;
+    m_nStaged += nStaged;
+    m_nTaken += nStaged;
+    m_nWritten += nSize;
 }
 
 bool CEncodingSink::Close()
@@ -175,7 +236,7 @@ void CEncodingSink::ConvertStaged(bool bFinal)
     std::memmove(m_pStage.get(), p, m_nStaged);
     // The lines of bytes converted are needed no more, but for the one in force.
     const std::uint64_t nConverted = m_nTaken - m_nStaged;
-    while (m_lines.size() > 1 && m_lines[1].first <= nConverted)
+    while (m_lines.size() > 1 && m_lines[1].nStaged <= nConverted)
         m_lines.pop_front();
 }
 
@@ -246,13 +307,14 @@ void CEncodingSink::NoForm(std::uint64_t nOffset)
 {
     if (m_noForm.nCount++ == 0)
     {
-        for (const auto& [nLineOffset, nLine] : m_lines)
+        for (const LineMark& mark : m_lines)
         {
-            if (nLineOffset > nOffset)
+            if (mark.nStaged > nOffset)
                 break;
-            m_noForm.nFirstLine = nLine;
+            m_noForm.nFirstLine = mark.nLine;
         }
         m_lines.clear();
+        m_nUnplaced = 0;
     }
     const char* pIn = &kQuestion;
     std::size_t nInLeft = 1;

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
-#include <utility>
 
 /// The characters an output set had no form for, written as "?". The caller keeps it: a sink is
 /// usually owned, and destroyed at its close, by a writer in front of it.
@@ -18,9 +18,9 @@ struct CharactersWithoutForm
     std::uint64_t nFirstLine = 0; ///< the source line of the first; 0 when no line was set for it
 };
 
-/// A sink that takes UTF-8 and hands it to another sink in an output character set, in large
-/// pieces: memory stays flat at any size, and ASCII, where the set writes it as itself, is
-/// copied rather than converted.
+/// A sink that takes UTF-8, or text in a one-byte set, and hands it to another sink in an output
+/// character set, in large pieces: memory stays flat at any size, and ASCII, where the set writes
+/// it as itself, is copied rather than converted.
 ///
 /// A character the set cannot hold is transliterated on its own (glibc's //TRANSLIT: "…" may
 /// become "..."); where that gives nothing better than "?", or for U+FFFD (what a malformed
@@ -36,20 +36,23 @@ class CEncodingSink : public CByteSink
 {
 public:
     /// Null when iconv cannot write the set (see ResolveOutputCharset, which tells that first).
-    /// The characters without a form are counted into noForm, which must outlive the sink.
+    /// The characters without a form are counted into noForm, which must outlive the sink. With
+    /// pFrom the bytes written are text in that set (a source's own, see InputCharset), which
+    /// goes through UTF-8; a byte the set has no character for counts as U+FFFD.
     static std::unique_ptr<CEncodingSink> Open(std::unique_ptr<CByteSink> pInner,
                                                const OutputCharset& charset,
-                                               CharactersWithoutForm& noForm);
+                                               CharactersWithoutForm& noForm,
+                                               const CByteCharset* pFrom = nullptr);
     ~CEncodingSink() override;
     CEncodingSink(const CEncodingSink&) = delete;
     CEncodingSink& operator=(const CEncodingSink&) = delete;
 
-    /// Takes the next nSize bytes of UTF-8; a character split between writes waits for its end.
+    /// Takes the next nSize bytes; a character split between writes waits for its end.
     /// False once the other sink has refused a write.
     bool Write(const char* pData, std::size_t nSize) override;
     bool Close() override;
 
-    /// The UTF-8 from byte nOffset on (counted over all bytes ever given to Write) comes from
+    /// The text from byte nOffset on (counted over all bytes ever given to Write) comes from
     /// source line nLine, until the next call; offsets never decrease. A writer in front that
     /// buffers gives its own count of bytes taken, so the call may run ahead of Write.
     void SetLine(std::uint64_t nOffset, std::uint64_t nLine);
@@ -58,6 +61,7 @@ private:
     CEncodingSink(std::unique_ptr<CByteSink> pInner, CIconv convert, CIconv transliterate,
                   CharactersWithoutForm& noForm);
 
+    void StageFrom(const char* pData, std::size_t nSize);
     void ConvertStaged(bool bFinal);
     void ConvertSpan(const char* pFirst, const char* pLast);
     bool RunConverter(const char** ppIn, std::size_t* pnInLeft);
@@ -69,6 +73,7 @@ private:
     bool WritesAsciiAsItself();
 
     std::unique_ptr<CByteSink> m_pInner;
+    std::optional<CByteCharset> m_from;
     CIconv m_convert;
     CIconv m_transliterate;
     std::string m_strTransliteratedQuestion; // "?" as the transliterating converter writes it
@@ -78,11 +83,20 @@ private:
     // UTF-8 taken but not converted: a character whose end has not come yet.
     std::unique_ptr<char[]> m_pStage;
     std::size_t m_nStaged = 0;
-    std::uint64_t m_nTaken = 0; // every byte given to Write
+    std::uint64_t m_nTaken = 0;   // every byte of UTF-8 staged
+    std::uint64_t m_nWritten = 0; // every byte given to Write: the same unless m_from
     std::unique_ptr<char[]> m_pOut;
     std::size_t m_nOut = 0;
     // The lines set for bytes not yet converted, behind the one in force; dropped once the
-    // first character without a form has its line.
-    std::deque<std::pair<std::uint64_t, std::uint64_t>> m_lines;
+    // first character without a form has its line. With m_from, the last m_nUnplaced of them
+    // are for bytes not yet written, whose UTF-8 has no offset yet.
+    struct LineMark
+    {
+        std::uint64_t nWritten;
+        std::uint64_t nStaged;
+        std::uint64_t nLine;
+    };
+    std::deque<LineMark> m_lines;
+    std::size_t m_nUnplaced = 0;
     CharactersWithoutForm& m_noForm;
 };

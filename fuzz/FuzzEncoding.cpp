@@ -3,9 +3,10 @@
 //
 // Beyond "no crash", each input checks: the text read as UTF-8 is handed on whole exactly when a
 // plain decoder written here finds it valid, and otherwise up to the fault, with the fault's
-// line; read in the chosen set, byte by byte or in pieces, it gives the same as in one piece;
-// written to the chosen set, byte by byte or in pieces, the output and the count of characters
-// without a form are those of one piece; and valid UTF-8 without U+FFFD written as UTF-16LE has
+// line; read in the chosen set, byte by byte or in pieces, it gives the same as in one piece,
+// and a one-byte set's bytes as they are; written to the chosen set as UTF-8 or as text in a
+// one-byte set, byte by byte or in pieces, the output and the count of characters without a
+// form are those of one piece; and valid UTF-8 without U+FFFD written as UTF-16LE has
 // one mark, no character without a form, and reads back as the same text.
 
 #include "InputEncoding.h"
@@ -81,9 +82,11 @@ struct Read
 
 Read Decode(std::string_view svInput, const char* szSet, std::size_t nPiece, std::size_t nRead)
 {
+    const std::optional<InputCharset> charset = ResolveInputCharset(szSet);
+    Check(charset.has_value(), "a known set resolves");
     std::unique_ptr<CCharsetSource> pSource =
-        CCharsetSource::Open(std::make_unique<CMemorySource>(svInput, nPiece), szSet);
-    Check(pSource != nullptr, "a known set opens");
+        CCharsetSource::Open(std::make_unique<CMemorySource>(svInput, nPiece), *charset);
+    Check(pSource != nullptr, "a resolved set opens");
     Read read;
     std::string strBuffer(nRead, '\0');
     while (const std::size_t nCount = pSource->Read(strBuffer.data(), nRead))
@@ -99,14 +102,15 @@ struct Written
     std::uint64_t nNoForm = 0;
 };
 
-Written Encode(std::string_view svText, const char* szSet, std::size_t nPiece)
+Written Encode(std::string_view svText, const char* szSet, std::size_t nPiece,
+               const CByteCharset* pFrom = nullptr)
 {
     Written written;
     const std::optional<OutputCharset> charset = ResolveOutputCharset(szSet, false);
     Check(charset.has_value(), "a known set resolves");
     CharactersWithoutForm noForm;
-    std::unique_ptr<CEncodingSink> pSink =
-        CEncodingSink::Open(std::make_unique<CStringSink>(written.strBytes), *charset, noForm);
+    std::unique_ptr<CEncodingSink> pSink = CEncodingSink::Open(
+        std::make_unique<CStringSink>(written.strBytes), *charset, noForm, pFrom);
     Check(pSink != nullptr, "a resolved set opens");
     for (std::size_t nPos = 0; nPos < svText.size(); nPos += nPiece)
     {
@@ -144,12 +148,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     Check(pieces.strText == whole.strText && pieces.nLine == whole.nLine,
           "reading in pieces changes nothing");
 
-    const Written once = Encode(svText, szSet, svText.size() + 1);
-    for (const std::size_t nWrite : {std::size_t{1}, nPiece})
+    if (ResolveInputCharset(szSet)->byteCharset)
+        Check(svText.substr(0, whole.strText.size()) == whole.strText,
+              "a one-byte set's bytes go on as they are");
+
+    // The text as UTF-8, and as bytes of a one-byte set.
+    static const std::optional<CByteCharset> kFrom = CByteCharset::Read("windows-1251");
+    for (const CByteCharset* pFrom : {static_cast<const CByteCharset*>(nullptr), &*kFrom})
     {
-        const Written split = Encode(svText, szSet, nWrite);
-        Check(split.strBytes == once.strBytes && split.nNoForm == once.nNoForm,
-              "writing in pieces changes nothing");
+        const Written once = Encode(svText, szSet, svText.size() + 1, pFrom);
+        for (const std::size_t nWrite : {std::size_t{1}, nPiece})
+        {
+            const Written split = Encode(svText, szSet, nWrite, pFrom);
+            Check(split.strBytes == once.strBytes && split.nNoForm == once.nNoForm,
+                  "writing in pieces changes nothing");
+        }
     }
     if (nValid < svText.size())
         Check(Encode(svText, "UTF-8", svText.size() + 1).nNoForm > 0,

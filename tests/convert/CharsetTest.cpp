@@ -51,19 +51,56 @@ TEST(CharsetTest, OutputNames)
 
 TEST(CharsetTest, InputNames)
 {
-    EXPECT_TRUE(IsKnownInputCharset("windows-1250"));
-    EXPECT_TRUE(IsKnownInputCharset("Windows-1250"));
-    EXPECT_TRUE(IsKnownInputCharset("CP1251"));
-    EXPECT_TRUE(IsKnownInputCharset("utf-8"));
-    EXPECT_FALSE(IsKnownInputCharset("no-such-set"));
-    EXPECT_FALSE(IsKnownInputCharset(""));
-    EXPECT_FALSE(IsKnownInputCharset("windows-1250//IGNORE"));
-    EXPECT_FALSE(IsKnownInputCharset("UTF-8\0X"s));
+    struct InputNameCase
+    {
+        const char* szName;
+        bool bKnown;
+        bool bOneByte; // read by a table taken from iconv; the reader gets the bytes as they are
+    };
+    const InputNameCase cases[] = {
+        {"windows-1250", true, true},
+        {"Windows-1250", true, true},
+        {"CP1251", true, true},
+        {"ISO-8859-2", true, true},
+        {"KOI8-R", true, true},
+        {"utf-8", true, false},
+        {"UTF-16LE", true, false},
+        {"SHIFT_JIS", true, false},
+        {"ISO-2022-JP", true, false},
+        {"UTF-7", true, false},
+        {"no-such-set", false, false},
+        {"", false, false},
+        {"windows-1250//IGNORE", false, false},
+    };
+    for (const InputNameCase& c : cases)
+    {
+        SCOPED_TRACE(c.szName);
+        const std::optional<InputCharset> charset = ResolveInputCharset(c.szName);
+        ASSERT_EQ(charset.has_value(), c.bKnown);
+        if (charset)
+        {
+            EXPECT_EQ(charset->strName, c.szName);
+            EXPECT_EQ(charset->byteCharset.has_value(), c.bOneByte);
+        }
+    }
+    EXPECT_FALSE(ResolveInputCharset("UTF-8\0X"s));
 
     EXPECT_TRUE(IsUtf8Name("UTF-8"));
     EXPECT_TRUE(IsUtf8Name("utf8"));
     EXPECT_TRUE(IsUtf8Name("Utf_8"));
     EXPECT_FALSE(IsUtf8Name("UTF-16"));
     EXPECT_FALSE(IsUtf8Name("UTF-8X"));
+}
+
+TEST(CharsetTest, OneByteSetTakenFromIconv)
+{
+    const std::optional<CByteCharset> charset = CByteCharset::Read("windows-1250");
+    ASSERT_TRUE(charset);
+    EXPECT_EQ(charset->Utf8('A'), "A");
+    EXPECT_EQ(charset->Utf8('\0'), std::string_view("\0", 1));
+    EXPECT_EQ(charset->Utf8(0xB9), "ą");
+    EXPECT_EQ(charset->Utf8(0x85), "…");
+    EXPECT_EQ(charset->Utf8(0x80), "€");
+    EXPECT_EQ(charset->Utf8(0x81), ""); // none
 }
 } // namespace

@@ -22,13 +22,14 @@ Decoded Decode(std::string_view svInput, std::string_view svSet, std::size_t nPi
                std::size_t nRead)
 {
     Decoded decoded;
-    std::unique_ptr<CCharsetSource> pSource =
-        CCharsetSource::Open(std::make_unique<CMemorySource>(svInput, nPiece), svSet);
-    if (pSource == nullptr)
+    const std::optional<InputCharset> charset = ResolveInputCharset(svSet);
+    if (!charset)
     {
         ADD_FAILURE() << "unknown set " << svSet;
         return decoded;
     }
+    std::unique_ptr<CCharsetSource> pSource =
+        CCharsetSource::Open(std::make_unique<CMemorySource>(svInput, nPiece), *charset);
     std::string strBuffer(nRead, '\0');
     while (const std::size_t nCount = pSource->Read(strBuffer.data(), nRead))
         decoded.strUtf8.append(strBuffer, 0, nCount);
@@ -78,12 +79,20 @@ TEST_P(DecodeTest, GivesUtf8OrStopsAtTheFault)
 INSTANTIATE_TEST_SUITE_P(
     Inputs, DecodeTest,
     ::testing::Values(
+        // A one-byte set is checked; its bytes go on as they are, the output converts them.
         DecodeCase{"polish_1250", "windows-1250",
                    "\xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF \xA5\xC6\xCA\xA3\xD1\xD3\x8C\x8F\xAF\r\n",
-                   "ąćęłńóśźż ĄĆĘŁŃÓŚŹŻ\r\n"},
-        DecodeCase{"czech_1250", "Windows-1250", "\xEC\x9A\xE8\xF8\x9E\xFD\xE1\xED\xE9\xF9\xFA",
-                   "ěščřžýáíéůú"},
-        DecodeCase{"russian_1251", "CP1251", "\xCF\xF0\xE8\xE2\xE5\xF2 \xA8\xB8", "Привет Ёё"},
+                   "\xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF \xA5\xC6\xCA\xA3\xD1\xD3\x8C\x8F\xAF\r\n"},
+        DecodeCase{"russian_1251", "CP1251", "\xCF\xF0\xE8\xE2\xE5\xF2 \xA8\xB8",
+                   "\xCF\xF0\xE8\xE2\xE5\xF2 \xA8\xB8"},
+        DecodeCase{"undefined_in_1251", "CP1251", "\n\n\n\xE0\x98", "\n\n\n\xE0", 4},
+        // Other sets reach the reader as UTF-8.
+        DecodeCase{"shift_jis", "SHIFT_JIS",
+                   "a\x90\xA2"
+                   "b",
+                   "a世b"},
+        DecodeCase{"utf16le_unmarked", "UTF-16LE", "a\0\x16\x4E\n\0"s, "a世\n"},
+        DecodeCase{"utf16le_odd_byte", "UTF-16LE", "a\0\n\0b"s, "a\n", 2},
         DecodeCase{"empty", "windows-1250", "", ""},
         DecodeCase{"undefined_in_1250", "windows-1250", "1\r\nab\r\n\x81x", "1\r\nab\r\n", 3},
         DecodeCase{"stateful", "ISO-2022-JP", "a\x1B$B\x40\x24\x1B(Bb", "a世b"},
@@ -105,12 +114,12 @@ INSTANTIATE_TEST_SUITE_P(
         // A CR alone ends no line.
         DecodeCase{"utf8_cr_alone", "UTF-8", "a\rb\r\xFF", "a\rb\r", 1}));
 
-TEST(CCharsetSourceTest, UnknownSetOpensNothing)
+TEST(CCharsetSourceTest, UnknownSetIsNone)
 {
     for (const char* szSet : {"no-such-set", "", "windows-1250//IGNORE"})
     {
         SCOPED_TRACE(szSet);
-        EXPECT_EQ(CCharsetSource::Open(std::make_unique<CMemorySource>("a"), szSet), nullptr);
+        EXPECT_EQ(ResolveInputCharset(szSet), std::nullopt);
     }
 }
 
@@ -132,8 +141,8 @@ TEST(CCharsetSourceTest, ReadFailureIsNoFault)
     for (const auto& [szSet, szInput] : cases)
     {
         SCOPED_TRACE(szSet);
-        std::unique_ptr<CCharsetSource> pSource =
-            CCharsetSource::Open(std::make_unique<CFailingSource>(szInput, 1), szSet);
+        std::unique_ptr<CCharsetSource> pSource = CCharsetSource::Open(
+            std::make_unique<CFailingSource>(szInput, 1), *ResolveInputCharset(szSet));
         char szBuffer[16];
         std::string strOut;
         while (const std::size_t nCount = pSource->Read(szBuffer, sizeof szBuffer))

@@ -13,6 +13,14 @@ using namespace std::string_literals;
 
 constexpr std::size_t kWhole = std::string::npos;
 
+std::string repeat(std::string_view svText, std::size_t nTimes)
+{
+    std::string strRepeated;
+    while (nTimes-- > 0)
+        strRepeated += svText;
+    return strRepeated;
+}
+
 /// Glibc transliterates by the locale's table; these tests expect the C locale's, which the
 /// sink uses whatever the process's locale is. The process's is set too, so that a failure of
 /// that promise shows in its own test alone.
@@ -32,8 +40,11 @@ struct Encoded
 
 /// strUtf8 through a sink for the set, written in pieces of at most nPiece bytes.
 Encoded Encode(std::string_view svUtf8, std::string_view svSet, std::size_t nPiece,
-               bool bMark = false)
+               bool bMark = false, const char* szFrom = nullptr)
 {
+    std::optional<CByteCharset> from;
+    if (szFrom != nullptr)
+        from = CByteCharset::Read(szFrom);
     Encoded encoded;
     const std::optional<OutputCharset> charset = ResolveOutputCharset(svSet, bMark);
     if (!charset)
@@ -42,8 +53,8 @@ Encoded Encode(std::string_view svUtf8, std::string_view svSet, std::size_t nPie
         return encoded;
     }
     CharactersWithoutForm noForm;
-    std::unique_ptr<CEncodingSink> pSink =
-        CEncodingSink::Open(std::make_unique<CStringSink>(encoded.strBytes), *charset, noForm);
+    std::unique_ptr<CEncodingSink> pSink = CEncodingSink::Open(
+        std::make_unique<CStringSink>(encoded.strBytes), *charset, noForm, from ? &*from : nullptr);
     while (!svUtf8.empty())
     {
         const std::string_view svPiece = svUtf8.substr(0, nPiece);
@@ -64,6 +75,7 @@ struct EncodeCase
     std::string strBytes; // written by hand from the sets' code charts
     std::uint64_t nNoForm;
     bool bMark = false;
+    const char* szFrom = nullptr; // the one-byte set strUtf8 is in instead of UTF-8
 };
 
 std::ostream& operator<<(std::ostream& os, const EncodeCase& c)
@@ -85,7 +97,7 @@ TEST_P(EncodeTest, WritesTheSet)
          {kWhole, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{7}})
     {
         SCOPED_TRACE("pieces of " + std::to_string(nPiece));
-        const Encoded encoded = Encode(c.strUtf8, c.szSet, nPiece, c.bMark);
+        const Encoded encoded = Encode(c.strUtf8, c.szSet, nPiece, c.bMark, c.szFrom);
         EXPECT_EQ(encoded.strBytes, c.strBytes);
         EXPECT_EQ(encoded.nNoForm, c.nNoForm);
         EXPECT_TRUE(encoded.bClosed);
@@ -151,6 +163,21 @@ INSTANTIATE_TEST_SUITE_P(
                    0},
         EncodeCase{"stateful_no_form", "ISO-2022-JP", "世ą世",
                    "\x1B$B\x40\x24\x1B(B?\x1B$B\x40\x24\x1B(B", 1},
+        EncodeCase{
+            "from_1250_to_utf8", "UTF-8",
+            "\xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF \xEC\x9A\xE8\xF8\x9E\xFD\xE1\xED\xE9\xF9\xFA\r\n",
+            "ąćęłńóśźż ěščřžýáíéůú\r\n", 0, false, "windows-1250"},
+        EncodeCase{"from_1250_to_1250", "windows-1250", "{1}{2}\x85\xB9|\xA5\r\n",
+                   "{1}{2}\x85\xB9|\xA5\r\n", 0, false, "windows-1250"},
+        EncodeCase{"from_1250_to_8859_2", "ISO-8859-2", "\xB9\x85", "\xB1...", 0, false,
+                   "windows-1250"},
+        EncodeCase{"from_1251_to_1250", "windows-1250", "\xC4\xE0", "Da", 0, false, "windows-1251"},
+        EncodeCase{"from_1251_to_utf16le", "UTF-16LE", "\xCF\r\n", "\xFF\xFE\x1F\x04\r\0\n\0"s, 0,
+                   false, "windows-1251"},
+        EncodeCase{"from_1250_undefined_byte", "windows-1250", "a\x81", "a?", 1, false,
+                   "windows-1250"},
+        EncodeCase{"from_1250_long", "UTF-8", std::string(5000, '\xB9'), repeat("ą", 5000), 0,
+                   false, "windows-1250"},
         EncodeCase{"long_ascii_between", "windows-1250",
                    "ą" + std::string(100, 'x') + "ś\r\n" + std::string(40, 'y'),
                    "\xB9" + std::string(100, 'x') + "\x9C\r\n" + std::string(40, 'y'), 0}));
@@ -299,21 +326,37 @@ TEST_F(COutputEncodingTest, FirstCharacterWithoutFormHasItsSourceLine)
 
 TEST_F(COutputEncodingTest, LineOfALaterBufferIsFound)
 {
-    std::string strOut;
-    CharactersWithoutForm noForm;
-    std::unique_ptr<CEncodingSink> pOwned =
-        CEncodingSink::Open(std::make_unique<CStringSink>(strOut),
-                            *ResolveOutputCharset("windows-1250", false), noForm);
-    CEncodingSink* pSink = pOwned.get();
-    CMicroDvdWriter writer(std::move(pOwned));
-    // Far more records than the writer buffers, so that the sink converts many times over.
-    for (std::uint64_t nRecord = 1; nRecord <= 20000; ++nRecord)
+    // From UTF-8, and from a one-byte set, whose UTF-8 is longer than the bytes written.
+    struct LaterCase
     {
-        pSink->SetLine(writer.BytesPut(), nRecord * 4 - 1);
-        writer.WriteLine(1, 2, nRecord == 15001 ? "ab世" : "abc");
+        const char* szFrom;
+        const char* szSet;
+        const char* szNoForm;
+        std::uint64_t nNoForm;
+    };
+    const LaterCase cases[] = {{nullptr, "windows-1250", "ab世", 1},
+                               {"windows-1250", "windows-1251", "\xB9\xB9\xB9", 3}};
+    for (const LaterCase& c : cases)
+    {
+        SCOPED_TRACE(c.szSet);
+        std::string strOut;
+        CharactersWithoutForm noForm;
+        const std::optional<CByteCharset> from =
+            c.szFrom ? CByteCharset::Read(c.szFrom) : std::nullopt;
+        std::unique_ptr<CEncodingSink> pOwned = CEncodingSink::Open(
+            std::make_unique<CStringSink>(strOut), *ResolveOutputCharset(c.szSet, false), noForm,
+            from ? &*from : nullptr);
+        CEncodingSink* pSink = pOwned.get();
+        CMicroDvdWriter writer(std::move(pOwned));
+        // Far more records than the writer buffers, so that the sink converts many times over.
+        for (std::uint64_t nRecord = 1; nRecord <= 20000; ++nRecord)
+        {
+            pSink->SetLine(writer.BytesPut(), nRecord * 4 - 1);
+            writer.WriteLine(1, 2, nRecord == 15001 ? c.szNoForm : "abc");
+        }
+        EXPECT_TRUE(writer.Close());
+        EXPECT_EQ(noForm.nCount, c.nNoForm);
+        EXPECT_EQ(noForm.nFirstLine, 60003u);
     }
-    EXPECT_TRUE(writer.Close());
-    EXPECT_EQ(noForm.nCount, 1u);
-    EXPECT_EQ(noForm.nFirstLine, 60003u);
 }
 } // namespace
