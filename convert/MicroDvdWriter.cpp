@@ -33,6 +33,7 @@ void CMicroDvdWriter::Flush()
         m_bFailed = true;
         m_nError = m_pSink->Error();
     }
+    m_nFlushed += m_nUsed;
     m_nUsed = 0;
 }
 

@@ -37,6 +37,10 @@ public:
     /// Writes "{start}{end}text" and a line end; szText is zero-terminated.
     void WriteLine(std::int32_t nStartFrame, std::int32_t nEndFrame, const char* szText);
 
+    /// The bytes put so far, those still in the buffer included: where the next line begins in
+    /// the output as the writer makes it.
+    std::uint64_t BytesPut() const { return m_nFlushed + m_nUsed; }
+
     /// False once any write has failed.
     bool Ok() const { return !m_bFailed; }
 
@@ -56,6 +60,7 @@ private:
     std::unique_ptr<CByteSink> m_pSink;
     std::unique_ptr<char[]> m_pBuffer;
     std::size_t m_nUsed = 0;
+    std::uint64_t m_nFlushed = 0; // the bytes handed to the sink before those in the buffer
     bool m_bFailed = false;
     int m_nError = 0;
     TextTransform m_transformText;
