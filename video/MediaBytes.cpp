@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,42 +57,15 @@ std::int64_t CMemoryMediaBytes::ReadAt(std::int64_t nOffset, unsigned char* pBuf
     return nCopied;
 }
 
-MediaFileOpening OpenMediaFile(const std::string& strPath)
+std::unique_ptr<CMediaBytes> DescriptorMediaBytes(int nFd)
 {
-    MediaFileOpening opening;
-    // Looked at before it is opened: opening a FIFO for reading would wake a writer waiting on
-    // it, and a device may act on being opened.
-    struct stat before
+    struct stat status
     {
     };
-    if (::stat(strPath.c_str(), &before) != 0)
-    {
-        opening.nError = errno;
-        return opening;
-    }
-    if (!S_ISREG(before.st_mode))
-    {
-        opening.bNotRegular = true;
-        return opening;
-    }
-    // Non-blocking, in case it was swapped for a FIFO since; then checked to be the same file.
-    const int nFd = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (nFd < 0)
-    {
-        opening.nError = errno;
-        return opening;
-    }
-    struct stat after
-    {
-    };
-    if (::fstat(nFd, &after) != 0 || !S_ISREG(after.st_mode) || after.st_dev != before.st_dev ||
-        after.st_ino != before.st_ino)
+    if (::fstat(nFd, &status) != 0 || !S_ISREG(status.st_mode))
     {
         ::close(nFd);
-        opening.bNotRegular = true;
-        return opening;
+        return nullptr;
     }
-    opening.pBytes =
-        std::make_unique<CFileMediaBytes>(nFd, static_cast<std::int64_t>(after.st_size));
-    return opening;
+    return std::make_unique<CFileMediaBytes>(nFd, static_cast<std::int64_t>(status.st_size));
 }

@@ -119,8 +119,10 @@ struct DictionaryDeleter
     void operator()(AVDictionary* pDictionary) const { av_dict_free(&pDictionary); }
 };
 
-VideoRateOutcome Failure(VideoRateFailure eFailure, std::string strReason)
+VideoRateOutcome Failure(VideoRateFailure eFailure, std::string strReason = {})
 {
+    if (strReason.empty())
+        strReason = VideoRateProblemText(ProblemOf(eFailure));
     return {std::nullopt, eFailure, std::move(strReason)};
 }
 
@@ -149,7 +151,7 @@ VideoRateOutcome RateOf(const AVStream& stream)
         if (IsKnown(rate))
             return {VideoRate{rate.num, rate.den}, VideoRateFailure::None, {}};
     }
-    return Failure(VideoRateFailure::UnknownRate, "frame rate unknown");
+    return Failure(VideoRateFailure::UnknownRate);
 }
 
 VideoRateOutcome ReadRate(CMediaBytes& bytes, const char* szName)
@@ -194,9 +196,9 @@ VideoRateOutcome ReadRate(CMediaBytes& bytes, const char* szName)
     const int nOpened = avformat_open_input(&pRawContext, szName, nullptr, &pRawOptions);
     pOptions.reset(pRawOptions);
     if (nOpened < 0 && state.TimeIsUp())
-        return Failure(VideoRateFailure::TooSlow, "took too long to read");
+        return Failure(VideoRateFailure::TooSlow);
     if (nOpened < 0)
-        return Failure(VideoRateFailure::NotMedia, "not a video file in a known container");
+        return Failure(VideoRateFailure::NotMedia);
     std::unique_ptr<AVFormatContext, FormatContextDeleter> pContext(pRawContext);
 
     // Most containers state the average rate in their headers; only the others need the
@@ -205,24 +207,54 @@ VideoRateOutcome ReadRate(CMediaBytes& bytes, const char* szName)
     if (pStream != nullptr && IsKnown(pStream->avg_frame_rate))
         return RateOf(*pStream);
     if (avformat_find_stream_info(pContext.get(), nullptr) < 0 && state.TimeIsUp())
-        return Failure(VideoRateFailure::TooSlow, "took too long to read");
+        return Failure(VideoRateFailure::TooSlow);
     pStream = FirstVideoStream(*pContext);
     if (pStream == nullptr)
-        return Failure(VideoRateFailure::NoVideoStream, "no video stream");
+        return Failure(VideoRateFailure::NoVideoStream);
     return RateOf(*pStream);
 }
 
 } // namespace
 
+VideoRateProblem ProblemOf(VideoRateFailure eFailure)
+{
+    switch (eFailure)
+    {
+    case VideoRateFailure::None:
+        return VideoRateProblem::None;
+    case VideoRateFailure::NotRegularFile:
+        return VideoRateProblem::NotRegularFile;
+    case VideoRateFailure::CannotOpen:
+        return VideoRateProblem::CannotOpen;
+    case VideoRateFailure::NotMedia:
+        return VideoRateProblem::NotMedia;
+    case VideoRateFailure::NoVideoStream:
+        return VideoRateProblem::NoVideoStream;
+    case VideoRateFailure::UnknownRate:
+        return VideoRateProblem::UnknownRate;
+    case VideoRateFailure::TooSlow:
+        return VideoRateProblem::TooSlow;
+    }
+    return VideoRateProblem::Unreadable;
+}
+
 VideoRateOutcome ReadVideoFrameRate(const std::string& strPath)
 {
-    MediaFileOpening opening = OpenMediaFile(strPath);
+    const VideoFileOpening opening = OpenVideoFile(strPath);
     if (opening.bNotRegular)
-        return Failure(VideoRateFailure::NotRegularFile, "not a regular file");
-    if (!opening.pBytes)
+        return Failure(VideoRateFailure::NotRegularFile);
+    if (opening.nFd < 0)
         return Failure(VideoRateFailure::CannotOpen, std::strerror(opening.nError));
+    return ReadVideoFrameRateFromDescriptor(opening.nFd, strPath);
+}
+
+VideoRateOutcome ReadVideoFrameRateFromDescriptor(int nFd, const std::string& strName)
+{
+    const std::unique_ptr<CMediaBytes> pBytes = DescriptorMediaBytes(nFd);
+    if (!pBytes)
+        return Failure(VideoRateFailure::NotRegularFile);
     // The name only hints at the container by its extension; the bytes decide.
-    return ReadRate(*opening.pBytes, strPath.c_str());
+    return ReadRate(*pBytes, strName.c_str());
 }
 
 VideoRateOutcome ReadVideoFrameRateFromBytes(std::span<const unsigned char> bytes)

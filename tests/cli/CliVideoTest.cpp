@@ -202,9 +202,9 @@ TEST(CliVideo, HelpShowsAnExample)
 
 } // namespace
 
-// A copy of the command without the video module beside it, as a build or an install that lost
-// it: the conversion is refused with the reason, and nothing is written.
-TEST(CliVideo, MissingVideoModuleIsReported)
+// A copy of the command without the video helper at its place, as a build or an install that
+// lost it: the conversion is refused with the reason, and nothing is written.
+TEST(CliVideo, MissingVideoHelperIsReported)
 {
     CTempDir dir;
     fs::create_directory(dir / "bin");
