@@ -34,7 +34,8 @@ struct VideoRateOutcome
 
 /// The first video stream's average frame rate, else its base rate, of the regular file at
 /// strPath in a common video container; reads only the headers and the start of the streams,
-/// and opens nothing but that one file.
+/// and opens nothing but that one file. libavformat's allocations are capped at 64 MiB each, for
+/// the whole process, from the first read on.
 VideoRateOutcome ReadVideoFrameRate(const std::string& strPath);
 
 /// The same for the regular file open at nFd, which it closes; strName only hints at the

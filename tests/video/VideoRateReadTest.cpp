@@ -10,6 +10,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -137,6 +138,21 @@ TEST(VideoRateRead, AHelperDestroyedUnfinishedIsReaped)
     // Killed and reaped: no such process, not even a zombie.
     EXPECT_EQ(::kill(pid, 0), -1);
     EXPECT_EQ(errno, ESRCH);
+}
+
+// A few bytes of MP4 that declare 83 million samples in one chunk: libavformat would build an
+// index of gigabytes while opening it. The helper answers, well within its limits.
+TEST(VideoRateRead, AnIndexBombIsNoRateAndCostsLittle)
+{
+    const VideoRateResult result =
+        ReadVideoFrameRateInHelper(Fixture("video", "index_bomb.mp4"), kHelper);
+    EXPECT_FALSE(result.rate);
+    EXPECT_EQ(result.eProblem, VideoRateProblem::UnknownRate) << result.strReason;
+
+    rusage usage{};
+    ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
+    constexpr long kLimitKiB = 256 * 1024; // half the helper's address space
+    EXPECT_LT(usage.ru_maxrss, kLimitKiB);
 }
 
 TEST(VideoRateRead, TheRealHelperReadsAVideo)
