@@ -18,7 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ; // NOLINT(readability-redundant-declaration): POSIX leaves it undeclared
+extern char** environ; // POSIX names it without declaring it in a header
 
 namespace
 {
