@@ -1,37 +1,10 @@
 #include "FrameRateFromVideo.h"
 
-#include "ExecutablePath.h"
 #include "FrameRateText.h"
-#include "VideoModule.h"
+#include "VideoRateRead.h"
 
-#include <array>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
-
-#include <dlfcn.h>
-
-namespace
-{
-/// The video reader's entry point, loaded from its fixed place beside the executable; null with
-/// the reason in strReason when it cannot be loaded.
-VideoModuleEntry LoadVideoModule(std::string& strReason)
-{
-    const std::filesystem::path module =
-        std::filesystem::path(RunningExecutablePath()).parent_path() / QUORVANE_VIDEO_MODULE;
-    // Kept loaded until the process ends: the command reads one video at most.
-    void* pModule = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
-    void* pEntry = pModule != nullptr ? dlsym(pModule, kVideoModuleEntry) : nullptr;
-    if (pEntry == nullptr)
-    {
-        const char* szError = dlerror();
-        strReason = std::string("video support not installed: ") +
-                    (szError != nullptr ? szError : module.string());
-        return nullptr;
-    }
-    return reinterpret_cast<VideoModuleEntry>(pEntry);
-}
-} // namespace
 
 void CFrameRateFromVideoOption::AddTo(CLI::App& app)
 {
@@ -51,21 +24,13 @@ bool CFrameRateFromVideoOption::Apply(std::string& strFrameRate) const
 {
     if (m_pOption == nullptr || m_pOption->count() == 0)
         return true;
-    std::string strReason;
+    const VideoRateResult result = ReadVideoFrameRateInHelper(m_strVideo, VideoRateHelperProgram());
+    std::string strReason = result.strReason;
     std::optional<std::string> strText;
-    if (const VideoModuleEntry readRate = LoadVideoModule(strReason))
+    if (result.rate)
     {
-        int nNumerator = 0;
-        int nDenominator = 1;
-        std::array<char, 256> szReason{};
-        if (readRate(m_strVideo.c_str(), &nNumerator, &nDenominator, szReason.data(),
-                     szReason.size()))
-        {
-            strText = FrameRateTextForRate(nNumerator, nDenominator);
-            strReason = "frame rate unknown";
-        }
-        else
-            strReason = szReason.data();
+        strText = FrameRateTextForRate(result.rate->nNumerator, result.rate->nDenominator);
+        strReason = VideoRateProblemText(VideoRateProblem::UnknownRate);
     }
     if (!strText)
     {

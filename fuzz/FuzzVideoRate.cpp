@@ -2,7 +2,8 @@
 //
 // Beyond "no crash, no hang": an outcome is a rate with no reason or a reason with no rate, a
 // rate is positive, and a read leaves no file open behind it (the bytes are in memory, so
-// nothing else may be opened at all).
+// nothing else may be opened at all). The reader caps libavformat's allocations at 64 MiB as the
+// helper does, so an index bomb among the inputs is refused here as it is there.
 
 #include "VideoFrameRate.h"
 

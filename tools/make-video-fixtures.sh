@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes the small video fixtures in tests/data/video: one second of 16x16 grey frames in
 # Matroska, MP4 and AVI at four frame rates, a short Matroska file at 120 frames per second, a
-# Matroska file with sound only, and short MPEG transport and program streams, FLV and ASF files;
-# then copies them to the video-rate fuzz target's seeds. Run by hand when a fixture must change;
+# Matroska file with sound only, short MPEG transport and program streams, FLV and ASF files, and
+# the MP4 index bomb (by make_index_bomb.py beside them); then copies them to the video-rate fuzz
+# target's seeds. Run by hand when a fixture must change;
 # the files are committed.
 set -euo pipefail
 out="$(cd "$(dirname "$0")/.." && pwd)/tests/data/video"
@@ -31,7 +32,9 @@ for entry in "mpegts mpeg2video 25 0.3" "mpeg mpeg2video 30000/1001 0.5" "flv fl
         -c:v "$codec" -g 1000 -f "$format" "${output[@]}" "$out/rate_${rate//\//_}.$format"
 done
 
+python3 "$out/make_index_bomb.py" "$out/index_bomb.mp4"
+
 # The video-rate fuzz target starts from the same files.
 seeds="$out/../../../fuzz/corpus/fuzz_video_rate"
 mkdir -p "$seeds"
-cp "$out"/* "$seeds"/
+find "$out" -maxdepth 1 -type f ! -name '*.py' -exec cp {} "$seeds"/ \;

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -57,16 +57,15 @@ std::int64_t CMemoryMediaBytes::ReadAt(std::int64_t nOffset, unsigned char* pBuf
     return nCopied;
 }
 
-MediaFileOpening OpenMediaFile(const std::string& strPath)
+std::unique_ptr<CMediaBytes> DescriptorMediaBytes(int nFd)
 {
-    MediaFileOpening opening;
-    RegularFileOpening file = OpenRegularFile(AT_FDCWD, strPath.c_str(), O_RDONLY);
-    opening.bNotRegular = file.notRegular;
-    if (!file.fd.IsOpen())
+    struct stat status
     {
-        opening.nError = file.notRegular ? 0 : file.error;
-        return opening;
+    };
+    if (::fstat(nFd, &status) != 0 || !S_ISREG(status.st_mode))
+    {
+        ::close(nFd);
+        return nullptr;
     }
-    opening.pBytes = std::make_unique<CFileMediaBytes>(file.fd.Release(), file.size);
-    return opening;
+    return std::make_unique<CFileMediaBytes>(nFd, static_cast<std::int64_t>(status.st_size));
 }

@@ -33,14 +33,6 @@ private:
     std::span<const unsigned char> m_bytes;
 };
 
-/// A file opened for the rate, or why it was not.
-struct MediaFileOpening
-{
-    std::unique_ptr<CMediaBytes> pBytes; ///< null when not opened
-    bool bNotRegular = false;            ///< not a regular file, so never opened
-    int nError = 0;                      ///< errno of a failed open
-};
-
-/// Opens a regular file for reading, close-on-exec; anything else is refused before it is
-/// opened, so that a FIFO or a device can never block or be disturbed.
-MediaFileOpening OpenMediaFile(const std::string& strPath);
+/// The bytes of the regular file open at nFd, which the result owns and closes; null (nFd
+/// closed) when it is not a regular file.
+std::unique_ptr<CMediaBytes> DescriptorMediaBytes(int nFd);

@@ -33,6 +33,10 @@ constexpr std::chrono::milliseconds kDeadline{2000};
 
 constexpr int kIoBufferSize = 32768;
 
+// No single allocation of the library's beyond this: an index that a few bytes of a file declare
+// for millions of frames is refused rather than built.
+constexpr std::size_t kMaxAllocation = std::size_t{64} << 20;
+
 /// What the read callbacks share: the bytes, the position and the deadline.
 struct IoState
 {
@@ -119,8 +123,10 @@ struct DictionaryDeleter
     void operator()(AVDictionary* pDictionary) const { av_dict_free(&pDictionary); }
 };
 
-VideoRateOutcome Failure(VideoRateFailure eFailure, std::string strReason)
+VideoRateOutcome Failure(VideoRateFailure eFailure, std::string strReason = {})
 {
+    if (strReason.empty())
+        strReason = VideoRateProblemText(ProblemOf(eFailure));
     return {std::nullopt, eFailure, std::move(strReason)};
 }
 
@@ -142,20 +148,38 @@ const AVStream* FirstVideoStream(const AVFormatContext& context)
     return nullptr;
 }
 
-VideoRateOutcome RateOf(const AVStream& stream)
+/// The rate libavformat falls back on when the packets it saw tell none: one frame per tick.
+bool IsOneFramePerTick(AVRational rate, AVRational timeBase)
+{
+    return av_cmp_q(rate, av_inv_q(timeBase)) == 0;
+}
+
+/// The stream's rate; bFromPackets for one that the first packets gave rather than the headers.
+VideoRateOutcome RateOf(const AVStream& stream, bool bFromPackets)
 {
     for (const AVRational rate : {stream.avg_frame_rate, stream.r_frame_rate})
     {
-        if (IsKnown(rate))
-            return {VideoRate{rate.num, rate.den}, VideoRateFailure::None, {}};
+        if (!IsKnown(rate))
+            continue;
+        // An MPEG stream's 90 kHz clock is no frame rate; AVI states its rate as its time base.
+        if (bFromPackets && IsOneFramePerTick(rate, stream.time_base))
+            continue;
+        return {VideoRate{rate.num, rate.den}, VideoRateFailure::None, {}};
     }
-    return Failure(VideoRateFailure::UnknownRate, "frame rate unknown");
+    return Failure(VideoRateFailure::UnknownRate);
+}
+
+/// A stream that declares more frames than the file has bytes is not to be believed.
+bool HasImpossibleFrameCount(const AVStream& stream, std::int64_t nFileSize)
+{
+    return stream.nb_frames > nFileSize;
 }
 
 VideoRateOutcome ReadRate(CMediaBytes& bytes, const char* szName)
 {
     // The library's own messages would reach the terminal or the window's log.
     av_log_set_level(AV_LOG_QUIET);
+    av_max_alloc(kMaxAllocation);
 
     IoState state{bytes, 0, std::chrono::steady_clock::now() + kDeadline};
     auto* pBuffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
@@ -194,35 +218,72 @@ VideoRateOutcome ReadRate(CMediaBytes& bytes, const char* szName)
     const int nOpened = avformat_open_input(&pRawContext, szName, nullptr, &pRawOptions);
     pOptions.reset(pRawOptions);
     if (nOpened < 0 && state.TimeIsUp())
-        return Failure(VideoRateFailure::TooSlow, "took too long to read");
+        return Failure(VideoRateFailure::TooSlow);
     if (nOpened < 0)
-        return Failure(VideoRateFailure::NotMedia, "not a video file in a known container");
+        return Failure(VideoRateFailure::NotMedia);
     std::unique_ptr<AVFormatContext, FormatContextDeleter> pContext(pRawContext);
+    if (state.TimeIsUp())
+        return Failure(VideoRateFailure::TooSlow);
 
     // Most containers state the average rate in their headers; only the others need the
     // streams' first packets.
     const AVStream* pStream = FirstVideoStream(*pContext);
+    if (pStream != nullptr && HasImpossibleFrameCount(*pStream, bytes.Size()))
+        return Failure(VideoRateFailure::UnknownRate);
     if (pStream != nullptr && IsKnown(pStream->avg_frame_rate))
-        return RateOf(*pStream);
-    if (avformat_find_stream_info(pContext.get(), nullptr) < 0 && state.TimeIsUp())
-        return Failure(VideoRateFailure::TooSlow, "took too long to read");
+        return RateOf(*pStream, false);
+    // A failure here shows below as no stream or no rate.
+    avformat_find_stream_info(pContext.get(), nullptr);
+    // Whatever the packets seen by then told, an answer after the deadline is none.
+    if (state.TimeIsUp())
+        return Failure(VideoRateFailure::TooSlow);
     pStream = FirstVideoStream(*pContext);
     if (pStream == nullptr)
-        return Failure(VideoRateFailure::NoVideoStream, "no video stream");
-    return RateOf(*pStream);
+        return Failure(VideoRateFailure::NoVideoStream);
+    return RateOf(*pStream, true);
 }
 
 } // namespace
 
+VideoRateProblem ProblemOf(VideoRateFailure eFailure)
+{
+    switch (eFailure)
+    {
+    case VideoRateFailure::None:
+        return VideoRateProblem::None;
+    case VideoRateFailure::NotRegularFile:
+        return VideoRateProblem::NotRegularFile;
+    case VideoRateFailure::CannotOpen:
+        return VideoRateProblem::CannotOpen;
+    case VideoRateFailure::NotMedia:
+        return VideoRateProblem::NotMedia;
+    case VideoRateFailure::NoVideoStream:
+        return VideoRateProblem::NoVideoStream;
+    case VideoRateFailure::UnknownRate:
+        return VideoRateProblem::UnknownRate;
+    case VideoRateFailure::TooSlow:
+        return VideoRateProblem::TooSlow;
+    }
+    return VideoRateProblem::Unreadable;
+}
+
 VideoRateOutcome ReadVideoFrameRate(const std::string& strPath)
 {
-    MediaFileOpening opening = OpenMediaFile(strPath);
+    const VideoFileOpening opening = OpenVideoFile(strPath);
     if (opening.bNotRegular)
-        return Failure(VideoRateFailure::NotRegularFile, "not a regular file");
-    if (!opening.pBytes)
+        return Failure(VideoRateFailure::NotRegularFile);
+    if (opening.nFd < 0)
         return Failure(VideoRateFailure::CannotOpen, std::strerror(opening.nError));
+    return ReadVideoFrameRateFromDescriptor(opening.nFd, strPath);
+}
+
+VideoRateOutcome ReadVideoFrameRateFromDescriptor(int nFd, const std::string& strName)
+{
+    const std::unique_ptr<CMediaBytes> pBytes = DescriptorMediaBytes(nFd);
+    if (!pBytes)
+        return Failure(VideoRateFailure::NotRegularFile);
     // The name only hints at the container by its extension; the bytes decide.
-    return ReadRate(*opening.pBytes, strPath.c_str());
+    return ReadRate(*pBytes, strName.c_str());
 }
 
 VideoRateOutcome ReadVideoFrameRateFromBytes(std::span<const unsigned char> bytes)

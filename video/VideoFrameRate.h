@@ -1,21 +1,15 @@
 // The frame rate of a video file, read from its container with libavformat.
 #pragma once
 
-#include <cstdint>
+#include "VideoRate.h"
+#include "VideoRateRead.h"
+
 #include <optional>
 #include <span>
 #include <string>
 
-/// An exact frame rate: nNumerator / nDenominator frames per second, both positive.
-struct VideoRate
-{
-    std::int32_t nNumerator = 0;
-    std::int32_t nDenominator = 1;
-
-    bool operator==(const VideoRate&) const = default;
-};
-
-/// Why a file gave no frame rate.
+/// Why a file gave no frame rate: what the bytes themselves can tell, a part of VideoRateProblem
+/// (which adds how a helper process ended). Its own type while the window switches over it.
 enum class VideoRateFailure
 {
     None,           ///< a rate was read
@@ -27,6 +21,9 @@ enum class VideoRateFailure
     TooSlow,        ///< not read within the time allowed (a slow disk or network share)
 };
 
+/// The same problem as the helper's callers know it.
+VideoRateProblem ProblemOf(VideoRateFailure eFailure);
+
 /// A frame rate, or none and why.
 struct VideoRateOutcome
 {
@@ -37,8 +34,13 @@ struct VideoRateOutcome
 
 /// The first video stream's average frame rate, else its base rate, of the regular file at
 /// strPath in a common video container; reads only the headers and the start of the streams,
-/// and opens nothing but that one file.
+/// and opens nothing but that one file. libavformat's allocations are capped at 64 MiB each, for
+/// the whole process, from the first read on.
 VideoRateOutcome ReadVideoFrameRate(const std::string& strPath);
+
+/// The same for the regular file open at nFd, which it closes; strName only hints at the
+/// container by its extension.
+VideoRateOutcome ReadVideoFrameRateFromDescriptor(int nFd, const std::string& strName);
 
 /// The same for bytes in memory, read as a file's content would be.
 VideoRateOutcome ReadVideoFrameRateFromBytes(std::span<const unsigned char> bytes);

@@ -21,7 +21,8 @@ using testfiles::WriteBytes;
 namespace fs = std::filesystem;
 
 const char* const kVideos[] = {"rate_24000_1001.mkv", "rate_25.mp4",  "rate_30000_1001.avi",
-                               "rate_50.mkv",         "rate_120.mkv", "sound_only.mkv"};
+                               "rate_50.mkv",         "rate_120.mkv", "sound_only.mkv",
+                               "index_bomb.mp4"};
 const std::string kUntouched = "untouched\n";
 
 /// A folder with the SubRip fixture as movie.srt and second.srt, the videos, a FIFO and an
@@ -116,6 +117,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "quorvane-cli: No video frame rate in: sound_only.mkv (no video stream)\n",
                      {},
                      {}},
+        // libavformat would index 83 million frames declared in a few bytes.
+        VideoCliCase{"index_bomb",
+                     "--frame-rate-from index_bomb.mp4 movie.srt",
+                     1,
+                     "quorvane-cli: No video frame rate in: index_bomb.mp4 (frame rate unknown)\n",
+                     {},
+                     {"movie.txt"}},
         VideoCliCase{"missing_video",
                      "--frame-rate-from missing.mkv movie.srt",
                      1,
@@ -202,9 +210,9 @@ TEST(CliVideo, HelpShowsAnExample)
 
 } // namespace
 
-// A copy of the command without the video module beside it, as a build or an install that lost
-// it: the conversion is refused with the reason, and nothing is written.
-TEST(CliVideo, MissingVideoModuleIsReported)
+// A copy of the command without the video helper at its place, as a build or an install that
+// lost it: the conversion is refused with the reason, and nothing is written.
+TEST(CliVideo, MissingVideoHelperIsReported)
 {
     CTempDir dir;
     fs::create_directory(dir / "bin");

@@ -1,6 +1,6 @@
 # Installs the build into a fresh folder as DESTDIR, then checks what landed where and lets the
 # desktop's own tools judge the desktop entry and the metainfo.
-# cmake -DBUILD_DIR= -DWORK_DIR= -DAPP_ID= -DVIDEO_MODULE= -DDESKTOP_FILE_VALIDATE= -DAPPSTREAMCLI= -P <this>
+# cmake -DBUILD_DIR= -DWORK_DIR= -DAPP_ID= -DVIDEO_HELPER= -DDESKTOP_FILE_VALIDATE= -DAPPSTREAMCLI= -P <this>
 cmake_minimum_required(VERSION 3.25)
 
 function(fail)
@@ -29,7 +29,7 @@ set(expected
   share/man/man1/quorvane-cli.1.gz
   share/man/man1/quorvane.1.gz
   share/metainfo/${APP_ID}.metainfo.xml
-  ${VIDEO_MODULE})
+  ${VIDEO_HELPER})
 foreach(size IN LISTS sizes)
   list(APPEND expected share/icons/hicolor/${size}x${size}/apps/${APP_ID}.png)
 endforeach()
@@ -43,10 +43,10 @@ if(NOT installed STREQUAL expected)
   fail("installed files differ.\nExpected:\n  ${want}\nInstalled (below DESTDIR):\n  ${got}")
 endif()
 
-foreach(program quorvane quorvane-cli)
-  execute_process(COMMAND test -x ${root}/bin/${program} RESULT_VARIABLE rc)
+foreach(program bin/quorvane bin/quorvane-cli ${VIDEO_HELPER})
+  execute_process(COMMAND test -x ${root}/${program} RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
-    fail("bin/${program} is not executable")
+    fail("${program} is not executable")
   endif()
 endforeach()
 

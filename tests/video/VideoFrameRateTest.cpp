@@ -80,6 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
         RateCase{"flv_25", "rate_25.flv", VideoRate{25, 1}, VideoRateFailure::None},
         RateCase{"asf_25", "rate_25.asf", VideoRate{25, 1}, VideoRateFailure::None},
         RateCase{"sound_only", "sound_only.mkv", kNoRate, VideoRateFailure::NoVideoStream},
+        // 83 million frames declared in a few bytes: no index of gigabytes is built for them.
+        RateCase{"index_bomb", "index_bomb.mp4", kNoRate, VideoRateFailure::UnknownRate},
         // SubRip is a format the library knows, but not a video container.
         RateCase{"subrip", "../ui/two_records.srt", kNoRate, VideoRateFailure::NotMedia}),
     testfiles::CaseName());
@@ -102,6 +104,20 @@ TEST(VideoFrameRate, ACutFileGivesARateOrAReason)
             {reinterpret_cast<const unsigned char*>(strBytes.data()), nSize});
         EXPECT_EQ(outcome.rate.has_value(), outcome.eFailure == VideoRateFailure::None);
         EXPECT_EQ(outcome.rate.has_value(), outcome.strReason.empty());
+    }
+}
+
+TEST(VideoFrameRate, AStreamCutShortNeverGivesItsClockAsTheRate)
+{
+    // Cut before its packets tell the rate, a transport stream leaves libavformat only its
+    // 90 kHz clock to fall back on; that is no frame rate.
+    const std::string strBytes = ReadBytes(Fixture("video", "rate_25.mpegts"));
+    for (std::size_t nSize = 188; nSize < strBytes.size(); nSize += 188)
+    {
+        SCOPED_TRACE(nSize);
+        const VideoRateOutcome outcome = ReadVideoFrameRateFromBytes(
+            {reinterpret_cast<const unsigned char*>(strBytes.data()), nSize});
+        EXPECT_EQ(outcome.rate.value_or(VideoRate{25, 1}), (VideoRate{25, 1}));
     }
 }
 

@@ -1,0 +1,115 @@
+// Reading a video's frame rate in the helper process quorvane-video-rate, which alone links
+// libavformat: a crafted file can cost it its memory, time or life, never the caller's.
+#pragma once
+
+#include "VideoRate.h"
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <sys/types.h>
+
+/// Why a video gave no frame rate.
+enum class VideoRateProblem
+{
+    None,           ///< a rate was read
+    NotRegularFile, ///< a folder, FIFO, device or socket: never opened
+    CannotOpen,     ///< missing or unreadable
+    NotMedia,       ///< not in one of the video containers read here
+    NoVideoStream,  ///< a container without a video stream (sound only, say)
+    UnknownRate,    ///< a video stream whose rate the container does not tell
+    TooSlow,        ///< no answer within the deadline (a slow disk or a hostile file)
+    Unreadable,     ///< the helper crashed, hit one of its limits or gave no sound answer
+    NotInstalled,   ///< the helper could not be started
+};
+
+/// A frame rate, or none and why.
+struct VideoRateResult
+{
+    std::optional<VideoRate> rate;
+    VideoRateProblem eProblem = VideoRateProblem::None;
+    std::string strReason; ///< the problem in words; empty with a rate
+};
+
+/// The words for a problem that carries no detail of its own ("no video stream").
+const char* VideoRateProblemText(VideoRateProblem eProblem);
+
+/// The time a helper has from its start to its answer; it is killed then.
+inline constexpr std::chrono::milliseconds kVideoRateDeadline{2000};
+
+/// A video opened for reading, or why it was not.
+struct VideoFileOpening
+{
+    int nFd = -1;             ///< close-on-exec and the caller's to close; -1 when not opened
+    bool bNotRegular = false; ///< not a regular file, so never opened
+    int nError = 0;           ///< errno of a failed open
+};
+
+/// Opens a regular file for reading; anything else is refused before it is opened, so that a
+/// FIFO or a device can never block or be disturbed.
+VideoFileOpening OpenVideoFile(const std::string& strPath);
+
+/// The installed helper, at its fixed place relative to the running executable.
+std::string VideoRateHelperProgram();
+
+/// The line the helper writes on its pipe for a rate, or for a problem the video itself gave.
+std::string VideoRateAnswerLine(const std::optional<VideoRate>& rate, VideoRateProblem eProblem);
+
+/// How a helper process ended.
+struct VideoRateHelperEnd
+{
+    bool bDeadlinePassed = false; ///< it was killed at the deadline, or answered after it
+    bool bExited = false;         ///< it exited (rather than died of a signal)
+    int nExitCode = 0;            ///< its exit status, when it exited
+};
+
+/// The result a finished helper gives: its answer line when it exited cleanly in time; "took too
+/// long to read" at the deadline; "could not be read" when it crashed, hit a limit or wrote
+/// anything but an answer. Shared by every way of waiting for the helper.
+VideoRateResult InterpretVideoRateHelper(std::string_view svOutput, const VideoRateHelperEnd& end);
+
+/// One read of a video's rate in a helper process: started at construction, never blocking
+/// after that, so that an event loop can watch ExitDescriptor() and the deadline.
+class CVideoRateRead
+{
+public:
+    /// Opens the regular file at strVideo (anything else is refused unopened) and starts the
+    /// helper strProgram on it; the helper inherits the video's descriptor and its answer pipe,
+    /// nothing else.
+    CVideoRateRead(const std::string& strVideo, const std::string& strProgram);
+    /// A helper still running is killed and reaped.
+    ~CVideoRateRead();
+    CVideoRateRead(const CVideoRateRead&) = delete;
+    CVideoRateRead& operator=(const CVideoRateRead&) = delete;
+    CVideoRateRead(CVideoRateRead&&) = delete;
+    CVideoRateRead& operator=(CVideoRateRead&&) = delete;
+
+    /// True while there is a helper to wait for; false when the start already gave the result.
+    bool Running() const { return m_pid > 0; }
+    /// The helper's process id; -1 when not running.
+    pid_t Pid() const { return m_pid; }
+    /// Becomes readable when the helper has ended (a process descriptor); -1 when not running.
+    int ExitDescriptor() const { return m_nExitFd; }
+    /// When the helper's time is up.
+    std::chrono::steady_clock::time_point Deadline() const { return m_deadline; }
+
+    /// The result: call once ExitDescriptor() is readable or the deadline has come. A helper
+    /// still running is killed, and then, like any answer after the deadline, gives no rate.
+    VideoRateResult Finish();
+
+private:
+    void Stop();
+
+    pid_t m_pid = -1;
+    int m_nExitFd = -1;
+    int m_nOutputFd = -1;
+    std::chrono::steady_clock::time_point m_deadline;
+    VideoRateResult m_startFailure;
+};
+
+/// Reads the rate of the video at strVideo in the helper strProgram (VideoRateHelperProgram()
+/// but in tests), waiting for it at most until its deadline.
+VideoRateResult ReadVideoFrameRateInHelper(const std::string& strVideo,
+                                           const std::string& strProgram);
