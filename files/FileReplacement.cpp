@@ -1,8 +1,11 @@
 #include "FileReplacement.h"
 
 #include "Interrupted.h"
+#include "TemporaryCleanup.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,6 +14,22 @@
 namespace
 {
 constexpr unsigned kNewFileMode = 0666;
+constexpr std::size_t kCopyBlock = std::size_t{64} << 10;
+
+/// Writes all size bytes at offset; the system's error number, or 0.
+int WriteAllAt(int fd, const char* pData, std::size_t size, off_t offset)
+{
+    while (size > 0)
+    {
+        const ssize_t written = RetryOnInterrupt([&] { return ::pwrite(fd, pData, size, offset); });
+        if (written < 0)
+            return errno;
+        pData += written;
+        size -= static_cast<std::size_t>(written);
+        offset += written;
+    }
+    return 0;
+}
 } // namespace
 
 CFileReplacement::CFileReplacement(const std::string& strPath, FileKinds eKinds)
@@ -25,23 +44,25 @@ CFileReplacement::CFileReplacement(const std::string& strPath, FileKinds eKinds)
     switch (plan.mode)
     {
     case ReplacementMode::direct:
-        OpenDirect(plan.name, eKinds);
+        OpenDirect(plan, eKinds);
         return;
     case ReplacementMode::inPlace:
-        if (::ftruncate(plan.existing.Get(), 0) != 0)
-            Fail(errno);
-        else
-            m_temporary.fd = std::move(plan.existing);
+        // Staged elsewhere, so that nothing of the old content is lost before the new one is
+        // whole and the space for it is reserved.
+        m_target = std::move(plan.existing);
+        m_written = CreateStagingFile();
+        if (!m_written.fd.IsOpen())
+            Fail(m_written.error);
         return;
     case ReplacementMode::beside:
         break;
     }
+    RemoveStaleTemporaries(plan.folder.Get());
     const bool bExisting = plan.existing.IsOpen();
-    m_temporary =
-        CreateTemporary(plan.folder.Get(), plan.name, bExisting ? plan.permissions : kNewFileMode);
-    if (!m_temporary.fd.IsOpen())
+    m_written = CreateTemporary(plan.folder.Get(), bExisting ? plan.permissions : kNewFileMode);
+    if (!m_written.fd.IsOpen())
     {
-        Fail(m_temporary.error);
+        Fail(m_written.error);
         return;
     }
     m_folder = std::move(plan.folder);
@@ -49,7 +70,7 @@ CFileReplacement::CFileReplacement(const std::string& strPath, FileKinds eKinds)
     if (!bExisting)
         return;
     // The replacement keeps the owner too where this process may give it, and the exact mode.
-    const int fd = m_temporary.fd.Get();
+    const int fd = m_written.fd.Get();
     if (plan.owner != ::geteuid() || plan.group != ::getegid())
         (void)::fchown(fd, plan.owner, plan.group);
     ::fchmod(fd, static_cast<mode_t>(plan.permissions));
@@ -60,11 +81,12 @@ CFileReplacement::~CFileReplacement()
     Discard();
 }
 
-void CFileReplacement::OpenDirect(const std::string& strPath, FileKinds eKinds)
+void CFileReplacement::OpenDirect(const ReplacementPlan& plan, FileKinds eKinds)
 {
     const int nWait = eKinds == FileKinds::regularOnly ? O_NONBLOCK : 0;
-    CFileDescriptor fd =
-        OpenAt(AT_FDCWD, strPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | nWait, kNewFileMode);
+    const int nFollow = plan.followLast ? 0 : O_NOFOLLOW;
+    CFileDescriptor fd = OpenAt(plan.folder.Get(), plan.name.c_str(),
+                                O_WRONLY | O_CREAT | O_TRUNC | nWait | nFollow, kNewFileMode);
     if (!fd.IsOpen())
     {
         Fail(errno);
@@ -79,7 +101,7 @@ void CFileReplacement::OpenDirect(const std::string& strPath, FileKinds eKinds)
         return;
     }
     ::fcntl(fd.Get(), F_SETFL, 0);
-    m_temporary.fd = std::move(fd);
+    m_written.fd = std::move(fd);
 }
 
 bool CFileReplacement::Fail(int nError)
@@ -91,10 +113,11 @@ bool CFileReplacement::Fail(int nError)
 
 void CFileReplacement::Discard()
 {
-    m_temporary.fd.Close();
-    if (!m_temporary.name.empty())
-        ::unlinkat(m_folder.Get(), m_temporary.name.c_str(), 0);
-    m_temporary.name.clear();
+    m_written.fd.Close();
+    m_target.Close();
+    if (!m_written.name.empty())
+        ::unlinkat(m_folder.Get(), m_written.name.c_str(), 0);
+    m_written.name.clear();
 }
 
 bool CFileReplacement::Write(const char* pData, std::size_t nSize)
@@ -104,7 +127,7 @@ bool CFileReplacement::Write(const char* pData, std::size_t nSize)
     while (nSize > 0)
     {
         const ssize_t nWritten =
-            RetryOnInterrupt([&] { return ::write(m_temporary.fd.Get(), pData, nSize); });
+            RetryOnInterrupt([&] { return ::write(m_written.fd.Get(), pData, nSize); });
         if (nWritten < 0)
             return Fail(errno);
         pData += nWritten;
@@ -121,9 +144,9 @@ void CFileReplacement::StartWriteBack()
 {
 #ifdef SYNC_FILE_RANGE_WRITE
     constexpr std::size_t kWriteBackStep = std::size_t{8} << 20;
-    if (m_eMode == ReplacementMode::direct || m_nUnflushed < kWriteBackStep)
+    if (m_eMode != ReplacementMode::beside || m_nUnflushed < kWriteBackStep)
         return;
-    ::sync_file_range(m_temporary.fd.Get(), static_cast<off_t>(m_nFlushed),
+    ::sync_file_range(m_written.fd.Get(), static_cast<off_t>(m_nFlushed),
                       static_cast<off_t>(m_nUnflushed), SYNC_FILE_RANGE_WRITE);
     m_nFlushed += m_nUnflushed;
     m_nUnflushed = 0;
@@ -133,14 +156,40 @@ void CFileReplacement::StartWriteBack()
 bool CFileReplacement::PutInPlace()
 {
     // An unnamed file gets a name only now, for the instant before the rename.
-    if (m_temporary.name.empty())
-        if (const int nError = NameTemporary(m_folder.Get(), m_strName, m_temporary); nError != 0)
+    if (m_written.name.empty())
+        if (const int nError = NameTemporary(m_folder.Get(), m_written); nError != 0)
             return Fail(nError);
-    if (::renameat(m_folder.Get(), m_temporary.name.c_str(), m_folder.Get(), m_strName.c_str()) !=
-        0)
+    if (::renameat(m_folder.Get(), m_written.name.c_str(), m_folder.Get(), m_strName.c_str()) != 0)
         return Fail(errno);
-    m_temporary.name.clear();
+    m_written.name.clear();
     return true;
+}
+
+bool CFileReplacement::CopyInPlace()
+{
+    const auto size = static_cast<off_t>(m_nFlushed + m_nUnflushed);
+    // Every block the new content needs is the file's before its first byte is overwritten, so a
+    // full disk or a file system that cannot promise it leaves the old content whole.
+    if (size > 0 && ::fallocate(m_target.Get(), FALLOC_FL_KEEP_SIZE, 0, size) != 0)
+        return Fail(errno);
+    std::vector<char> block(kCopyBlock);
+    for (off_t offset = 0; offset < size;)
+    {
+        const std::size_t wanted = std::min(block.size(), static_cast<std::size_t>(size - offset));
+        const ssize_t nRead = RetryOnInterrupt(
+            [&] { return ::pread(m_written.fd.Get(), block.data(), wanted, offset); });
+        if (nRead <= 0)
+            return Fail(nRead < 0 ? errno : EIO);
+        if (const int nError =
+                WriteAllAt(m_target.Get(), block.data(), static_cast<std::size_t>(nRead), offset);
+            nError != 0)
+            return Fail(nError);
+        offset += nRead;
+    }
+    if (::ftruncate(m_target.Get(), size) != 0 || ::fsync(m_target.Get()) != 0)
+        return Fail(errno);
+    const int nError = m_target.Close();
+    return nError == 0 || Fail(nError);
 }
 
 bool CFileReplacement::Commit()
@@ -150,12 +199,20 @@ bool CFileReplacement::Commit()
         Discard();
         return false;
     }
-    // One flush to the disk for the whole content, never one per write.
-    const bool bDurable =
-        m_eMode == ReplacementMode::direct || ::fsync(m_temporary.fd.Get()) == 0 || Fail(errno);
-    if (bDurable && m_eMode == ReplacementMode::beside)
-        PutInPlace();
-    if (const int nError = m_temporary.fd.Close(); nError != 0)
+    switch (m_eMode)
+    {
+    case ReplacementMode::beside:
+        // One flush to the disk for the whole content, never one per write.
+        if (::fsync(m_written.fd.Get()) == 0 || Fail(errno))
+            PutInPlace();
+        break;
+    case ReplacementMode::inPlace:
+        CopyInPlace();
+        break;
+    case ReplacementMode::direct:
+        break;
+    }
+    if (const int nError = m_written.fd.Close(); nError != 0)
         Fail(nError);
     Discard();
     return m_nError == 0;

@@ -13,10 +13,12 @@
 /// New content for the file at a path, which Commit puts there whole. Until then it goes to a
 /// temporary file in the same folder (unnamed where the system allows), so that the old file
 /// stays as it was whatever happens to the process; destroyed uncommitted, it leaves the old file
-/// untouched and no temporary file behind. A symbolic link is written through, the mode of an
-/// existing file kept. Three cases are written directly, without a temporary: a file that is not
-/// a regular file (with FileKinds::any only), one of the process's own descriptors named as a
-/// file (/dev/stdout), and an existing writable file whose folder refuses new files.
+/// untouched and no temporary file behind. A symbolic link is written through where the kernel's
+/// rule allows it (see ChooseReplacement), the mode of an existing file kept. An existing writable
+/// file whose folder refuses new files is written in place: the content is staged in $TMPDIR and
+/// copied over the old one at the commit, once the space for it is reserved. Two cases are
+/// written directly: a file that is not a regular file (with FileKinds::any only), and one of the
+/// process's own descriptors named as a file (/dev/stdout).
 class CFileReplacement
 {
 public:
@@ -27,7 +29,7 @@ public:
     CFileReplacement& operator=(const CFileReplacement&) = delete;
 
     /// True when the new content can be written.
-    bool IsOpen() const { return m_temporary.fd.IsOpen(); }
+    bool IsOpen() const { return m_written.fd.IsOpen(); }
 
     /// Writes all nSize bytes; false when any of them could not be written.
     bool Write(const char* pData, std::size_t nSize);
@@ -42,19 +44,22 @@ public:
 private:
     bool Fail(int nError);
     void Discard();
-    void OpenDirect(const std::string& strPath, FileKinds eKinds);
+    void OpenDirect(const ReplacementPlan& plan, FileKinds eKinds);
     bool PutInPlace();
+    bool CopyInPlace();
     void StartWriteBack();
 
     int m_nError = 0;
     ReplacementMode m_eMode = ReplacementMode::beside;
-    CFileDescriptor m_folder;     // beside: the target's folder
-    std::string m_strName;        // beside: the target's name in it
-    TemporaryFile m_temporary;    // where the content goes (the target itself unless beside)
+    CFileDescriptor m_folder; // beside: the target's folder
+    std::string m_strName;    // beside: the target's name in it
+    // Where Write puts the content: a temporary file, a staging file, or the target (direct).
+    TemporaryFile m_written;
+    CFileDescriptor m_target;     // in place: the target, written at the commit
     std::size_t m_nFlushed = 0;   // bytes whose way to the disk has been started
     std::size_t m_nUnflushed = 0; // bytes written behind those
 };
 
 /// Makes svBytes the content of the regular file at strPath (created when missing) through a
-/// CFileReplacement; false, with the old file untouched unless it had to be written in place.
+/// CFileReplacement; false, with the old file untouched unless writing it in place failed midway.
 bool ReplaceFileContents(const std::string& strPath, std::string_view svBytes);

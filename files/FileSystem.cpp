@@ -14,6 +14,11 @@ bool MayWriteInFolder(const std::string& strFolder)
     return !strFolder.empty() && ::access(strFolder.c_str(), W_OK | X_OK) == 0;
 }
 
+bool MayWriteFile(const std::string& strPath)
+{
+    return !strPath.empty() && ::access(strPath.c_str(), W_OK) == 0;
+}
+
 bool CreatePrivateFolders(const std::string& strFolder)
 {
     // mkdir with 0700 itself, so that no moment shows the folder to others.

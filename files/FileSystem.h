@@ -16,6 +16,9 @@ bool IsSameFile(const std::string& strPathA, const std::string& strPathB);
 /// Whether this user may create and replace files in the folder strFolder.
 bool MayWriteInFolder(const std::string& strFolder);
 
+/// Whether this user may write the existing file strPath.
+bool MayWriteFile(const std::string& strPath);
+
 /// Creates strFolder and the folders above it that are missing, each only for its owner (0700)
 /// from the start; false when it is not a folder afterwards.
 bool CreatePrivateFolders(const std::string& strFolder);

@@ -1,43 +1,18 @@
 #include "ReplacementPlan.h"
 
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
+#include <climits>
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
-
-namespace fs = std::filesystem;
 
 namespace
 {
 constexpr int kMaxLinks = 40; // as the system's own path lookup allows
 constexpr unsigned kModeBits = 07777;
-
-/// The file a path ends at once every symbolic link on its last step is followed; a link to a
-/// file that does not exist yet gives that file's path. Empty for a link to one of the process's
-/// own descriptors (/dev/stdout, /dev/fd/3), which has no folder to put a file in.
-std::string ResolveLinks(std::string path)
-{
-    for (int links = 0; links < kMaxLinks; ++links)
-    {
-        struct stat st
-        {
-        };
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return path;
-        std::error_code ec;
-        const fs::path link = fs::read_symlink(path, ec);
-        if (ec)
-            return path;
-        const fs::path folder = fs::weakly_canonical(fs::absolute(path).parent_path(), ec);
-        if (link.string().starts_with("/proc/") || folder.string().starts_with("/proc/"))
-            return {};
-        path = link.is_absolute() ? link.string() : (fs::path(path).parent_path() / link).string();
-    }
-    return path;
-}
 
 ReplacementPlan Refused(int error)
 {
@@ -46,12 +21,84 @@ ReplacementPlan Refused(int error)
     return plan;
 }
 
-ReplacementPlan Direct(const std::string& path)
+bool IsProcFolder(const CFileDescriptor& folder)
+{
+    struct statfs info
+    {
+    };
+    return ::fstatfs(folder.Get(), &info) == 0 && info.f_type == PROC_SUPER_MAGIC;
+}
+
+/// Whether the kernel's rule for protected links lets this process follow the link st in the
+/// folder folderSt: in a sticky folder that anyone may write, only a link of the folder's owner or
+/// of this user is followed, whatever the system is set to.
+bool MayFollow(const struct stat& folderSt, const struct stat& linkSt)
+{
+    const bool bShared = (folderSt.st_mode & S_ISVTX) != 0 && (folderSt.st_mode & S_IWOTH) != 0;
+    return !bShared || linkSt.st_uid == folderSt.st_uid || linkSt.st_uid == ::geteuid();
+}
+
+/// Splits path into its folder and its last name; false when it ends in a slash, which only a
+/// folder may.
+bool Split(const std::string& path, std::string& folder, std::string& name)
+{
+    if (path.ends_with('/'))
+        return false;
+    const std::size_t slash = path.rfind('/');
+    folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    return true;
+}
+
+/// The folder and the name that path ends at once every symbolic link on its last step is
+/// followed, each link checked against the rule for protected links and read from the very
+/// file checked. A link to one of the process's own descriptors (/dev/stdout, /dev/fd/3) ends at
+/// its entry in /proc, which is written directly.
+ReplacementPlan FollowLinks(const std::string& path)
 {
     ReplacementPlan plan;
-    plan.mode = ReplacementMode::direct;
-    plan.name = path;
-    return plan;
+    CFileDescriptor base; // the folder a relative link is read from; the working folder at first
+    std::string rest = path;
+    for (int links = 0;; ++links)
+    {
+        std::string folder;
+        if (!Split(rest, folder, plan.name))
+            return Refused(EISDIR);
+        plan.folder =
+            OpenAt(base.IsOpen() ? base.Get() : AT_FDCWD, folder.c_str(), O_PATH | O_DIRECTORY);
+        if (!plan.folder.IsOpen())
+            return Refused(errno);
+        const CFileDescriptor link =
+            OpenAt(plan.folder.Get(), plan.name.c_str(), O_PATH | O_NOFOLLOW);
+        struct stat linkSt
+        {
+        };
+        if (!link.IsOpen() || ::fstat(link.Get(), &linkSt) != 0 || !S_ISLNK(linkSt.st_mode))
+            return plan;
+        if (IsProcFolder(plan.folder))
+        {
+            plan.mode = ReplacementMode::direct;
+            plan.followLast = true;
+            return plan;
+        }
+        struct stat folderSt
+        {
+        };
+        if (::fstat(plan.folder.Get(), &folderSt) != 0)
+            return Refused(errno);
+        if (!MayFollow(folderSt, linkSt))
+            return Refused(EACCES);
+        if (links == kMaxLinks)
+            return Refused(ELOOP);
+        char target[PATH_MAX];
+        const ssize_t length = ::readlinkat(link.Get(), "", target, sizeof target);
+        if (length < 0)
+            return Refused(errno);
+        if (static_cast<std::size_t>(length) == sizeof target)
+            return Refused(ENAMETOOLONG);
+        rest.assign(target, static_cast<std::size_t>(length));
+        base = std::move(plan.folder);
+    }
 }
 } // namespace
 
@@ -59,29 +106,28 @@ ReplacementPlan ChooseReplacement(const std::string& path, FileKinds kinds)
 {
     if (path.empty())
         return Refused(ENOENT);
-    const std::string target = ResolveLinks(path);
-    if (target.empty())
-        return Direct(path);
+    ReplacementPlan plan = FollowLinks(path);
+    if (plan.error != 0 || plan.mode == ReplacementMode::direct)
+        return plan;
 
-    // Opened without waiting: it must be writable, and it is the way in when the folder refuses
-    // a temporary file.
-    RegularFileOpening existing = OpenRegularFile(AT_FDCWD, target.c_str(), O_WRONLY);
+    // Opened without waiting and without following a link put there since: it must be
+    // writable, and it is the way in when the folder refuses a temporary file.
+    RegularFileOpening existing =
+        OpenRegularFile(plan.folder.Get(), plan.name.c_str(), O_WRONLY | O_NOFOLLOW);
     if (existing.notRegular)
-        return kinds == FileKinds::regularOnly ? Refused(existing.error) : Direct(target);
+    {
+        if (kinds == FileKinds::regularOnly)
+            return Refused(existing.error);
+        plan.mode = ReplacementMode::direct;
+        return plan;
+    }
     struct stat st
     {
     };
-    if (existing.error != ENOENT && (existing.error != 0 || ::fstat(existing.fd.Get(), &st) != 0))
-        return Refused(existing.error != 0 ? existing.error : errno);
-
-    ReplacementPlan plan;
-    const fs::path folder = fs::path(target).parent_path();
-    plan.folder = OpenAt(AT_FDCWD, folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY);
-    if (!plan.folder.IsOpen())
-        return Refused(errno);
-    plan.name = fs::path(target).filename().string();
-    if (!existing.fd.IsOpen())
+    if (existing.error == ENOENT)
         return plan;
+    if (existing.error != 0 || ::fstat(existing.fd.Get(), &st) != 0)
+        return Refused(existing.error != 0 ? existing.error : errno);
     plan.existing = std::move(existing.fd);
     plan.permissions = st.st_mode & kModeBits;
     plan.owner = st.st_uid;

@@ -20,13 +20,18 @@ struct ReplacementPlan
 {
     ReplacementMode mode = ReplacementMode::beside;
     int error = 0;            ///< the system's error number when the file may not be replaced
-    CFileDescriptor folder;   ///< beside, inPlace: the target's folder
-    std::string name;         ///< beside, inPlace: the target's name in it; direct: the path
+    CFileDescriptor folder;   ///< the target's folder, symbolic links followed
+    std::string name;         ///< the target's name in it
+    bool followLast = false;  ///< direct: the name is a link to one of the process's descriptors
     CFileDescriptor existing; ///< the existing regular target, open for writing
     unsigned permissions = 0; ///< the existing target's mode bits
     uid_t owner = 0;          ///< and its owner and group
     gid_t group = 0;
 };
 
-/// The plan for replacing the file at path, symbolic links followed.
+/// The plan for replacing the file at path. A symbolic link at its end is followed only as the
+/// kernel's rule for protected links would allow, whatever the system is set to: in a sticky
+/// folder that anyone may write, a link that is neither the folder owner's nor this user's is
+/// refused (EACCES). The folder found is kept open, so that nothing another user does to the path
+/// afterwards changes where the file goes.
 ReplacementPlan ChooseReplacement(const std::string& path, FileKinds kinds);

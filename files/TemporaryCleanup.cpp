@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-void RemoveStaleTemporaries(int folderFd, const std::string& targetName)
+void RemoveStaleTemporaries(int folderFd)
 {
     CFileDescriptor listing = OpenAt(folderFd, ".", O_RDONLY | O_DIRECTORY);
     DIR* pFolder = listing.IsOpen() ? ::fdopendir(listing.Get()) : nullptr;
@@ -19,7 +19,7 @@ void RemoveStaleTemporaries(int folderFd, const std::string& targetName)
     while (const dirent* pEntry = ::readdir(pFolder))
     {
         const char* name = pEntry->d_name;
-        if (!IsTemporaryName(name, targetName))
+        if (!HasCleanupName(name))
             continue;
         const CFileDescriptor file = OpenAt(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
         struct stat opened
@@ -28,8 +28,9 @@ void RemoveStaleTemporaries(int folderFd, const std::string& targetName)
         struct stat named
         {
         };
+        // Still under that name once locked: a writer that finished meanwhile renamed it away.
         if (file.IsOpen() && ::flock(file.Get(), LOCK_EX | LOCK_NB) == 0 &&
-            ::fstat(file.Get(), &opened) == 0 && S_ISREG(opened.st_mode) &&
+            IsMarkedTemporary(file.Get(), name) && ::fstat(file.Get(), &opened) == 0 &&
             ::fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
             named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
             ::unlinkat(folderFd, name, 0);

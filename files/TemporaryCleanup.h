@@ -1,8 +1,7 @@
 // The temporary files that runs killed midway left behind.
 #pragma once
 
-#include <string>
-
-/// Removes the temporary files of the file named targetName that earlier runs left in the folder
-/// folderFd. A live writer holds a lock on its temporary file, so only abandoned ones are taken.
-void RemoveStaleTemporaries(int folderFd, const std::string& targetName);
+/// Removes from the folder folderFd the temporary files that replacements killed midway left
+/// there: only files named and marked as such (see TemporaryFiles.h) that no live writer holds
+/// locked. Once per folder is enough for a process: its own temporaries are never stale.
+void RemoveStaleTemporaries(int folderFd);

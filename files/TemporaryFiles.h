@@ -1,5 +1,8 @@
-// The temporary files a replacement writes before it puts the new content in place, and the names
-// they carry while they have one.
+// The temporary files a replacement writes before it puts the new content in place. Each is made
+// under a name the cleanup never takes, locked, and only then given its cleanup name: a dot,
+// "quorvane-", sixteen hexadecimal digits and ".tmp", whatever the target's name, so that a target
+// may have a name as long as the system allows. Half of the digits are a mark worked out from the
+// file's own identity, so that a file merely named like one (a copy, a user's) is never taken.
 #pragma once
 
 #include "Descriptor.h"
@@ -7,21 +10,34 @@
 #include <string>
 #include <string_view>
 
-/// A temporary file beside the file it will replace.
+/// A temporary file being written.
 struct TemporaryFile
 {
     CFileDescriptor fd; ///< open for writing, locked against the cleanup
-    std::string name;   ///< its name in the folder; empty while it has none
+    std::string name;   ///< its name in its folder; empty while it has none
     int error = 0;      ///< the system's error number when it could not be made
 };
 
-/// Creates a temporary file in the folder folderFd for the file named targetName, with the mode
-/// bits permissions (less the umask) from the start, so that no moment shows its content to more
-/// users than the file will: unnamed where the system allows, else under a fresh name.
-TemporaryFile CreateTemporary(int folderFd, const std::string& targetName, unsigned permissions);
+/// Creates a locked temporary file in the folder folderFd, with the mode bits permissions (less
+/// the umask) from the start, so that no moment shows its content to more users than the file
+/// will: unnamed where the system allows, else under a cleanup name.
+TemporaryFile CreateTemporary(int folderFd, unsigned permissions);
 
-/// Gives an unnamed temporary file a fresh name in its folder; the system's error number, or 0.
-int NameTemporary(int folderFd, const std::string& targetName, TemporaryFile& temporary);
+/// The same, always named: made under a name the cleanup never takes, locked, then renamed to its
+/// cleanup name.
+TemporaryFile CreateNamedTemporary(int folderFd, unsigned permissions);
 
-/// Whether name is that of a temporary file of the file named targetName.
-bool IsTemporaryName(std::string_view name, std::string_view targetName);
+/// Gives an unnamed temporary file its cleanup name in the folder folderFd; the system's error
+/// number, or 0.
+int NameTemporary(int folderFd, TemporaryFile& temporary);
+
+/// A file that holds staged content for this process alone: mode 0600, in the folder $TMPDIR
+/// (/tmp when unset), without a name or unlinked at once.
+TemporaryFile CreateStagingFile();
+
+/// Whether name has the form of a temporary file's cleanup name.
+bool HasCleanupName(std::string_view name);
+
+/// Whether the regular file open as fd, named name, carries the mark of a temporary file made by
+/// CreateTemporary: a copy of one, or a file merely named like one, does not.
+bool IsMarkedTemporary(int fd, std::string_view name);

@@ -37,8 +37,12 @@ SettingsPlace ChooseSettingsPlace(const std::string& strExePath,
                                   const CSettingsFolders& folders)
 {
     const std::string strBeside = SettingsPathForExecutable(strExePath);
-    if (strBeside.empty() || folders.Exists(strBeside) ||
-        folders.MayWriteIn(fs::path(strExePath).parent_path().string()))
+    const std::string strExeFolder = fs::path(strExePath).parent_path().string();
+    if (strBeside.empty())
+        return {strBeside, false};
+    if (folders.Exists(strBeside)
+            ? folders.MayWrite(strBeside)
+            : folders.MayWriteIn(strExeFolder) && !folders.IsInstallFolder(strExeFolder))
         return {strBeside, false};
     const std::string strFolder = SettingsConfigFolder(environment);
     if (strFolder.empty())
@@ -56,6 +60,20 @@ bool CSystemSettingsFolders::Exists(const std::string& strPath) const
 bool CSystemSettingsFolders::MayWriteIn(const std::string& strFolder) const
 {
     return MayWriteInFolder(strFolder);
+}
+
+CSystemSettingsFolders::CSystemSettingsFolders() : m_strInstallFolder(QUORVANE_INSTALL_BINDIR) {}
+
+bool CSystemSettingsFolders::MayWrite(const std::string& strPath) const
+{
+    return MayWriteFile(strPath);
+}
+
+bool CSystemSettingsFolders::IsInstallFolder(const std::string& strFolder) const
+{
+    // By identity: /bin and /usr/bin are one folder on most systems now.
+    std::error_code ec;
+    return fs::equivalent(strFolder, m_strInstallFolder, ec) && !ec;
 }
 
 ConfigEnvironment ProcessConfigEnvironment()

@@ -1,8 +1,10 @@
 // Where the settings file lives: beside the executable wherever that works (a portable copy, a
-// build folder), otherwise in the user's configuration folder. Standard C++ only.
+// build folder), otherwise in the user's configuration folder; never a new file in the folder the
+// program is installed in. Standard C++ only.
 #pragma once
 
 #include <string>
+#include <utility>
 
 /// What choosing the settings file asks of the system, so that the rule can be tried without it.
 class CSettingsFolders
@@ -15,6 +17,13 @@ public:
 
     /// Whether this user may create and replace files in the folder strFolder.
     virtual bool MayWriteIn(const std::string& strFolder) const = 0;
+
+    /// Whether this user may write the existing file at strPath.
+    virtual bool MayWrite(const std::string& strPath) const = 0;
+
+    /// Whether strFolder is the folder the build installs executables in: a system folder, where
+    /// a file made by one user (root) would be read by all and written by none of the others.
+    virtual bool IsInstallFolder(const std::string& strFolder) const = 0;
 };
 
 /// The user's configuration folders where they exist: the environment's XDG_CONFIG_HOME and HOME,
@@ -33,8 +42,9 @@ struct SettingsPlace
 };
 
 /// The settings file for the executable at strExePath: the file beside it when that file exists
-/// or its folder is writable, else <config>/quorvane/<name>.ini, else the file beside it all the
-/// same (nowhere better is known).
+/// and this user may write it, or when none exists and its folder is writable and not the install
+/// folder; else <config>/quorvane/<name>.ini; else the file beside it all the same (nowhere better
+/// is known).
 SettingsPlace ChooseSettingsPlace(const std::string& strExePath,
                                   const ConfigEnvironment& environment,
                                   const CSettingsFolders& folders);
@@ -47,8 +57,20 @@ std::string SettingsConfigFolder(const ConfigEnvironment& environment);
 class CSystemSettingsFolders : public CSettingsFolders
 {
 public:
+    /// With the install folder the build was configured with.
+    CSystemSettingsFolders();
+    explicit CSystemSettingsFolders(std::string strInstallFolder)
+        : m_strInstallFolder(std::move(strInstallFolder))
+    {
+    }
+
     bool Exists(const std::string& strPath) const override;
     bool MayWriteIn(const std::string& strFolder) const override;
+    bool MayWrite(const std::string& strPath) const override;
+    bool IsInstallFolder(const std::string& strFolder) const override;
+
+private:
+    std::string m_strInstallFolder;
 };
 
 /// The environment of this process.

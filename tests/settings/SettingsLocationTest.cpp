@@ -20,8 +20,10 @@ namespace
 class CListedFolders : public CSettingsFolders
 {
 public:
-    CListedFolders(std::set<std::string> existing, std::set<std::string> writable)
-        : m_existing(std::move(existing)), m_writable(std::move(writable))
+    CListedFolders(std::set<std::string> existing, std::set<std::string> writable,
+                   std::string strInstallFolder = {})
+        : m_existing(std::move(existing)), m_writable(std::move(writable)),
+          m_strInstallFolder(std::move(strInstallFolder))
     {
     }
     bool Exists(const std::string& strPath) const override
@@ -32,10 +34,19 @@ public:
     {
         return m_writable.count(strFolder) != 0;
     }
+    bool MayWrite(const std::string& strPath) const override
+    {
+        return m_writable.count(strPath) != 0;
+    }
+    bool IsInstallFolder(const std::string& strFolder) const override
+    {
+        return strFolder == m_strInstallFolder;
+    }
 
 private:
     std::set<std::string> m_existing;
     std::set<std::string> m_writable;
+    std::string m_strInstallFolder;
 };
 
 struct PlaceCase
@@ -48,6 +59,8 @@ struct PlaceCase
     const char* pszHome;
     const char* pszIniPath;
     bool bInConfigFolder;
+    bool bBesideWritable = true; ///< this user may write the file beside, where it exists
+    bool bInstallFolder = false; ///< the executable is in the folder the build installs it in
 };
 
 void PrintTo(const PlaceCase& c, std::ostream* pOut)
@@ -70,7 +83,9 @@ TEST_P(SettingsPlaceTest, ChoosesTheFile)
     std::set<std::string> writable;
     if (c.bFolderWritable)
         writable.insert(strFolder);
-    const CListedFolders folders(existing, writable);
+    if (c.bBesideWritable)
+        writable.insert(strExe + ".ini");
+    const CListedFolders folders(existing, writable, c.bInstallFolder ? strFolder : "");
 
     const SettingsPlace place =
         ChooseSettingsPlace(strExe, {c.pszXdgConfigHome, c.pszHome}, folders);
@@ -104,7 +119,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "/usr/bin/quorvane.ini", false},
         PlaceCase{"neither, relative HOME", "/usr/bin/quorvane", false, false, "", "home",
                   "/usr/bin/quorvane.ini", false},
-        PlaceCase{"executable unknown", "", false, false, "/cfg", "/home/u", "", false}));
+        PlaceCase{"executable unknown", "", false, false, "/cfg", "/home/u", "", false},
+        // A file beside that this user may not write is another user's (root's): never used.
+        PlaceCase{"beside exists, not this user's to write", "/opt/q/quorvane", true, false, "",
+                  "/home/u", "/home/u/.config/quorvane/quorvane.ini", true, false},
+        PlaceCase{"beside exists, not this user's, folder writable", "/opt/q/quorvane", true, true,
+                  "/cfg", "/home/u", "/cfg/quorvane/quorvane.ini", true, false},
+        PlaceCase{"beside not this user's, no configuration folder", "/opt/q/quorvane", true, false,
+                  "", "", "/opt/q/quorvane.ini", false, false},
+        // The install folder gets no new file, even where it may be written (root).
+        PlaceCase{"install folder, writable", "/usr/bin/quorvane", false, true, "/cfg", "/home/u",
+                  "/cfg/quorvane/quorvane.ini", true, true, true},
+        PlaceCase{"install folder, beside exists and may be written", "/usr/bin/quorvane", true,
+                  true, "/cfg", "/home/u", "/usr/bin/quorvane.ini", false, true, true},
+        PlaceCase{"install folder, beside exists, not this user's", "/usr/bin/quorvane", true,
+                  false, "/cfg", "/home/u", "/cfg/quorvane/quorvane.ini", true, false, true}));
 
 // The real file system, in a folder of this test's own.
 class PrivateFoldersTest : public testing::Test
@@ -156,6 +185,23 @@ TEST_F(PrivateFoldersTest, SystemAnswersForARealFolder)
     EXPECT_TRUE(folders.Exists(m_root.string()));
     EXPECT_FALSE(folders.Exists((m_root / "missing.ini").string()));
     EXPECT_FALSE(folders.MayWriteIn((m_root / "missing").string()));
+    std::ofstream(m_root / "mine.ini") << "x";
+    EXPECT_TRUE(folders.MayWrite((m_root / "mine.ini").string()));
+    EXPECT_FALSE(folders.MayWrite((m_root / "missing.ini").string()));
+}
+
+// The install folder is known by its identity, however the path to it is spelt.
+TEST_F(PrivateFoldersTest, SystemKnowsTheInstallFolder)
+{
+    fs::create_directory(m_root / "bin");
+    fs::create_directory(m_root / "other");
+    fs::create_directory_symlink("bin", m_root / "linked");
+    const CSystemSettingsFolders folders((m_root / "bin").string());
+    EXPECT_TRUE(folders.IsInstallFolder((m_root / "bin").string()));
+    EXPECT_TRUE(folders.IsInstallFolder((m_root / "linked").string()));
+    EXPECT_TRUE(folders.IsInstallFolder((m_root / "other" / ".." / "bin").string()));
+    EXPECT_FALSE(folders.IsInstallFolder((m_root / "other").string()));
+    EXPECT_FALSE(folders.IsInstallFolder((m_root / "missing").string()));
 }
 
 struct UserCase

@@ -1,5 +1,8 @@
 #include "SettingsStore.h"
 
+#include "Descriptor.h"
+#include "TemporaryFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -307,27 +310,37 @@ TEST_F(SettingsFileTest, RefusedWriteLeavesTheOldFileIntactUnlessItCanBeWrittenI
 }
 
 // A save killed midway left its temporary file; the next save removes it, but never the
-// temporary file of a save still going on.
+// temporary file of a save still going on, nor a file of the user's that is only named like one.
 TEST_F(SettingsFileTest, SaveRemovesTemporaryFilesOfEarlierKilledSaves)
 {
-    const fs::path stale = m_dir / "quorvane.ini.0123456789ab.tmp";
-    const fs::path live = m_dir / "quorvane.ini.ba9876543210.tmp";
-    const fs::path other = m_dir / "other.ini.0123456789ab.tmp";
-    for (const auto& path : {stale, live, other})
-        WriteBytes(path, "[Settings]\nSource=half");
-    const int nLive = open(live.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(nLive, 0);
-    ASSERT_EQ(flock(nLive, LOCK_EX), 0);
+    const CFileDescriptor folder = OpenAt(AT_FDCWD, m_dir.c_str(), O_PATH | O_DIRECTORY);
+    TemporaryFile stale = CreateTemporary(folder.Get(), 0600);
+    TemporaryFile live = CreateTemporary(folder.Get(), 0600);
+    for (TemporaryFile* pTemporary : {&stale, &live})
+    {
+        ASSERT_TRUE(pTemporary->fd.IsOpen());
+        if (pTemporary->name.empty())
+        {
+            ASSERT_EQ(NameTemporary(folder.Get(), *pTemporary), 0);
+        }
+    }
+    stale.fd.Close(); // the save that made it was killed
+    // Named as earlier versions named their temporary files.
+    const std::vector<std::string> users{"other.ini.0123456789ab.tmp",
+                                         "quorvane.ini.0123456789ab.tmp"};
+    for (const std::string& strName : users)
+        WriteBytes(m_dir / strName, "[Settings]\nSource=half");
 
     Save(kDefaults);
-    close(nLive);
 
     EXPECT_EQ(ReadBytes(m_ini), "[Settings]\nSource=In.srt\nOutput=Out.txt\nOffset=0\n"
                                 "TimeScale=0\nFrameRate=25\n");
     std::vector<std::string> left = Leftovers();
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"other.ini.0123456789ab.tmp",
-                                              "quorvane.ini.ba9876543210.tmp"}));
+    std::vector<std::string> expected = users;
+    expected.push_back(live.name);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
 }
 
 TEST_F(SettingsFileTest, PathThatIsNoFileIsLeftAlone)

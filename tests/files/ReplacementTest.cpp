@@ -1,0 +1,229 @@
+// The replacement of a file where others may write too: links followed only as the kernel's rule
+// for protected links allows, temporary files that are surely ours, long names, and a file
+// written in place that keeps its old content when the new one cannot be written whole.
+
+#include "FileSystem.h"
+#include "TemporaryCleanup.h"
+#include "TemporaryFiles.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+using testfiles::CTempDir;
+using testfiles::ReadBytes;
+using testfiles::WriteBytes;
+namespace fs = std::filesystem;
+
+constexpr uid_t kOther = 4242; // a user that is neither root nor the folder's owner
+constexpr uid_t kNobody = 65534;
+
+/// Replaces the file at path with bytes; the system's error number, or 0.
+int Replace(const fs::path& path, const std::string& bytes)
+{
+    CFileReplacement replacement(path.string(), FileKinds::regularOnly);
+    if (replacement.IsOpen() && replacement.Write(bytes.data(), bytes.size()))
+        replacement.Commit();
+    return replacement.Error();
+}
+
+struct LinkCase
+{
+    const char* szName;
+    fs::perms folderMode;
+    uid_t folderOwner; ///< 0 here stands for the running user
+    uid_t linkOwner;   ///< likewise
+    int nError;        ///< 0: written through the link
+};
+
+// The kernel's rule, whatever the machine's setting: in a sticky folder that anyone may write, a
+// link is followed only when it is the folder owner's or this user's.
+TEST(Replacement, FollowsLinksOnlyAsTheKernelsRuleAllows)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give links to other users";
+    const fs::perms shared = fs::perms::all | fs::perms::sticky_bit;
+    const LinkCase cases[] = {
+        {"another user's link in a shared sticky folder", shared, 0, kOther, EACCES},
+        {"own link in a shared sticky folder", shared, 0, 0, 0},
+        {"the folder owner's link", shared, kOther, kOther, 0},
+        {"another user's link in a shared folder without the sticky bit", fs::perms::all, 0, kOther,
+         0},
+        {"another user's link in a sticky folder closed to others",
+         fs::perms::owner_all | fs::perms::group_all | fs::perms::sticky_bit, 0, kOther, 0},
+    };
+    for (const LinkCase& c : cases)
+    {
+        SCOPED_TRACE(c.szName);
+        CTempDir dir;
+        WriteBytes(dir / "secret.conf", "secret");
+        fs::create_directory(dir / "shared");
+        const fs::path link = dir / "shared" / "film.txt";
+        fs::create_symlink(dir / "secret.conf", link);
+        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+        ASSERT_EQ(::chown((dir / "shared").c_str(), c.folderOwner, c.folderOwner), 0);
+        fs::permissions(dir / "shared", c.folderMode);
+
+        EXPECT_EQ(Replace(link, "film"), c.nError);
+        EXPECT_EQ(ReadBytes(dir / "secret.conf"), c.nError == 0 ? "film" : "secret");
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir / "shared"), fs::directory_iterator()),
+                  1);
+    }
+}
+
+// A name as long as the system allows: the temporary file's name does not grow with it.
+TEST(Replacement, WritesNamesOfTheLongestLength)
+{
+    CTempDir dir;
+    const std::string name = std::string(251, 'n') + ".txt";
+    for (const char* szContent : {"new", "replaced"})
+    {
+        SCOPED_TRACE(szContent);
+        EXPECT_EQ(Replace(dir / name, szContent), 0);
+        EXPECT_EQ(ReadBytes(dir / name), szContent);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
+/// Makes a named temporary file in folder as a replacement does (at its commit, or at once where
+/// files cannot be made unnamed: bNamed); it is live while holder stays open, abandoned once
+/// holder is closed. Its name.
+std::string MakeTemporary(const fs::path& folder, CFileDescriptor& holder, bool bNamed = false)
+{
+    const CFileDescriptor folderFd = OpenAt(AT_FDCWD, folder.c_str(), O_PATH | O_DIRECTORY);
+    TemporaryFile temporary =
+        bNamed ? CreateNamedTemporary(folderFd.Get(), 0600) : CreateTemporary(folderFd.Get(), 0600);
+    EXPECT_TRUE(temporary.fd.IsOpen()) << temporary.error;
+    if (temporary.name.empty())
+    {
+        EXPECT_EQ(NameTemporary(folderFd.Get(), temporary), 0);
+    }
+    EXPECT_EQ(::write(temporary.fd.Get(), "half", 4), 4);
+    holder = std::move(temporary.fd);
+    return temporary.name;
+}
+
+std::set<std::string> Names(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// The next replacement in a folder removes what a killed one left there, and nothing else: not a
+// live writer's temporary file, not a file that is only named like one.
+TEST(Replacement, CleanupRemovesOnlyAbandonedTemporaries)
+{
+    CTempDir dir;
+    const std::set<std::string> users = {
+        "out.txt.0123456789ab.tmp",       // the pattern of earlier versions
+        ".quorvane-0123456789abcdef.tmp", // the form of a temporary without its mark
+        ".quorvane-0123456789abcdef.new", // the form of a temporary still being made
+    };
+    for (const std::string& name : users)
+        WriteBytes(dir / name, "mine");
+    CFileDescriptor holder;
+    const std::string abandoned = MakeTemporary(dir.Path(), holder);
+    holder.Close();
+    const std::string abandonedNamed = MakeTemporary(dir.Path(), holder, true);
+    holder.Close();
+    CFileDescriptor live;
+    const std::string liveName = MakeTemporary(dir.Path(), live);
+    CFileDescriptor liveNamed;
+    const std::string liveNamedName = MakeTemporary(dir.Path(), liveNamed, true);
+    // A copy of an abandoned temporary under its name is a file of its own.
+    const std::string copied = MakeTemporary(dir.Path(), holder);
+    holder.Close();
+    fs::copy_file(dir / copied, dir / "copy");
+    fs::rename(dir / "copy", dir / copied);
+    ASSERT_EQ(Names(dir.Path()).size(), users.size() + 5);
+    ASSERT_TRUE(fs::exists(dir / abandoned) && fs::exists(dir / abandonedNamed));
+
+    EXPECT_EQ(Replace(dir / "out.txt", "converted"), 0);
+    std::set<std::string> expected = users;
+    expected.insert({"out.txt", liveName, liveNamedName, copied});
+    EXPECT_EQ(Names(dir.Path()), expected);
+}
+
+/// Runs work in a child process with a file-size limit, as the unprivileged user nobody when this
+/// process is root (so that a folder of root's refuses it new files); its exit code, 125 when it
+/// could not become nobody, -1 when it did not exit.
+int RunLimited(rlim_t fileLimit, const std::function<int()>& work)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+    {
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            ::_exit(125);
+        ReportOversizedWrites();
+        const rlimit limit{fileLimit, fileLimit};
+        if (fileLimit != RLIM_INFINITY && ::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            ::_exit(126);
+        ::_exit(work());
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+struct InPlaceCase
+{
+    const char* szName;
+    rlim_t nFileLimit;
+    std::size_t nNewSize;
+    int nError;
+    bool bReplaced;
+};
+
+// A file whose folder refuses new files is written in place; a new content that cannot be written
+// whole (here a file-size limit, for a full disk in small) leaves the old one as it was.
+TEST(Replacement, InPlaceKeepsTheOldContentUnlessTheNewOneFitsWhole)
+{
+    const std::string old = "the old content, longer than the shorter new one\n";
+    const InPlaceCase cases[] = {
+        {"shorter", RLIM_INFINITY, 10, 0, true},
+        {"longer", RLIM_INFINITY, 100000, 0, true},
+        {"beyond the file-size limit", 64, 100, EFBIG, false},
+    };
+    for (const InPlaceCase& c : cases)
+    {
+        SCOPED_TRACE(c.szName);
+        CTempDir dir;
+        const fs::path file = dir / "out.txt";
+        WriteBytes(file, old);
+        if (::geteuid() == 0)
+            ASSERT_EQ(::chown(file.c_str(), kNobody, kNobody), 0);
+        else
+            fs::permissions(dir.Path(), fs::perms(0555));
+        const std::string content(c.nNewSize, 'n');
+
+        const int exitCode = RunLimited(c.nFileLimit, [&] { return Replace(file, content); });
+        fs::permissions(dir.Path(), fs::perms(0755));
+        if (exitCode == 125)
+            GTEST_SKIP() << "this process cannot become an unprivileged user";
+        EXPECT_EQ(exitCode, c.nError);
+        EXPECT_EQ(ReadBytes(file), c.bReplaced ? content : old);
+        EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"out.txt"});
+    }
+}
+} // namespace
