@@ -1,6 +1,7 @@
 #include "ConverterDlg.h"
 
 #include "ConversionRun.h"
+#include "DialogControls.h"
 #include "DialogInteger.h"
 #include "DroppedFiles.h"
 #include "FileDialog.h"
@@ -23,6 +24,8 @@
 #include <QShortcut>
 #include <QUrl>
 
+#include <array>
+
 namespace
 {
 
@@ -35,12 +38,9 @@ const QString kIntegerMessage = QStringLiteral("Please enter an integer.");
 constexpr int kSpinLowest = -60000;
 constexpr int kSpinHighest = 60000;
 
-// The table is fixed when the program is built: each member's control exists with its kind.
-template <int nID> constexpr std::size_t kRow = ControlIndex(kConverterControls, nID);
-static_assert(kConverterControls[kRow<IDC_SOURCE>].eKind == ControlKind::Field);
-static_assert(kConverterControls[kRow<IDC_OFFSET> + 1].eKind == ControlKind::UpDown);
-static_assert(kConverterControls[kRow<IDC_STRETCH> + 1].eKind == ControlKind::UpDown);
-static_assert(kConverterControls[kRow<IDC_FRAMERATE>].eKind == ControlKind::Combo);
+// The window's font where it is installed; the dialog units come from the font in use.
+constexpr const char* kFontFace = "MS Sans Serif";
+constexpr int kFontPoints = 8;
 
 QStringList LocalFiles(const QMimeData* pMimeData)
 {
@@ -70,19 +70,11 @@ CConverterDlg::CConverterDlg(CUserInteraction& userInteraction, std::string strI
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(ConverterCaption());
     setWindowIcon(m_hIcon);
-    const QFont font = ChooseDialogFont(kConverterFontFace, kConverterFontPoints);
+    const QFont font = ChooseDialogFont(kFontFace, kFontPoints);
     setFont(font);
     const DialogBaseUnits units = BaseUnitsForFont(font);
-    setFixedSize(MapDialogRect(0, 0, kConverterWidth, kConverterHeight, units).size());
-
-    const std::vector<QWidget*> controls = CreateControls(*this, kConverterControls, units);
-    m_pSource = static_cast<QLineEdit*>(controls[kRow<IDC_SOURCE>]);
-    m_pBrowse = static_cast<QPushButton*>(controls[kRow<IDC_BROWSE>]);
-    m_spinOffset = static_cast<CIntegerSpinBox*>(controls[kRow<IDC_OFFSET>]);
-    m_spinStretch = static_cast<CIntegerSpinBox*>(controls[kRow<IDC_STRETCH>]);
-    m_pFrameRate = static_cast<QComboBox*>(controls[kRow<IDC_FRAMERATE>]);
-    m_pSave = static_cast<QPushButton*>(controls[kRow<IDC_SAVE>]);
-    m_pExit = static_cast<QPushButton*>(controls[kRow<IDCANCEL>]);
+    setFixedSize(MapDialogRect({0, 0, 264, 117}, units).size());
+    CreateControls(units);
 
     for (const std::string_view svPreset : kFrameRatePresets)
         AddStringSorted(*m_pFrameRate, QString::fromUtf8(svPreset.data(), svPreset.size()));
@@ -106,6 +98,59 @@ CConverterDlg::CConverterDlg(CUserInteraction& userInteraction, std::string strI
     // The first tab stop takes the focus when the window opens, its text selected.
     m_pSource->setFocus(Qt::TabFocusReason);
     m_pSource->selectAll();
+}
+
+void CConverterDlg::CreateControls(DialogBaseUnits units)
+{
+    // Tests and tools find a control by its name.
+    const auto place = [units](QWidget* pControl, const DialogRect& rc, const char* pszName = "")
+    {
+        pControl->setObjectName(QLatin1String(pszName));
+        PlaceControl(*pControl, rc, units);
+    };
+
+    auto* pSourceLabel = new CMnemonicLabel(QStringLiteral("&SubRip file"), this);
+    place(pSourceLabel, {8, 6, 35, 8});
+    m_pSource = new QLineEdit(this);
+    place(m_pSource, {8, 16, 224, 12}, "IDC_SOURCE");
+    m_pBrowse = NewPushButton(QStringLiteral("..."), false, this);
+    place(m_pBrowse, {232, 16, 25, 12}, "IDC_BROWSE");
+
+    // Each number field draws its arrows inside the right end of its own rectangle.
+    auto* pOffsetLabel =
+        new CMnemonicLabel(QStringLiteral("&Add this time to each subtitle (in 1/10th s)"), this);
+    place(pOffsetLabel, {8, 38, 72, 16});
+    m_spinOffset = new CIntegerSpinBox(this);
+    place(m_spinOffset, {8, 56, 72, 13}, "IDC_OFFSET");
+    auto* pStretchLabel =
+        new CMnemonicLabel(QStringLiteral("Make every hour &longer by (in 1/10th s)"), this);
+    place(pStretchLabel, {96, 38, 72, 16});
+    m_spinStretch = new CIntegerSpinBox(this);
+    place(m_spinStretch, {96, 56, 72, 13}, "IDC_STRETCH");
+
+    auto* pFrameRateLabel = new CMnemonicLabel(QStringLiteral("&Framerate"), this);
+    place(pFrameRateLabel, {184, 46, 72, 8});
+    m_pFrameRate = NewDropDownBox(this);
+    place(m_pFrameRate, {184, 56, 72, 56}, "IDC_FRAMERATE");
+
+    m_pSave = NewPushButton(QStringLiteral("&Save"), true, this);
+    place(m_pSave, {208, 80, 48, 14}, "IDC_SAVE");
+    m_pExit = NewPushButton(QStringLiteral("E&xit"), false, this);
+    place(m_pExit, {208, 96, 48, 14}, "IDCANCEL");
+    auto* pDescription = new CMnemonicLabel(
+        QStringLiteral("This program converts subtitles from SubRip 0.7b+ format *.srt into "
+                       "MicroDVD format."),
+        this);
+    place(pDescription, {8, 80, 184, 32});
+
+    pSourceLabel->setBuddy(m_pSource);
+    pOffsetLabel->setBuddy(m_spinOffset);
+    pStretchLabel->setBuddy(m_spinStretch);
+    pFrameRateLabel->setBuddy(m_pFrameRate);
+    const std::array<QWidget*, 7> tabStops = {m_pSource,    m_pBrowse, m_spinOffset, m_spinStretch,
+                                              m_pFrameRate, m_pSave,   m_pExit};
+    for (std::size_t i = 1; i < tabStops.size(); ++i)
+        QWidget::setTabOrder(tabStops[i - 1], tabStops[i]);
 }
 
 void CConverterDlg::LoadFields()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConversionSettings.h"
+#include "DialogUnits.h"
 #include "UserInteraction.h"
 
 #include <QDialog>
@@ -45,14 +46,6 @@ public:
     std::string m_strIniPath;
     QIcon m_hIcon;
 
-    QLineEdit* m_pSource = nullptr;
-    QPushButton* m_pBrowse = nullptr;
-    CIntegerSpinBox* m_spinOffset = nullptr;
-    CIntegerSpinBox* m_spinStretch = nullptr;
-    QComboBox* m_pFrameRate = nullptr;
-    QPushButton* m_pSave = nullptr;
-    QPushButton* m_pExit = nullptr;
-
 public slots:
     /// Every way of closing ends here (Exit, Escape, the close box, a termination signal).
     void done(int nResult) override;
@@ -77,6 +70,9 @@ protected:
     void moveEvent(QMoveEvent* pEvent) override;
 
 private:
+    /// Makes the controls in their z-order, which is also the Tab order, each at its place in
+    /// dialog units and with its IDC_ name as its object name.
+    void CreateControls(DialogBaseUnits units);
     /// Puts a frame-rate text in its box, selecting the preset when it is one.
     void SetFrameRateText(const QString& strText);
     /// One conversion with the members as they stand; the window answers its prompts.
@@ -86,6 +82,14 @@ private:
     bool HandleFileDrag(QDropEvent* pEvent);
     /// Centres the whole frame in the primary screen's work area.
     void CentreOnWorkArea();
+
+    QLineEdit* m_pSource = nullptr;
+    QPushButton* m_pBrowse = nullptr;
+    CIntegerSpinBox* m_spinOffset = nullptr;
+    CIntegerSpinBox* m_spinStretch = nullptr;
+    QComboBox* m_pFrameRate = nullptr;
+    QPushButton* m_pSave = nullptr;
+    QPushButton* m_pExit = nullptr;
 
     CUserInteraction& m_userInteraction;
     QString m_strAppName;
