@@ -4,7 +4,7 @@
 #include "DialogControls.h"
 #include "DialogInteger.h"
 #include "DroppedFiles.h"
-#include "FileDialog.h"
+#include "FileChooser.h"
 #include "FrameRateText.h"
 #include "IntegerSpinBox.h"
 #include "PathBytes.h"
@@ -29,9 +29,29 @@
 namespace
 {
 
-const char* const kSourceFilter =
-    "SubRip Files (*.srt)|*.srt|Text Files (*.txt)|*.txt|All files (*.*)|*.*||";
-const char* const kOutputFilter = "Text Files (*.txt)|*.txt|All files (*.*)|*.*||";
+// The toolkit takes a filter's patterns from its last parentheses and, with
+// HideNameFilterDetails, shows the text before them: "All files (*.*)" matches every name, one
+// without a dot included.
+FileChooserRequest SourceChooserRequest(const std::string& strSource)
+{
+    return {QFileDialog::AcceptOpen,
+            QFileDialog::ExistingFile,
+            QFileDialog::HideNameFilterDetails,
+            QStringLiteral("srt"),
+            strSource,
+            {QStringLiteral("SubRip Files (*.srt) (*.srt)"),
+             QStringLiteral("Text Files (*.txt) (*.txt)"), QStringLiteral("All files (*.*) (*)")}};
+}
+
+FileChooserRequest OutputChooserRequest(const std::string& strInitialName)
+{
+    return {QFileDialog::AcceptSave,
+            QFileDialog::AnyFile,
+            QFileDialog::HideNameFilterDetails, // and the toolkit asks before replacing a file
+            QStringLiteral("txt"),
+            strInitialName,
+            {QStringLiteral("Text Files (*.txt) (*.txt)"), QStringLiteral("All files (*.*) (*)")}};
+}
 
 const QString kIntegerMessage = QStringLiteral("Please enter an integer.");
 
@@ -238,9 +258,8 @@ void CConverterDlg::OnBrowse()
     ReadFields();
     if (m_bClosed)
         return;
-    const FileChooserRequest request{FileChooserMode::Open, "srt", m_strSource,
-                                     kChooserFileMustExist | kChooserHideReadOnly, kSourceFilter};
-    const std::optional<std::string> chosen = m_userInteraction.ChooseFile(this, request);
+    const std::optional<std::string> chosen =
+        m_userInteraction.ChooseFile(this, SourceChooserRequest(m_strSource));
     if (!chosen)
         return;
     m_strSource = *chosen;
@@ -267,10 +286,7 @@ void CConverterDlg::RunConversion()
 
         std::optional<std::string> PromptSavePath(const std::string& strInitialName) override
         {
-            const FileChooserRequest request{FileChooserMode::Save, "txt", strInitialName,
-                                             kChooserOverwritePrompt | kChooserHideReadOnly,
-                                             kOutputFilter};
-            return m_dlg.m_userInteraction.ChooseFile(&m_dlg, request);
+            return m_dlg.m_userInteraction.ChooseFile(&m_dlg, OutputChooserRequest(strInitialName));
         }
         // The texts name paths, so they are the system's bytes as well.
         void ShowMessage(const std::string& strText) override

@@ -29,10 +29,6 @@ const QByteArray kLoadedIni = "[Settings]\n"
                               "TimeScale=7\n"
                               "FrameRate=24\n";
 
-const char* const kSourceFilter =
-    "SubRip Files (*.srt)|*.srt|Text Files (*.txt)|*.txt|All files (*.*)|*.*||";
-const char* const kOutputFilter = "Text Files (*.txt)|*.txt|All files (*.*)|*.*||";
-
 const QString kIntegerMessage = QStringLiteral("Please enter an integer.");
 
 QString VideoDir()
@@ -63,14 +59,18 @@ QByteArray ReadFile(const QString& strPath)
 }
 
 void CheckChooser(const CRecordingUserInteraction::ChooserRecord& chooser, const CConverterDlg& dlg,
-                  FileChooserMode eMode)
+                  QFileDialog::AcceptMode eAcceptMode)
 {
-    const bool bOpen = eMode == FileChooserMode::Open;
-    QVERIFY(chooser.request.eMode == eMode);
-    QCOMPARE(chooser.request.strDefExt, std::string(bOpen ? "srt" : "txt"));
-    QCOMPARE(chooser.request.nFlags, bOpen ? kChooserFileMustExist | kChooserHideReadOnly
-                                           : kChooserOverwritePrompt | kChooserHideReadOnly);
-    QCOMPARE(chooser.request.strFilter, std::string(bOpen ? kSourceFilter : kOutputFilter));
+    const FileChooserRequest& request = chooser.request;
+    const bool bOpen = eAcceptMode == QFileDialog::AcceptOpen;
+    QCOMPARE(request.eAcceptMode, eAcceptMode);
+    // Only an existing file can be opened; the toolkit asks before a save replaces one.
+    QCOMPARE(request.eFileMode, bOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    QCOMPARE(request.options, QFileDialog::Options(QFileDialog::HideNameFilterDetails));
+    QCOMPARE(request.strDefaultSuffix, bOpen ? QStringLiteral("srt") : QStringLiteral("txt"));
+    const QStringList sourceFilters{"SubRip Files (*.srt) (*.srt)", "Text Files (*.txt) (*.txt)",
+                                    "All files (*.*) (*)"};
+    QCOMPARE(request.nameFilters, bOpen ? sourceFilters : sourceFilters.mid(1));
     QCOMPARE(chooser.pOwner.data(), static_cast<const QWidget*>(&dlg));
 }
 
@@ -164,7 +164,7 @@ void TestDialogCommands::browse()
     Click(*pDlg, "IDC_BROWSE");
 
     QCOMPARE(fixture.m_ui.m_choosers.size(), std::size_t{1});
-    CheckChooser(fixture.m_ui.m_choosers[0], *pDlg, FileChooserMode::Open);
+    CheckChooser(fixture.m_ui.m_choosers[0], *pDlg, QFileDialog::AcceptOpen);
     QCOMPARE(QString::fromStdString(fixture.m_ui.m_choosers[0].request.strFileName), initialName);
     QCOMPARE(ReadFields(*pDlg), after);
     QCOMPARE(Texts(fixture.m_ui.m_messages), messages.join(QStringLiteral(" / ")));
@@ -230,7 +230,7 @@ void TestDialogCommands::save()
     QCOMPARE(fixture.m_ui.m_choosers.size(), std::size_t{prompted ? 1u : 0u});
     if (prompted)
     {
-        CheckChooser(fixture.m_ui.m_choosers[0], *pDlg, FileChooserMode::Save);
+        CheckChooser(fixture.m_ui.m_choosers[0], *pDlg, QFileDialog::AcceptSave);
         QCOMPARE(fixture.m_ui.m_choosers[0].request.strFileName, std::string("Out.txt"));
     }
     for (QString& strMessage : messages)
@@ -518,6 +518,7 @@ void TestDialogCommands::realChooserBrowse()
     QWidget* pOwner = nullptr;
     QString strShownName;
     QString strShownFolder;
+    QStringList shownFilters;
     bool bMissed = false;
     WhenModal<QFileDialog>(
         [&](QFileDialog* pChooser)
@@ -525,6 +526,9 @@ void TestDialogCommands::realChooserBrowse()
             pOwner = pChooser->parentWidget();
             strShownName = pChooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
             strShownFolder = pChooser->directory().path();
+            const auto* pTypes = pChooser->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            for (int i = 0; pTypes != nullptr && i < pTypes->count(); ++i)
+                shownFilters << pTypes->itemText(i);
             ConfirmInChooser(pChooser, QStringLiteral("two_records"));
         },
         &bMissed);
@@ -534,6 +538,8 @@ void TestDialogCommands::realChooserBrowse()
     QCOMPARE(pOwner, static_cast<QWidget*>(pDlg.get()));
     QCOMPARE(strShownName, QStringLiteral("other.srt"));
     QCOMPARE(strShownFolder, FixtureDir());
+    QCOMPARE(shownFilters,
+             QStringList({"SubRip Files (*.srt)", "Text Files (*.txt)", "All files (*.*)"}));
     QCOMPARE(Edit(*pDlg, "IDC_SOURCE")->text(), strSource);
     QCOMPARE(pDlg->m_strSource, Bytes(strSource));
 }
