@@ -82,7 +82,7 @@ CConverterDlg::CConverterDlg(CUserInteraction& userInteraction, std::string strI
     : QDialog(pParent), m_strIniPath(std::move(strIniPath)), m_hIcon(ConverterIcon()),
       m_userInteraction(userInteraction), m_strAppName(std::move(strAppName))
 {
-    LoadSettings(m_strIniPath, *this);
+    LoadSettings(m_strIniPath, m_settings);
 
     // A plain window type, not a dialog type: a dialog without an owner is made transient for
     // the application on some platforms and then gets no task-bar button.
@@ -175,10 +175,10 @@ void CConverterDlg::CreateControls(DialogBaseUnits units)
 
 void CConverterDlg::LoadFields()
 {
-    m_spinOffset->SetText(QString::number(m_nOffset));
-    m_pSource->setText(StringFromPathBytes(m_strSource));
-    m_spinStretch->SetText(QString::number(m_nTimeScale));
-    const QString strFrameRate = StringFromPathBytes(m_strFrameRate);
+    m_spinOffset->SetText(QString::number(m_settings.m_nOffset));
+    m_pSource->setText(StringFromPathBytes(m_settings.m_strSource));
+    m_spinStretch->SetText(QString::number(m_settings.m_nTimeScale));
+    const QString strFrameRate = StringFromPathBytes(m_settings.m_strFrameRate);
     for (int i = 0; !strFrameRate.isEmpty() && i < m_pFrameRate->count(); ++i)
     {
         if (m_pFrameRate->itemText(i).startsWith(strFrameRate, Qt::CaseInsensitive))
@@ -206,12 +206,12 @@ bool CConverterDlg::ReadFields()
         pField->selectAll();
         return false;
     };
-    if (!readInteger(m_spinOffset, m_nOffset))
+    if (!readInteger(m_spinOffset, m_settings.m_nOffset))
         return false;
-    m_strSource = PathBytesFromString(m_pSource->text());
-    if (!readInteger(m_spinStretch, m_nTimeScale))
+    m_settings.m_strSource = PathBytesFromString(m_pSource->text());
+    if (!readInteger(m_spinStretch, m_settings.m_nTimeScale))
         return false;
-    m_strFrameRate = PathBytesFromString(m_pFrameRate->currentText());
+    m_settings.m_strFrameRate = PathBytesFromString(m_pFrameRate->currentText());
     return true;
 }
 
@@ -248,7 +248,7 @@ void CConverterDlg::OnDestroy()
     m_bHoldMessages = true;
     ReadFields();
     m_bHoldMessages = false;
-    SaveSettings(m_strIniPath, *this);
+    SaveSettings(m_strIniPath, m_settings);
 }
 
 void CConverterDlg::OnBrowse()
@@ -259,10 +259,10 @@ void CConverterDlg::OnBrowse()
     if (m_bClosed)
         return;
     const std::optional<std::string> chosen =
-        m_userInteraction.ChooseFile(this, SourceChooserRequest(m_strSource));
+        m_userInteraction.ChooseFile(this, SourceChooserRequest(m_settings.m_strSource));
     if (!chosen)
         return;
-    m_strSource = *chosen;
+    m_settings.m_strSource = *chosen;
     LoadFields();
 }
 
@@ -297,7 +297,7 @@ void CConverterDlg::RunConversion()
     private:
         CConverterDlg& m_dlg;
     } host(*this);
-    ConversionRun(*this, host);
+    ConversionRun(m_settings, host);
 }
 
 void CConverterDlg::OnHelp()

@@ -21,7 +21,7 @@ class QPushButton;
 /// The converter window: the five settings with their fields, Browse, Save and Exit. The
 /// settings are loaded when the dialog is made and written once when it closes, however it
 /// closes.
-class CConverterDlg : public QDialog, public ConversionSettings
+class CConverterDlg : public QDialog
 {
     Q_OBJECT
 
@@ -41,8 +41,9 @@ public:
 
     const QString& AppName() const { return m_strAppName; }
 
-    // m_strOutput, m_nOffset, m_strSource, m_nTimeScale and m_strFrameRate come from
-    // ConversionSettings, so a conversion run takes the dialog's settings as they are.
+    /// The five values the fields show and a conversion run takes: m_strSource, m_strOutput,
+    /// m_nOffset, m_nTimeScale and m_strFrameRate.
+    ConversionSettings m_settings;
     std::string m_strIniPath;
     QIcon m_hIcon;
 

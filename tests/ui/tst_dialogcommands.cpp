@@ -170,7 +170,7 @@ void TestDialogCommands::browse()
     QCOMPARE(Texts(fixture.m_ui.m_messages), messages.join(QStringLiteral(" / ")));
     CheckMessageBoxes(fixture.m_ui, *pDlg);
     if (!answer.isEmpty())
-        QCOMPARE(QString::fromStdString(pDlg->m_strSource), answer);
+        QCOMPARE(QString::fromStdString(pDlg->m_settings.m_strSource), answer);
 }
 
 void TestDialogCommands::save_data()
@@ -241,7 +241,7 @@ void TestDialogCommands::save()
     if (!output.isNull())
         QCOMPARE(ReadFile(answer), output);
     const bool bConfirmed = prompted && !answer.isEmpty();
-    QCOMPARE(QString::fromStdString(pDlg->m_strOutput),
+    QCOMPARE(QString::fromStdString(pDlg->m_settings.m_strOutput),
              bConfirmed ? answer : QStringLiteral("Out.txt"));
     // No exchange after the run: the fields are left as they were typed.
     QCOMPARE(ReadFields(*pDlg), typed);
@@ -290,7 +290,7 @@ void TestDialogCommands::accentedPathsRoundTrip()
     Click(*pDlg, "IDC_SAVE");
     QCOMPARE(Texts(fixture.m_ui.m_messages), QString());
     QCOMPARE(ReadFile(strOutput), QByteArray("{25}{87}Hello|world\r\n{1500}{1551}Bye\r\n"));
-    QCOMPARE(pDlg->m_strSource, Bytes(strSource));
+    QCOMPARE(pDlg->m_settings.m_strSource, Bytes(strSource));
 
     CloseWithExit(*pDlg);
     pDlg.reset();
@@ -301,7 +301,7 @@ void TestDialogCommands::accentedPathsRoundTrip()
     auto pNext = fixture.Open();
     QVERIFY(pNext);
     QCOMPARE(Edit(*pNext, "IDC_SOURCE")->text(), strSource);
-    QCOMPARE(pNext->m_strOutput, Bytes(strOutput));
+    QCOMPARE(pNext->m_settings.m_strOutput, Bytes(strOutput));
 }
 
 void TestDialogCommands::droppedFile_data()
@@ -394,8 +394,8 @@ void TestDialogCommands::droppedFile()
     QCOMPARE(ReadFields(*pDlg),
              (DialogFields{expand(source), before.strOffset, before.strStretch, frameRate}));
     QCOMPARE(FrameRateBox(*pDlg)->currentIndex(), rateIndex);
-    QCOMPARE(pDlg->m_strSource, std::string("old.srt"));
-    QCOMPARE(pDlg->m_strFrameRate, std::string("24"));
+    QCOMPARE(pDlg->m_settings.m_strSource, std::string("old.srt"));
+    QCOMPARE(pDlg->m_settings.m_strFrameRate, std::string("24"));
     QVERIFY(fixture.m_ui.m_messages.empty());
 }
 
@@ -541,7 +541,7 @@ void TestDialogCommands::realChooserBrowse()
     QCOMPARE(shownFilters,
              QStringList({"SubRip Files (*.srt)", "Text Files (*.txt)", "All files (*.*)"}));
     QCOMPARE(Edit(*pDlg, "IDC_SOURCE")->text(), strSource);
-    QCOMPARE(pDlg->m_strSource, Bytes(strSource));
+    QCOMPARE(pDlg->m_settings.m_strSource, Bytes(strSource));
 }
 
 // A pipe as the source or as the chosen output: the window answers with its message at once and

@@ -81,14 +81,14 @@ private slots:
         QCOMPARE(pDlg->ReadFields(), bValid);
         if (bValid)
         {
-            QCOMPARE(pDlg->m_nOffset, nValue);
-            QCOMPARE(pDlg->m_strSource, std::string("new.srt"));
+            QCOMPARE(pDlg->m_settings.m_nOffset, nValue);
+            QCOMPARE(pDlg->m_settings.m_strSource, std::string("new.srt"));
             QVERIFY(fixture.m_ui.m_messages.empty());
             return;
         }
         // The failing member and every later one keep their values.
-        QCOMPARE(pDlg->m_nOffset, 4242);
-        QCOMPARE(pDlg->m_strSource, std::string("old.srt"));
+        QCOMPARE(pDlg->m_settings.m_nOffset, 4242);
+        QCOMPARE(pDlg->m_settings.m_strSource, std::string("old.srt"));
         QCOMPARE(fixture.m_ui.m_messages.size(), std::size_t{1});
         const auto& message = fixture.m_ui.m_messages.front();
         QCOMPARE(message.strText, QStringLiteral("Please enter an integer."));
@@ -109,9 +109,9 @@ private slots:
         Edit(*pDlg, "IDC_STRETCH")->setText("ten");
         FrameRateBox(*pDlg)->setEditText("30");
         QVERIFY(!pDlg->ReadFields());
-        QCOMPARE(pDlg->m_nOffset, -5);
-        QCOMPARE(pDlg->m_strSource, std::string("in.srt"));
-        QCOMPARE(pDlg->m_strFrameRate, std::string("24"));
+        QCOMPARE(pDlg->m_settings.m_nOffset, -5);
+        QCOMPARE(pDlg->m_settings.m_strSource, std::string("in.srt"));
+        QCOMPARE(pDlg->m_settings.m_strFrameRate, std::string("24"));
         QCOMPARE(ControlNameOf(*pDlg, pDlg->focusWidget()), "IDC_STRETCH");
     }
 
@@ -130,7 +130,7 @@ private slots:
         QFETCH(QString, strShown);
         CWindowFixture fixture;
         auto pDlg = fixture.Make();
-        pDlg->m_nTimeScale = nValue;
+        pDlg->m_settings.m_nTimeScale = nValue;
         pDlg->LoadFields();
         QCOMPARE(Edit(*pDlg, "IDC_STRETCH")->text(), strShown);
     }
@@ -165,13 +165,13 @@ private slots:
         QFETCH(QString, strShown);
         CWindowFixture fixture;
         auto pDlg = fixture.Make();
-        pDlg->m_strFrameRate = strStored.toStdString();
+        pDlg->m_settings.m_strFrameRate = strStored.toStdString();
         pDlg->LoadFields();
         QCOMPARE(FrameRateBox(*pDlg)->currentText(), strShown);
         QCOMPARE(FrameRateBox(*pDlg)->count(), 5);
         // What the box shows is what the next read-back stores.
         QVERIFY(pDlg->ReadFields());
-        QCOMPARE(pDlg->m_strFrameRate, strShown.toStdString());
+        QCOMPARE(pDlg->m_settings.m_strFrameRate, strShown.toStdString());
     }
 
     void messageBoxesCarryTheExecutablesName_data()
