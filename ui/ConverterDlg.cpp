@@ -46,8 +46,8 @@ FileChooserRequest SourceChooserRequest(const std::string& strSource)
 FileChooserRequest OutputChooserRequest(const std::string& strInitialName)
 {
     return {QFileDialog::AcceptSave,
-            QFileDialog::AnyFile,
-            QFileDialog::HideNameFilterDetails, // and the toolkit asks before replacing a file
+            QFileDialog::AnyFile, // the toolkit asks before an existing file is replaced
+            QFileDialog::HideNameFilterDetails,
             QStringLiteral("txt"),
             strInitialName,
             {QStringLiteral("Text Files (*.txt) (*.txt)"), QStringLiteral("All files (*.*) (*)")}};
@@ -122,7 +122,7 @@ CConverterDlg::CConverterDlg(CUserInteraction& userInteraction, std::string strI
 
 void CConverterDlg::CreateControls(DialogBaseUnits units)
 {
-    // Tests and tools find a control by its name.
+    // Made in z-order. The labels are never addressed and carry no name.
     const auto place = [units](QWidget* pControl, const DialogRect& rc, const char* pszName = "")
     {
         pControl->setObjectName(QLatin1String(pszName));
@@ -404,7 +404,7 @@ void CConverterDlg::moveEvent(QMoveEvent* pEvent)
     // A window manager puts its frame around the window only once it is shown: centre again
     // when the frame turns out to be another size than the one centred. A move by the user
     // leaves the frame's size alone and so the window where the user put it.
-    if (isVisible() && frameGeometry().size() != m_szCentredFrame)
+    if (isVisible() && frameGeometry().size() != m_centredFrameSize)
         CentreOnWorkArea();
     QDialog::moveEvent(pEvent);
 }
@@ -416,7 +416,7 @@ void CConverterDlg::CentreOnWorkArea()
         return;
     const QRect rcWork = pScreen->availableGeometry();
     QRect rcFrame = frameGeometry();
-    m_szCentredFrame = rcFrame.size();
+    m_centredFrameSize = rcFrame.size();
     rcFrame.moveCenter(rcWork.center());
     // A window larger than the work area keeps its top-left corner inside it.
     rcFrame.moveLeft(

@@ -97,5 +97,5 @@ private:
     bool m_bClosed = false;
     bool m_bHoldMessages = false;
     std::vector<QString> m_heldMessages;
-    QSize m_szCentredFrame; ///< the frame size the last centring used
+    QSize m_centredFrameSize; ///< the frame size the last centring used
 };
