@@ -31,7 +31,7 @@ int main(int argc, char** argv)
     // Shown in the field and kept at close like a typed path.
     if (const auto strSource = SourceFromArguments({argv + 1, argv + argc}))
     {
-        dlg.m_strSource = *strSource;
+        dlg.m_settings.m_strSource = *strSource;
         dlg.LoadFields();
     }
     CTerminationSignals terminationSignals;

@@ -25,7 +25,7 @@ int main(int argc, char** argv)
     const std::string strIniPath = QDir(tempDir.path()).filePath("quorvane.ini").toStdString();
     CQtUserInteraction userInteraction; // nothing is asked: the window is only drawn
     CConverterDlg dlg(userInteraction, strIniPath, QStringLiteral("quorvane"));
-    dlg.m_strSource = "/home/user/Videos/holiday.srt";
+    dlg.m_settings.m_strSource = "/home/user/Videos/holiday.srt";
     dlg.LoadFields();
     dlg.show();
     QApplication::processEvents();

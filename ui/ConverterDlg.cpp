@@ -1,9 +1,10 @@
 #include "ConverterDlg.h"
 
 #include "ConversionRun.h"
+#include "DialogControls.h"
 #include "DialogInteger.h"
 #include "DroppedFiles.h"
-#include "FileDialog.h"
+#include "FileChooser.h"
 #include "FrameRateText.h"
 #include "IntegerSpinBox.h"
 #include "PathBytes.h"
@@ -23,24 +24,43 @@
 #include <QShortcut>
 #include <QUrl>
 
+#include <array>
+
 namespace
 {
 
-const char* const kSourceFilter =
-    "SubRip Files (*.srt)|*.srt|Text Files (*.txt)|*.txt|All files (*.*)|*.*||";
-const char* const kOutputFilter = "Text Files (*.txt)|*.txt|All files (*.*)|*.*||";
+// The toolkit takes a filter's patterns from its last parentheses and, with
+// HideNameFilterDetails, shows the text before them: "All files (*.*)" matches every name, one
+// without a dot included.
+FileChooserRequest SourceChooserRequest(const std::string& strSource)
+{
+    return {QFileDialog::AcceptOpen,
+            QFileDialog::ExistingFile,
+            QFileDialog::HideNameFilterDetails,
+            QStringLiteral("srt"),
+            strSource,
+            {QStringLiteral("SubRip Files (*.srt) (*.srt)"),
+             QStringLiteral("Text Files (*.txt) (*.txt)"), QStringLiteral("All files (*.*) (*)")}};
+}
+
+FileChooserRequest OutputChooserRequest(const std::string& strInitialName)
+{
+    return {QFileDialog::AcceptSave,
+            QFileDialog::AnyFile, // the toolkit asks before an existing file is replaced
+            QFileDialog::HideNameFilterDetails,
+            QStringLiteral("txt"),
+            strInitialName,
+            {QStringLiteral("Text Files (*.txt) (*.txt)"), QStringLiteral("All files (*.*) (*)")}};
+}
 
 const QString kIntegerMessage = QStringLiteral("Please enter an integer.");
 
 constexpr int kSpinLowest = -60000;
 constexpr int kSpinHighest = 60000;
 
-// The table is fixed when the program is built: each member's control exists with its kind.
-template <int nID> constexpr std::size_t kRow = ControlIndex(kConverterControls, nID);
-static_assert(kConverterControls[kRow<IDC_SOURCE>].eKind == ControlKind::Field);
-static_assert(kConverterControls[kRow<IDC_OFFSET> + 1].eKind == ControlKind::UpDown);
-static_assert(kConverterControls[kRow<IDC_STRETCH> + 1].eKind == ControlKind::UpDown);
-static_assert(kConverterControls[kRow<IDC_FRAMERATE>].eKind == ControlKind::Combo);
+// The window's font where it is installed; the dialog units come from the font in use.
+constexpr const char* kFontFace = "MS Sans Serif";
+constexpr int kFontPoints = 8;
 
 QStringList LocalFiles(const QMimeData* pMimeData)
 {
@@ -62,7 +82,7 @@ CConverterDlg::CConverterDlg(CUserInteraction& userInteraction, std::string strI
     : QDialog(pParent), m_strIniPath(std::move(strIniPath)), m_hIcon(ConverterIcon()),
       m_userInteraction(userInteraction), m_strAppName(std::move(strAppName))
 {
-    LoadSettings(m_strIniPath, *this);
+    LoadSettings(m_strIniPath, m_settings);
 
     // A plain window type, not a dialog type: a dialog without an owner is made transient for
     // the application on some platforms and then gets no task-bar button.
@@ -70,19 +90,11 @@ CConverterDlg::CConverterDlg(CUserInteraction& userInteraction, std::string strI
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(ConverterCaption());
     setWindowIcon(m_hIcon);
-    const QFont font = ChooseDialogFont(kConverterFontFace, kConverterFontPoints);
+    const QFont font = ChooseDialogFont(kFontFace, kFontPoints);
     setFont(font);
     const DialogBaseUnits units = BaseUnitsForFont(font);
-    setFixedSize(MapDialogRect(0, 0, kConverterWidth, kConverterHeight, units).size());
-
-    const std::vector<QWidget*> controls = CreateControls(*this, kConverterControls, units);
-    m_pSource = static_cast<QLineEdit*>(controls[kRow<IDC_SOURCE>]);
-    m_pBrowse = static_cast<QPushButton*>(controls[kRow<IDC_BROWSE>]);
-    m_spinOffset = static_cast<CIntegerSpinBox*>(controls[kRow<IDC_OFFSET>]);
-    m_spinStretch = static_cast<CIntegerSpinBox*>(controls[kRow<IDC_STRETCH>]);
-    m_pFrameRate = static_cast<QComboBox*>(controls[kRow<IDC_FRAMERATE>]);
-    m_pSave = static_cast<QPushButton*>(controls[kRow<IDC_SAVE>]);
-    m_pExit = static_cast<QPushButton*>(controls[kRow<IDCANCEL>]);
+    setFixedSize(MapDialogRect({0, 0, 264, 117}, units).size());
+    CreateControls(units);
 
     for (const std::string_view svPreset : kFrameRatePresets)
         AddStringSorted(*m_pFrameRate, QString::fromUtf8(svPreset.data(), svPreset.size()));
@@ -108,12 +120,65 @@ CConverterDlg::CConverterDlg(CUserInteraction& userInteraction, std::string strI
     m_pSource->selectAll();
 }
 
+void CConverterDlg::CreateControls(DialogBaseUnits units)
+{
+    // Made in z-order. The labels are never addressed and carry no name.
+    const auto place = [units](QWidget* pControl, const DialogRect& rc, const char* pszName = "")
+    {
+        pControl->setObjectName(QLatin1String(pszName));
+        PlaceControl(*pControl, rc, units);
+    };
+
+    auto* pSourceLabel = new CMnemonicLabel(QStringLiteral("&SubRip file"), this);
+    place(pSourceLabel, {8, 6, 35, 8});
+    m_pSource = new QLineEdit(this);
+    place(m_pSource, {8, 16, 224, 12}, "IDC_SOURCE");
+    m_pBrowse = NewPushButton(QStringLiteral("..."), false, this);
+    place(m_pBrowse, {232, 16, 25, 12}, "IDC_BROWSE");
+
+    // Each number field draws its arrows inside the right end of its own rectangle.
+    auto* pOffsetLabel =
+        new CMnemonicLabel(QStringLiteral("&Add this time to each subtitle (in 1/10th s)"), this);
+    place(pOffsetLabel, {8, 38, 72, 16});
+    m_spinOffset = new CIntegerSpinBox(this);
+    place(m_spinOffset, {8, 56, 72, 13}, "IDC_OFFSET");
+    auto* pStretchLabel =
+        new CMnemonicLabel(QStringLiteral("Make every hour &longer by (in 1/10th s)"), this);
+    place(pStretchLabel, {96, 38, 72, 16});
+    m_spinStretch = new CIntegerSpinBox(this);
+    place(m_spinStretch, {96, 56, 72, 13}, "IDC_STRETCH");
+
+    auto* pFrameRateLabel = new CMnemonicLabel(QStringLiteral("&Framerate"), this);
+    place(pFrameRateLabel, {184, 46, 72, 8});
+    m_pFrameRate = NewDropDownBox(this);
+    place(m_pFrameRate, {184, 56, 72, 56}, "IDC_FRAMERATE");
+
+    m_pSave = NewPushButton(QStringLiteral("&Save"), true, this);
+    place(m_pSave, {208, 80, 48, 14}, "IDC_SAVE");
+    m_pExit = NewPushButton(QStringLiteral("E&xit"), false, this);
+    place(m_pExit, {208, 96, 48, 14}, "IDCANCEL");
+    auto* pDescription = new CMnemonicLabel(
+        QStringLiteral("This program converts subtitles from SubRip 0.7b+ format *.srt into "
+                       "MicroDVD format."),
+        this);
+    place(pDescription, {8, 80, 184, 32});
+
+    pSourceLabel->setBuddy(m_pSource);
+    pOffsetLabel->setBuddy(m_spinOffset);
+    pStretchLabel->setBuddy(m_spinStretch);
+    pFrameRateLabel->setBuddy(m_pFrameRate);
+    const std::array<QWidget*, 7> tabStops = {m_pSource,    m_pBrowse, m_spinOffset, m_spinStretch,
+                                              m_pFrameRate, m_pSave,   m_pExit};
+    for (std::size_t i = 1; i < tabStops.size(); ++i)
+        QWidget::setTabOrder(tabStops[i - 1], tabStops[i]);
+}
+
 void CConverterDlg::LoadFields()
 {
-    m_spinOffset->SetText(QString::number(m_nOffset));
-    m_pSource->setText(StringFromPathBytes(m_strSource));
-    m_spinStretch->SetText(QString::number(m_nTimeScale));
-    const QString strFrameRate = StringFromPathBytes(m_strFrameRate);
+    m_spinOffset->SetText(QString::number(m_settings.m_nOffset));
+    m_pSource->setText(StringFromPathBytes(m_settings.m_strSource));
+    m_spinStretch->SetText(QString::number(m_settings.m_nTimeScale));
+    const QString strFrameRate = StringFromPathBytes(m_settings.m_strFrameRate);
     for (int i = 0; !strFrameRate.isEmpty() && i < m_pFrameRate->count(); ++i)
     {
         if (m_pFrameRate->itemText(i).startsWith(strFrameRate, Qt::CaseInsensitive))
@@ -141,12 +206,12 @@ bool CConverterDlg::ReadFields()
         pField->selectAll();
         return false;
     };
-    if (!readInteger(m_spinOffset, m_nOffset))
+    if (!readInteger(m_spinOffset, m_settings.m_nOffset))
         return false;
-    m_strSource = PathBytesFromString(m_pSource->text());
-    if (!readInteger(m_spinStretch, m_nTimeScale))
+    m_settings.m_strSource = PathBytesFromString(m_pSource->text());
+    if (!readInteger(m_spinStretch, m_settings.m_nTimeScale))
         return false;
-    m_strFrameRate = PathBytesFromString(m_pFrameRate->currentText());
+    m_settings.m_strFrameRate = PathBytesFromString(m_pFrameRate->currentText());
     return true;
 }
 
@@ -183,7 +248,7 @@ void CConverterDlg::OnDestroy()
     m_bHoldMessages = true;
     ReadFields();
     m_bHoldMessages = false;
-    SaveSettings(m_strIniPath, *this);
+    SaveSettings(m_strIniPath, m_settings);
 }
 
 void CConverterDlg::OnBrowse()
@@ -193,12 +258,11 @@ void CConverterDlg::OnBrowse()
     ReadFields();
     if (m_bClosed)
         return;
-    const FileChooserRequest request{FileChooserMode::Open, "srt", m_strSource,
-                                     kChooserFileMustExist | kChooserHideReadOnly, kSourceFilter};
-    const std::optional<std::string> chosen = m_userInteraction.ChooseFile(this, request);
+    const std::optional<std::string> chosen =
+        m_userInteraction.ChooseFile(this, SourceChooserRequest(m_settings.m_strSource));
     if (!chosen)
         return;
-    m_strSource = *chosen;
+    m_settings.m_strSource = *chosen;
     LoadFields();
 }
 
@@ -222,10 +286,7 @@ void CConverterDlg::RunConversion()
 
         std::optional<std::string> PromptSavePath(const std::string& strInitialName) override
         {
-            const FileChooserRequest request{FileChooserMode::Save, "txt", strInitialName,
-                                             kChooserOverwritePrompt | kChooserHideReadOnly,
-                                             kOutputFilter};
-            return m_dlg.m_userInteraction.ChooseFile(&m_dlg, request);
+            return m_dlg.m_userInteraction.ChooseFile(&m_dlg, OutputChooserRequest(strInitialName));
         }
         // The texts name paths, so they are the system's bytes as well.
         void ReportProblem(const Problem& problem) override
@@ -236,7 +297,7 @@ void CConverterDlg::RunConversion()
     private:
         CConverterDlg& m_dlg;
     } host(*this);
-    ConversionRun(*this, host);
+    ConversionRun(m_settings, host);
 }
 
 void CConverterDlg::OnHelp()
@@ -343,7 +404,7 @@ void CConverterDlg::moveEvent(QMoveEvent* pEvent)
     // A window manager puts its frame around the window only once it is shown: centre again
     // when the frame turns out to be another size than the one centred. A move by the user
     // leaves the frame's size alone and so the window where the user put it.
-    if (isVisible() && frameGeometry().size() != m_szCentredFrame)
+    if (isVisible() && frameGeometry().size() != m_centredFrameSize)
         CentreOnWorkArea();
     QDialog::moveEvent(pEvent);
 }
@@ -355,7 +416,7 @@ void CConverterDlg::CentreOnWorkArea()
         return;
     const QRect rcWork = pScreen->availableGeometry();
     QRect rcFrame = frameGeometry();
-    m_szCentredFrame = rcFrame.size();
+    m_centredFrameSize = rcFrame.size();
     rcFrame.moveCenter(rcWork.center());
     // A window larger than the work area keeps its top-left corner inside it.
     rcFrame.moveLeft(

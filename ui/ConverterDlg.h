@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConversionSettings.h"
+#include "DialogUnits.h"
 #include "UserInteraction.h"
 
 #include <QDialog>
@@ -20,7 +21,7 @@ class QPushButton;
 /// The converter window: the five settings with their fields, Browse, Save and Exit. The
 /// settings are loaded when the dialog is made and written once when it closes, however it
 /// closes.
-class CConverterDlg : public QDialog, public ConversionSettings
+class CConverterDlg : public QDialog
 {
     Q_OBJECT
 
@@ -40,18 +41,11 @@ public:
 
     const QString& AppName() const { return m_strAppName; }
 
-    // m_strOutput, m_nOffset, m_strSource, m_nTimeScale and m_strFrameRate come from
-    // ConversionSettings, so a conversion run takes the dialog's settings as they are.
+    /// The five values the fields show and a conversion run takes: m_strSource, m_strOutput,
+    /// m_nOffset, m_nTimeScale and m_strFrameRate.
+    ConversionSettings m_settings;
     std::string m_strIniPath;
     QIcon m_hIcon;
-
-    QLineEdit* m_pSource = nullptr;
-    QPushButton* m_pBrowse = nullptr;
-    CIntegerSpinBox* m_spinOffset = nullptr;
-    CIntegerSpinBox* m_spinStretch = nullptr;
-    QComboBox* m_pFrameRate = nullptr;
-    QPushButton* m_pSave = nullptr;
-    QPushButton* m_pExit = nullptr;
 
 public slots:
     /// Every way of closing ends here (Exit, Escape, the close box, a termination signal).
@@ -77,6 +71,9 @@ protected:
     void moveEvent(QMoveEvent* pEvent) override;
 
 private:
+    /// Makes the controls in their z-order, which is also the Tab order, each at its place in
+    /// dialog units and with its IDC_ name as its object name.
+    void CreateControls(DialogBaseUnits units);
     /// Puts a frame-rate text in its box, selecting the preset when it is one.
     void SetFrameRateText(const QString& strText);
     /// One conversion with the members as they stand; the window answers its prompts.
@@ -87,10 +84,18 @@ private:
     /// Centres the whole frame in the primary screen's work area.
     void CentreOnWorkArea();
 
+    QLineEdit* m_pSource = nullptr;
+    QPushButton* m_pBrowse = nullptr;
+    CIntegerSpinBox* m_spinOffset = nullptr;
+    CIntegerSpinBox* m_spinStretch = nullptr;
+    QComboBox* m_pFrameRate = nullptr;
+    QPushButton* m_pSave = nullptr;
+    QPushButton* m_pExit = nullptr;
+
     CUserInteraction& m_userInteraction;
     QString m_strAppName;
     bool m_bClosed = false;
     bool m_bHoldMessages = false;
     std::vector<QString> m_heldMessages;
-    QSize m_szCentredFrame; ///< the frame size the last centring used
+    QSize m_centredFrameSize; ///< the frame size the last centring used
 };

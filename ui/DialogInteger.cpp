@@ -15,9 +15,9 @@ bool IsBlankOrTab(QChar ch)
 
 } // namespace
 
-std::optional<std::int32_t> ParseDialogInteger(QStringView strText)
+std::optional<std::int32_t> ParseDialogInteger(QStringView fieldText)
 {
-    const QStringView text = strText.left(kIntegerFieldChars);
+    const QStringView text = fieldText.left(kIntegerFieldChars);
     qsizetype nPos = 0;
     while (nPos < text.size() && IsBlankOrTab(text[nPos]))
         ++nPos;

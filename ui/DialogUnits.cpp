@@ -39,11 +39,11 @@ int MulDivRound(int n, int nNumerator, int nDenominator)
     return static_cast<int>(nRounded);
 }
 
-QRect MapDialogRect(int x, int y, int cx, int cy, DialogBaseUnits units)
+QRect MapDialogRect(const DialogRect& rc, DialogBaseUnits units)
 {
-    const int nLeft = MulDivRound(x, units.cxChar, 4);
-    const int nTop = MulDivRound(y, units.cyChar, 8);
-    const int nRight = MulDivRound(x + cx, units.cxChar, 4);
-    const int nBottom = MulDivRound(y + cy, units.cyChar, 8);
+    const int nLeft = MulDivRound(rc.x, units.cxChar, 4);
+    const int nTop = MulDivRound(rc.y, units.cyChar, 8);
+    const int nRight = MulDivRound(rc.x + rc.cx, units.cxChar, 4);
+    const int nBottom = MulDivRound(rc.y + rc.cy, units.cyChar, 8);
     return {nLeft, nTop, nRight - nLeft, nBottom - nTop};
 }

@@ -19,9 +19,18 @@ QFont ChooseDialogFont(const char* pszFaceName, int nPointSize);
 /// platform does it, and the font's height.
 DialogBaseUnits BaseUnitsForFont(const QFont& font);
 
+/// A rectangle in dialog units: its left and top edges, its width and its height.
+struct DialogRect
+{
+    int x = 0;
+    int y = 0;
+    int cx = 0;
+    int cy = 0;
+};
+
 /// n * nNumerator / nDenominator, rounded to the nearest integer (halves away from zero).
 int MulDivRound(int n, int nNumerator, int nDenominator);
 
 /// A rectangle in dialog units as pixels. Edges are mapped, not widths, so neighbours that touch
 /// in dialog units touch on screen.
-QRect MapDialogRect(int x, int y, int cx, int cy, DialogBaseUnits units);
+QRect MapDialogRect(const DialogRect& rc, DialogBaseUnits units);

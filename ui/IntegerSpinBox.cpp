@@ -10,6 +10,8 @@
 CIntegerSpinBox::CIntegerSpinBox(QWidget* pParent) : QAbstractSpinBox(pParent)
 {
     setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    // A tab stop like the other fields: the wheel alone does not take the focus.
+    setFocusPolicy(Qt::StrongFocus);
     // The arrows' enabled look follows the number as it is typed.
     connect(lineEdit(), &QLineEdit::textChanged, this, [this] { update(); });
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileDialog.h"
+#include "FileChooser.h"
 
 #include <QString>
 

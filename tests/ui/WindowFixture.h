@@ -10,7 +10,6 @@
 #include "PathBytes.h"
 #include "RecordingUserInteraction.h"
 #include "SettingsStore.h"
-#include "resources/Resource.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -126,72 +125,65 @@ private:
     QTemporaryDir m_dir;
 };
 
-/// The control that an id names; an up-down's id names the spin field it is drawn in.
-inline QWidget* Control(const CConverterDlg& dlg, int nID)
+/// The control with the name (IDC_SOURCE, IDCANCEL ...), found as a tool finds it: by its object
+/// name among the window's own children. A name that no control carries ends the test run.
+inline QWidget* Control(const CConverterDlg& dlg, const QString& strName)
 {
-    switch (nID)
-    {
-    case IDC_SOURCE:
-        return dlg.m_pSource;
-    case IDC_BROWSE:
-        return dlg.m_pBrowse;
-    case IDC_OFFSET:
-    case IDC_OFFSET_SPIN:
-        return dlg.m_spinOffset;
-    case IDC_STRETCH:
-    case IDC_STRETCH_SPIN:
-        return dlg.m_spinStretch;
-    case IDC_FRAMERATE:
-        return dlg.m_pFrameRate;
-    case IDC_SAVE:
-        return dlg.m_pSave;
-    case IDCANCEL:
-        return dlg.m_pExit;
-    default:
-        return nullptr;
-    }
+    auto* pControl = dlg.findChild<QWidget*>(strName, Qt::FindDirectChildrenOnly);
+    if (pControl == nullptr)
+        qFatal("the window has no control named %s", qPrintable(strName));
+    return pControl;
 }
 
-/// The text field of the source, offset or stretch control.
-inline QLineEdit* Edit(const CConverterDlg& dlg, int nID)
+inline CIntegerSpinBox* Spin(const CConverterDlg& dlg, const QString& strName)
 {
-    if (nID == IDC_SOURCE)
-        return dlg.m_pSource;
-    return static_cast<CIntegerSpinBox*>(Control(dlg, nID))->lineEdit();
+    return qobject_cast<CIntegerSpinBox*>(Control(dlg, strName));
 }
 
-/// The id of the control that holds pWidget (a control may have inner widgets), or 0.
-inline int ControlIdOf(const CConverterDlg& dlg, const QWidget* pWidget)
+inline QComboBox* FrameRateBox(const CConverterDlg& dlg)
+{
+    return qobject_cast<QComboBox*>(Control(dlg, QStringLiteral("IDC_FRAMERATE")));
+}
+
+/// The text field of the source, offset, stretch or frame-rate control.
+inline QLineEdit* Edit(const CConverterDlg& dlg, const QString& strName)
+{
+    QWidget* pControl = Control(dlg, strName);
+    if (auto* pSpin = qobject_cast<CIntegerSpinBox*>(pControl))
+        return pSpin->lineEdit();
+    if (auto* pCombo = qobject_cast<QComboBox*>(pControl))
+        return pCombo->lineEdit();
+    return qobject_cast<QLineEdit*>(pControl);
+}
+
+/// The name of the control that holds pWidget (a control may have inner widgets), or nothing.
+inline QString ControlNameOf(const CConverterDlg& dlg, const QWidget* pWidget)
 {
     for (; pWidget != nullptr; pWidget = pWidget->parentWidget())
     {
-        for (const int nID :
-             {IDC_SOURCE, IDC_BROWSE, IDC_OFFSET, IDC_STRETCH, IDC_FRAMERATE, IDC_SAVE, IDCANCEL})
-        {
-            if (Control(dlg, nID) == pWidget)
-                return nID;
-        }
+        if (pWidget->parentWidget() == &dlg)
+            return pWidget->objectName();
     }
-    return 0;
+    return {};
 }
 
 inline DialogFields ReadFields(const CConverterDlg& dlg)
 {
-    return {Edit(dlg, IDC_SOURCE)->text(), Edit(dlg, IDC_OFFSET)->text(),
-            Edit(dlg, IDC_STRETCH)->text(), dlg.m_pFrameRate->currentText()};
+    return {Edit(dlg, "IDC_SOURCE")->text(), Edit(dlg, "IDC_OFFSET")->text(),
+            Edit(dlg, "IDC_STRETCH")->text(), FrameRateBox(dlg)->currentText()};
 }
 
 inline void TypeFields(const CConverterDlg& dlg, const DialogFields& fields)
 {
-    Edit(dlg, IDC_SOURCE)->setText(fields.strSource);
-    Edit(dlg, IDC_OFFSET)->setText(fields.strOffset);
-    Edit(dlg, IDC_STRETCH)->setText(fields.strStretch);
-    dlg.m_pFrameRate->setEditText(fields.strFrameRate);
+    Edit(dlg, "IDC_SOURCE")->setText(fields.strSource);
+    Edit(dlg, "IDC_OFFSET")->setText(fields.strOffset);
+    Edit(dlg, "IDC_STRETCH")->setText(fields.strStretch);
+    FrameRateBox(dlg)->setEditText(fields.strFrameRate);
 }
 
-inline void Click(const CConverterDlg& dlg, int nID)
+inline void Click(const CConverterDlg& dlg, const QString& strName)
 {
-    auto* pButton = qobject_cast<QPushButton*>(Control(dlg, nID));
+    auto* pButton = qobject_cast<QPushButton*>(Control(dlg, strName));
     QVERIFY(pButton != nullptr);
     pButton->click();
 }
@@ -199,7 +191,7 @@ inline void Click(const CConverterDlg& dlg, int nID)
 /// Leaves with Exit, the way most users close the window, and waits until the window is gone.
 inline void CloseWithExit(const CConverterDlg& dlg)
 {
-    Click(dlg, IDCANCEL);
+    Click(dlg, "IDCANCEL");
     QTRY_VERIFY(!dlg.isVisible());
 }
 
@@ -210,13 +202,14 @@ class CCommandLog
 public:
     explicit CCommandLog(CConverterDlg& dlg)
     {
-        QObject::connect(dlg.m_pBrowse, &QPushButton::clicked, &dlg,
-                         [this] { m_commands.push_back(IDC_BROWSE); });
-        QObject::connect(dlg.m_pSave, &QPushButton::clicked, &dlg,
-                         [this] { m_commands.push_back(IDC_SAVE); });
-        QObject::connect(&dlg, &QDialog::rejected, &dlg,
-                         [this] { m_commands.push_back(IDCANCEL); });
+        for (const char* pszButton : {"IDC_BROWSE", "IDC_SAVE"})
+        {
+            QObject::connect(qobject_cast<QPushButton*>(Control(dlg, pszButton)),
+                             &QPushButton::clicked, &dlg,
+                             [this, pszButton] { m_commands.append(pszButton); });
+        }
+        QObject::connect(&dlg, &QDialog::rejected, &dlg, [this] { m_commands.append("IDCANCEL"); });
     }
 
-    std::vector<int> m_commands;
+    QStringList m_commands;
 };

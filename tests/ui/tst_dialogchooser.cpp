@@ -1,6 +1,6 @@
 // The file-chooser layer and the path-bytes crossing, driven through the toolkit's own dialog.
 
-#include "FileDialog.h"
+#include "FileChooser.h"
 #include "PathBytes.h"
 #include "tst_dialogmodal.h"
 
@@ -24,9 +24,26 @@ Q_DECLARE_METATYPE(FileChooserLook)
 namespace
 {
 
-const char* const kOpenFilter =
-    "SubRip Files (*.srt)|*.srt|Text Files (*.txt)|*.txt|All files (*.*)|*.*||";
-const char* const kSaveFilter = "Text Files (*.txt)|*.txt|All files (*.*)|*.*||";
+// The window's two requests, as the window makes them.
+FileChooserRequest OpenRequest(const std::string& strFileName)
+{
+    return {QFileDialog::AcceptOpen,
+            QFileDialog::ExistingFile,
+            QFileDialog::HideNameFilterDetails,
+            "srt",
+            strFileName,
+            {"SubRip Files (*.srt) (*.srt)", "Text Files (*.txt) (*.txt)", "All files (*.*) (*)"}};
+}
+
+FileChooserRequest SaveRequest(const std::string& strFileName)
+{
+    return {QFileDialog::AcceptSave,
+            QFileDialog::AnyFile,
+            QFileDialog::HideNameFilterDetails,
+            "txt",
+            strFileName,
+            {"Text Files (*.txt) (*.txt)", "All files (*.*) (*)"}};
+}
 
 void Touch(const QString& strPath)
 {
@@ -61,8 +78,6 @@ class TestDialogChooser : public QObject
 private slots:
     void pathBytes_data();
     void pathBytes();
-    void nameFilters_data();
-    void nameFilters();
     void filterShowsFiles_data();
     void filterShowsFiles();
     void initialName_data();
@@ -97,44 +112,25 @@ void TestDialogChooser::pathBytes()
     QCOMPARE(StringFromPathBytes(bytes.toStdString()), text);
 }
 
-void TestDialogChooser::nameFilters_data()
-{
-    QTest::addColumn<QString>("filter");
-    QTest::addColumn<QStringList>("expected");
-    QTest::newRow("source chooser")
-        << QString::fromLatin1(kOpenFilter)
-        << QStringList{"SubRip Files (*.srt) (*.srt)", "Text Files (*.txt) (*.txt)",
-                       "All files (*.*) (*)"};
-    QTest::newRow("several patterns")
-        << "Subtitles|*.srt; *.sub|All|*.*||" << QStringList{"Subtitles (*.srt *.sub)", "All (*)"};
-    QTest::newRow("no terminator") << "Text|*.txt" << QStringList{"Text (*.txt)"};
-    QTest::newRow("stops at the first empty description")
-        << "Text|*.txt||Hidden|*.h||" << QStringList{"Text (*.txt)"};
-    QTest::newRow("description without pattern")
-        << "Text|*.txt|Lonely" << QStringList{"Text (*.txt)"};
-    QTest::newRow("empty") << "" << QStringList{};
-}
-
-void TestDialogChooser::nameFilters()
-{
-    QFETCH(QString, filter);
-    QFETCH(QStringList, expected);
-    QCOMPARE(ChooserNameFilters(filter.toStdString()), expected);
-}
-
 void TestDialogChooser::filterShowsFiles_data()
 {
+    QTest::addColumn<bool>("save");
     QTest::addColumn<int>("filterIndex");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QStringList>("listed");
-    QTest::newRow("first pair active") << -1 << "SubRip Files (*.srt)" << QStringList{"a.srt"};
-    QTest::newRow("text") << 1 << "Text Files (*.txt)" << QStringList{"b.txt"};
+    QTest::newRow("first filter active")
+        << false << -1 << "SubRip Files (*.srt)" << QStringList{"a.srt"};
+    QTest::newRow("text") << false << 1 << "Text Files (*.txt)" << QStringList{"b.txt"};
     QTest::newRow("all, also without a dot")
-        << 2 << "All files (*.*)" << QStringList{"README", "a.srt", "b.txt"};
+        << false << 2 << "All files (*.*)" << QStringList{"README", "a.srt", "b.txt"};
+    QTest::newRow("save: text first") << true << -1 << "Text Files (*.txt)" << QStringList{"b.txt"};
+    QTest::newRow("save: all, also without a dot")
+        << true << 1 << "All files (*.*)" << QStringList{"README", "a.srt", "b.txt"};
 }
 
 void TestDialogChooser::filterShowsFiles()
 {
+    QFETCH(bool, save);
     QFETCH(int, filterIndex);
     QFETCH(QString, shown);
     QFETCH(QStringList, listed);
@@ -144,13 +140,14 @@ void TestDialogChooser::filterShowsFiles()
         Touch(dir.filePath(QString::fromLatin1(pszName)));
 
     QFileDialog dialog;
-    ConfigureFileChooser(dialog, {FileChooserMode::Open, "srt", Bytes(dir.filePath("a.srt")),
-                                  kChooserFileMustExist | kChooserHideReadOnly, kOpenFilter});
+    const std::string strStart = Bytes(dir.filePath(save ? "Out.txt" : "a.srt"));
+    const FileChooserRequest request = save ? SaveRequest(strStart) : OpenRequest(strStart);
+    ConfigureFileChooser(dialog, request);
     auto* pTypes = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
     QVERIFY(pTypes != nullptr);
     dialog.show();
     if (filterIndex >= 0)
-        dialog.selectNameFilter(ChooserNameFilters(kOpenFilter).at(filterIndex));
+        dialog.selectNameFilter(request.nameFilters.at(filterIndex));
     QCOMPARE(pTypes->currentText(), shown);
     QTRY_COMPARE(ListedNames(dialog), listed);
 }
@@ -174,8 +171,7 @@ void TestDialogChooser::initialName()
     QFETCH(QString, requested);
     QFETCH(QString, shown);
     QFileDialog dialog;
-    ConfigureFileChooser(dialog, {FileChooserMode::Save, "txt", requested.toStdString(),
-                                  kChooserOverwritePrompt | kChooserHideReadOnly, kSaveFilter});
+    ConfigureFileChooser(dialog, SaveRequest(requested.toStdString()));
     auto* pEdit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     QVERIFY(pEdit != nullptr);
     QCOMPARE(pEdit->text(), shown);
@@ -196,12 +192,11 @@ void TestDialogChooser::lookKeepsTheRequest()
     QFETCH(bool, widgets);
     QTemporaryDir dir;
     QFileDialog dialog;
-    ConfigureFileChooser(dialog,
-                         {FileChooserMode::Save, "txt", Bytes(dir.filePath("Out.txt")),
-                          kChooserOverwritePrompt | kChooserHideReadOnly, kSaveFilter},
-                         look);
+    ConfigureFileChooser(dialog, SaveRequest(Bytes(dir.filePath("Out.txt"))), look);
     QCOMPARE(dialog.testOption(QFileDialog::DontUseNativeDialog), widgets);
+    QCOMPARE(dialog.testOption(QFileDialog::HideNameFilterDetails), true);
     QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptSave);
+    QCOMPARE(dialog.fileMode(), QFileDialog::AnyFile);
     QCOMPARE(dialog.testOption(QFileDialog::DontConfirmOverwrite), false);
     QCOMPARE(dialog.defaultSuffix(), QStringLiteral("txt"));
     QCOMPARE(dialog.nameFilters(),
@@ -236,9 +231,7 @@ void TestDialogChooser::openAddsExtensionAndNeedsExistingFile()
         },
         &bMissed);
     const std::optional<std::string> chosen =
-        RunFileChooser({FileChooserMode::Open, "srt", Bytes(dir.filePath("start.srt")),
-                        kChooserFileMustExist | kChooserHideReadOnly, kOpenFilter},
-                       nullptr);
+        RunFileChooser(OpenRequest(Bytes(dir.filePath("start.srt"))), nullptr);
     QVERIFY(!bMissed);
     QVERIFY(bRefused);
     QVERIFY(chosen.has_value());
@@ -267,9 +260,7 @@ void TestDialogChooser::saveAddsExtension()
     WhenModal<QFileDialog>([&](QFileDialog* pDialog) { ConfirmInChooser(pDialog, typed); },
                            &bMissed);
     const std::optional<std::string> chosen =
-        RunFileChooser({FileChooserMode::Save, "txt", Bytes(dir.filePath("Out.txt")),
-                        kChooserOverwritePrompt | kChooserHideReadOnly, kSaveFilter},
-                       nullptr);
+        RunFileChooser(SaveRequest(Bytes(dir.filePath("Out.txt"))), nullptr);
     QVERIFY(!bMissed);
     QVERIFY(chosen.has_value());
     QCOMPARE(QString::fromStdString(*chosen), dir.filePath(confirmed));
@@ -301,9 +292,7 @@ void TestDialogChooser::saveAsksBeforeReplacing()
         },
         &bMissed);
     const std::optional<std::string> chosen =
-        RunFileChooser({FileChooserMode::Save, "txt", Bytes(dir.filePath("Out.txt")),
-                        kChooserOverwritePrompt | kChooserHideReadOnly, kSaveFilter},
-                       nullptr);
+        RunFileChooser(SaveRequest(Bytes(dir.filePath("Out.txt"))), nullptr);
     QVERIFY(!bMissed);
     QVERIFY(bAsked);
     QVERIFY(chosen.has_value());
@@ -314,8 +303,7 @@ void TestDialogChooser::cancelGivesNothing()
 {
     bool bMissed = false;
     WhenModal<QFileDialog>([](QFileDialog* pDialog) { pDialog->reject(); }, &bMissed);
-    const std::optional<std::string> chosen = RunFileChooser(
-        {FileChooserMode::Open, "srt", "In.srt", kChooserFileMustExist, kOpenFilter}, nullptr);
+    const std::optional<std::string> chosen = RunFileChooser(OpenRequest("In.srt"), nullptr);
     QVERIFY(!bMissed);
     QVERIFY(!chosen.has_value());
 }

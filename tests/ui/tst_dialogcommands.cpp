@@ -29,10 +29,6 @@ const QByteArray kLoadedIni = "[Settings]\n"
                               "TimeScale=7\n"
                               "FrameRate=24\n";
 
-const char* const kSourceFilter =
-    "SubRip Files (*.srt)|*.srt|Text Files (*.txt)|*.txt|All files (*.*)|*.*||";
-const char* const kOutputFilter = "Text Files (*.txt)|*.txt|All files (*.*)|*.*||";
-
 const QString kIntegerMessage = QStringLiteral("Please enter an integer.");
 
 QString VideoDir()
@@ -63,14 +59,18 @@ QByteArray ReadFile(const QString& strPath)
 }
 
 void CheckChooser(const CRecordingUserInteraction::ChooserRecord& chooser, const CConverterDlg& dlg,
-                  FileChooserMode eMode)
+                  QFileDialog::AcceptMode eAcceptMode)
 {
-    const bool bOpen = eMode == FileChooserMode::Open;
-    QVERIFY(chooser.request.eMode == eMode);
-    QCOMPARE(chooser.request.strDefExt, std::string(bOpen ? "srt" : "txt"));
-    QCOMPARE(chooser.request.nFlags, bOpen ? kChooserFileMustExist | kChooserHideReadOnly
-                                           : kChooserOverwritePrompt | kChooserHideReadOnly);
-    QCOMPARE(chooser.request.strFilter, std::string(bOpen ? kSourceFilter : kOutputFilter));
+    const FileChooserRequest& request = chooser.request;
+    const bool bOpen = eAcceptMode == QFileDialog::AcceptOpen;
+    QCOMPARE(request.eAcceptMode, eAcceptMode);
+    // Only an existing file can be opened; the toolkit asks before a save replaces one.
+    QCOMPARE(request.eFileMode, bOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    QCOMPARE(request.options, QFileDialog::Options(QFileDialog::HideNameFilterDetails));
+    QCOMPARE(request.strDefaultSuffix, bOpen ? QStringLiteral("srt") : QStringLiteral("txt"));
+    const QStringList sourceFilters{"SubRip Files (*.srt) (*.srt)", "Text Files (*.txt) (*.txt)",
+                                    "All files (*.*) (*)"};
+    QCOMPARE(request.nameFilters, bOpen ? sourceFilters : sourceFilters.mid(1));
     QCOMPARE(chooser.pOwner.data(), static_cast<const QWidget*>(&dlg));
 }
 
@@ -161,16 +161,16 @@ void TestDialogCommands::browse()
     if (!answer.isEmpty())
         fixture.m_ui.m_chooserAnswers.push_back(answer.toStdString());
 
-    Click(*pDlg, IDC_BROWSE);
+    Click(*pDlg, "IDC_BROWSE");
 
     QCOMPARE(fixture.m_ui.m_choosers.size(), std::size_t{1});
-    CheckChooser(fixture.m_ui.m_choosers[0], *pDlg, FileChooserMode::Open);
+    CheckChooser(fixture.m_ui.m_choosers[0], *pDlg, QFileDialog::AcceptOpen);
     QCOMPARE(QString::fromStdString(fixture.m_ui.m_choosers[0].request.strFileName), initialName);
     QCOMPARE(ReadFields(*pDlg), after);
     QCOMPARE(Texts(fixture.m_ui.m_messages), messages.join(QStringLiteral(" / ")));
     CheckMessageBoxes(fixture.m_ui, *pDlg);
     if (!answer.isEmpty())
-        QCOMPARE(QString::fromStdString(pDlg->m_strSource), answer);
+        QCOMPARE(QString::fromStdString(pDlg->m_settings.m_strSource), answer);
 }
 
 void TestDialogCommands::save_data()
@@ -225,12 +225,12 @@ void TestDialogCommands::save()
     if (!answer.isEmpty())
         fixture.m_ui.m_chooserAnswers.push_back(Bytes(answer));
 
-    Click(*pDlg, IDC_SAVE);
+    Click(*pDlg, "IDC_SAVE");
 
     QCOMPARE(fixture.m_ui.m_choosers.size(), std::size_t{prompted ? 1u : 0u});
     if (prompted)
     {
-        CheckChooser(fixture.m_ui.m_choosers[0], *pDlg, FileChooserMode::Save);
+        CheckChooser(fixture.m_ui.m_choosers[0], *pDlg, QFileDialog::AcceptSave);
         QCOMPARE(fixture.m_ui.m_choosers[0].request.strFileName, std::string("Out.txt"));
     }
     for (QString& strMessage : messages)
@@ -241,7 +241,7 @@ void TestDialogCommands::save()
     if (!output.isNull())
         QCOMPARE(ReadFile(answer), output);
     const bool bConfirmed = prompted && !answer.isEmpty();
-    QCOMPARE(QString::fromStdString(pDlg->m_strOutput),
+    QCOMPARE(QString::fromStdString(pDlg->m_settings.m_strOutput),
              bConfirmed ? answer : QStringLiteral("Out.txt"));
     // No exchange after the run: the fields are left as they were typed.
     QCOMPARE(ReadFields(*pDlg), typed);
@@ -258,14 +258,14 @@ void TestDialogCommands::invalidOffsetThenBrowseThenSave()
     const DialogFields typed{"elsewhere.srt", "abc", "0", "25 (PAL)"};
     TypeFields(*pDlg, typed);
 
-    Click(*pDlg, IDC_BROWSE); // cancelled
+    Click(*pDlg, "IDC_BROWSE"); // cancelled
     QCOMPARE(fixture.m_ui.m_choosers.size(), std::size_t{1});
     QCOMPARE(QString::fromStdString(fixture.m_ui.m_choosers[0].request.strFileName), strSource);
     QCOMPARE(ReadFields(*pDlg), typed);
 
     const QString strOutput = fixture.FilePath(QStringLiteral("out.txt"));
     fixture.m_ui.m_chooserAnswers.push_back(Bytes(strOutput));
-    Click(*pDlg, IDC_SAVE);
+    Click(*pDlg, "IDC_SAVE");
 
     // Each command warned once, and the run went on with the earlier source and offset.
     QCOMPARE(Texts(fixture.m_ui.m_messages),
@@ -284,13 +284,13 @@ void TestDialogCommands::accentedPathsRoundTrip()
     QVERIFY(QFile::copy(FixturePath("two_records.srt"), strSource));
     auto pDlg = fixture.Open();
     QVERIFY(pDlg);
-    Edit(*pDlg, IDC_SOURCE)->setText(strSource);
+    Edit(*pDlg, "IDC_SOURCE")->setText(strSource);
     fixture.m_ui.m_chooserAnswers.push_back(Bytes(strOutput));
 
-    Click(*pDlg, IDC_SAVE);
+    Click(*pDlg, "IDC_SAVE");
     QCOMPARE(Texts(fixture.m_ui.m_messages), QString());
     QCOMPARE(ReadFile(strOutput), QByteArray("{25}{87}Hello|world\r\n{1500}{1551}Bye\r\n"));
-    QCOMPARE(pDlg->m_strSource, Bytes(strSource));
+    QCOMPARE(pDlg->m_settings.m_strSource, Bytes(strSource));
 
     CloseWithExit(*pDlg);
     pDlg.reset();
@@ -300,13 +300,13 @@ void TestDialogCommands::accentedPathsRoundTrip()
     QVERIFY(lines->contains(QStringLiteral("Output=") + strOutput));
     auto pNext = fixture.Open();
     QVERIFY(pNext);
-    QCOMPARE(Edit(*pNext, IDC_SOURCE)->text(), strSource);
-    QCOMPARE(pNext->m_strOutput, Bytes(strOutput));
+    QCOMPARE(Edit(*pNext, "IDC_SOURCE")->text(), strSource);
+    QCOMPARE(pNext->m_settings.m_strOutput, Bytes(strOutput));
 }
 
 void TestDialogCommands::droppedFile_data()
 {
-    QTest::addColumn<int>("target");        // control id dropped on; 0: the window's own background
+    QTest::addColumn<QString>("target"); // control dropped on; empty: the window's own background
     QTest::addColumn<QStringList>("files"); // local paths; anything else is an address as it is
     QTest::addColumn<bool>("withText");     // file managers often add the addresses as plain text
     QTest::addColumn<QString>("source");
@@ -316,43 +316,43 @@ void TestDialogCommands::droppedFile_data()
     // The settings select "24", the second preset.
     const QString srt = QStringLiteral("<data>/two_records.srt");
     const QString second = QStringLiteral(QUORVANE_TEST_DATA "/convert/two_records.srt");
-    QTest::newRow("on the window") << 0 << QStringList{srt} << false << srt << "24" << 1;
+    QTest::newRow("on the window") << "" << QStringList{srt} << false << srt << "24" << 1;
     QTest::newRow("on the source field")
-        << int{IDC_SOURCE} << QStringList{srt} << true << srt << "24" << 1;
+        << "IDC_SOURCE" << QStringList{srt} << true << srt << "24" << 1;
     QTest::newRow("on the offset field")
-        << int{IDC_OFFSET} << QStringList{srt} << true << srt << "24" << 1;
+        << "IDC_OFFSET" << QStringList{srt} << true << srt << "24" << 1;
     QTest::newRow("two files: the first")
-        << 0 << QStringList{srt, second} << false << srt << "24" << 1;
+        << "" << QStringList{srt, second} << false << srt << "24" << 1;
     QTest::newRow("web address ignored")
-        << 0 << QStringList{"https://example.org/a.srt"} << false << "old.srt"
+        << "" << QStringList{"https://example.org/a.srt"} << false << "old.srt"
         << "24" << 1;
     QTest::newRow("missing file: nothing")
-        << 0 << QStringList{"<dir>/missing.srt"} << false << "old.srt"
+        << "" << QStringList{"<dir>/missing.srt"} << false << "old.srt"
         << "24" << 1;
     QTest::newRow("FIFO and folder: nothing, never opened")
-        << 0 << QStringList{"<dir>/fifo", "<dir>"} << false << "old.srt"
+        << "" << QStringList{"<dir>/fifo", "<dir>"} << false << "old.srt"
         << "24" << 1;
 #ifdef QUORVANE_VIDEO
     const QString video = QStringLiteral("<video>/rate_24000_1001.mkv");
-    QTest::newRow("video: its rate's preset") << 0 << QStringList{video} << false << "old.srt"
+    QTest::newRow("video: its rate's preset") << "" << QStringList{video} << false << "old.srt"
                                               << "23.976 (NTSC)" << 0;
     QTest::newRow("video at another rate: the number")
-        << 0 << QStringList{"<video>/rate_50.mkv"} << false << "old.srt"
+        << "" << QStringList{"<video>/rate_50.mkv"} << false << "old.srt"
         << "50" << 1;
     QTest::newRow("video and SubRip file: both")
-        << int{IDC_FRAMERATE} << QStringList{video, srt} << true << srt << "23.976 (NTSC)" << 0;
+        << "IDC_FRAMERATE" << QStringList{video, srt} << true << srt << "23.976 (NTSC)" << 0;
     QTest::newRow("SubRip file and video: both")
-        << 0 << QStringList{srt, "<video>/rate_30000_1001.avi"} << false << srt << "29.97 (NTSC)"
+        << "" << QStringList{srt, "<video>/rate_30000_1001.avi"} << false << srt << "29.97 (NTSC)"
         << 3;
     QTest::newRow("sound only: a source")
-        << 0 << QStringList{"<video>/sound_only.mkv"} << false << "<video>/sound_only.mkv"
+        << "" << QStringList{"<video>/sound_only.mkv"} << false << "<video>/sound_only.mkv"
         << "24" << 1;
 #endif
 }
 
 void TestDialogCommands::droppedFile()
 {
-    QFETCH(int, target);
+    QFETCH(QString, target);
     QFETCH(QStringList, files);
     QFETCH(bool, withText);
     QFETCH(QString, source);
@@ -366,7 +366,7 @@ void TestDialogCommands::droppedFile()
         ::mkfifo(QFile::encodeName(fixture.FilePath(QStringLiteral("fifo"))).constData(), 0600), 0);
     auto pDlg = fixture.Open();
     QVERIFY(pDlg);
-    QWidget* pTarget = target == 0 ? pDlg.get() : Control(*pDlg, target);
+    QWidget* pTarget = target.isEmpty() ? pDlg.get() : Control(*pDlg, target);
     QVERIFY(pTarget != nullptr);
     const DialogFields before = ReadFields(*pDlg);
 
@@ -382,7 +382,8 @@ void TestDialogCommands::droppedFile()
     mime.setUrls(urls);
     if (withText)
         mime.setText(urls.first().toString());
-    const QPoint pt = target == 0 ? QPoint(2, pTarget->height() - 2) : pTarget->rect().center();
+    const QPoint pt =
+        target.isEmpty() ? QPoint(2, pTarget->height() - 2) : pTarget->rect().center();
     QDragEnterEvent enter(pt, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(pTarget, &enter);
     QDropEvent drop(QPointF(pt), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -392,9 +393,9 @@ void TestDialogCommands::droppedFile()
     // exchange. Nothing is shown.
     QCOMPARE(ReadFields(*pDlg),
              (DialogFields{expand(source), before.strOffset, before.strStretch, frameRate}));
-    QCOMPARE(pDlg->m_pFrameRate->currentIndex(), rateIndex);
-    QCOMPARE(pDlg->m_strSource, std::string("old.srt"));
-    QCOMPARE(pDlg->m_strFrameRate, std::string("24"));
+    QCOMPARE(FrameRateBox(*pDlg)->currentIndex(), rateIndex);
+    QCOMPARE(pDlg->m_settings.m_strSource, std::string("old.srt"));
+    QCOMPARE(pDlg->m_settings.m_strFrameRate, std::string("24"));
     QVERIFY(fixture.m_ui.m_messages.empty());
 }
 
@@ -410,8 +411,8 @@ void TestDialogCommands::droppedVideoSavesAsTypedRate()
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(VideoDir() + QStringLiteral("/rate_25.mp4")),
                   QUrl::fromLocalFile(FixturePath("two_records.srt"))});
-    Edit(*pDlg, IDC_OFFSET)->setText(QStringLiteral("0"));
-    Edit(*pDlg, IDC_STRETCH)->setText(QStringLiteral("0"));
+    Edit(*pDlg, "IDC_OFFSET")->setText(QStringLiteral("0"));
+    Edit(*pDlg, "IDC_STRETCH")->setText(QStringLiteral("0"));
     QWidget* pWindow = pDlg.get();
     const QPoint pt(2, pWindow->height() - 2);
     QDragEnterEvent enter(pt, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -422,7 +423,7 @@ void TestDialogCommands::droppedVideoSavesAsTypedRate()
              (DialogFields{FixturePath("two_records.srt"), "0", "0", "25 (PAL)"}));
     fixture.m_ui.m_chooserAnswers.push_back(Bytes(fixture.FilePath(QStringLiteral("out.txt"))));
 
-    Click(*pDlg, IDC_SAVE);
+    Click(*pDlg, "IDC_SAVE");
 
     // What "25 (PAL)" typed in the box gives.
     QCOMPARE(Texts(fixture.m_ui.m_messages), QString());
@@ -483,7 +484,7 @@ void TestDialogCommands::realMessageBoxes()
             pBox->button(QMessageBox::Ok)->click();
         },
         &bMissed);
-    Click(*pDlg, IDC_SAVE);
+    Click(*pDlg, "IDC_SAVE");
     QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
 
     QVERIFY(!bMissed);
@@ -512,11 +513,12 @@ void TestDialogCommands::realChooserBrowse()
     CQtUserInteraction realUserInteraction;
     auto pDlg = fixture.Open(&realUserInteraction);
     QVERIFY(pDlg);
-    Edit(*pDlg, IDC_SOURCE)->setText(QStringLiteral("%1/other.srt").arg(FixtureDir()));
+    Edit(*pDlg, "IDC_SOURCE")->setText(QStringLiteral("%1/other.srt").arg(FixtureDir()));
 
     QWidget* pOwner = nullptr;
     QString strShownName;
     QString strShownFolder;
+    QStringList shownFilters;
     bool bMissed = false;
     WhenModal<QFileDialog>(
         [&](QFileDialog* pChooser)
@@ -524,17 +526,22 @@ void TestDialogCommands::realChooserBrowse()
             pOwner = pChooser->parentWidget();
             strShownName = pChooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
             strShownFolder = pChooser->directory().path();
+            const auto* pTypes = pChooser->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            for (int i = 0; pTypes != nullptr && i < pTypes->count(); ++i)
+                shownFilters << pTypes->itemText(i);
             ConfirmInChooser(pChooser, QStringLiteral("two_records"));
         },
         &bMissed);
-    Click(*pDlg, IDC_BROWSE);
+    Click(*pDlg, "IDC_BROWSE");
 
     QVERIFY(!bMissed);
     QCOMPARE(pOwner, static_cast<QWidget*>(pDlg.get()));
     QCOMPARE(strShownName, QStringLiteral("other.srt"));
     QCOMPARE(strShownFolder, FixtureDir());
-    QCOMPARE(Edit(*pDlg, IDC_SOURCE)->text(), strSource);
-    QCOMPARE(pDlg->m_strSource, Bytes(strSource));
+    QCOMPARE(shownFilters,
+             QStringList({"SubRip Files (*.srt)", "Text Files (*.txt)", "All files (*.*)"}));
+    QCOMPARE(Edit(*pDlg, "IDC_SOURCE")->text(), strSource);
+    QCOMPARE(pDlg->m_settings.m_strSource, Bytes(strSource));
 }
 
 // A pipe as the source or as the chosen output: the window answers with its message at once and
@@ -582,7 +589,7 @@ void TestDialogCommands::fifoSourceAndOutputNeverBlock()
                 bRescued = true;
                 nRescueFd = open(Bytes(strFifo).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
             });
-        Click(*pDlg, IDC_SAVE);
+        Click(*pDlg, "IDC_SAVE");
         {
             std::lock_guard lock(mutex);
             bDone = true;

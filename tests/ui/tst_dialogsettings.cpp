@@ -145,9 +145,9 @@ void TestDialogSettings::runOutputReachesFileOnlyAtClose()
     const QString strOutput = fixture.FilePath(QStringLiteral("converted.txt"));
     fixture.m_ui.m_chooserAnswers.push_back(Bytes(strOutput));
 
-    Click(*pDlg, IDC_SAVE);
+    Click(*pDlg, "IDC_SAVE");
     QVERIFY(QFile::exists(strOutput));
-    QCOMPARE(pDlg->m_strOutput, Bytes(strOutput));
+    QCOMPARE(pDlg->m_settings.m_strOutput, Bytes(strOutput));
     QFile file(fixture.IniPath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), ini);
@@ -188,11 +188,11 @@ void TestDialogSettings::everyWayOfClosingWritesOnce()
                        [&]
                        {
                            QVERIFY(dlg.isVisible());
-                           Edit(dlg, IDC_SOURCE)->setText(QStringLiteral("new.srt"));
-                           Edit(dlg, IDC_STRETCH)->setText(QStringLiteral("x"));
+                           Edit(dlg, "IDC_SOURCE")->setText(QStringLiteral("new.srt"));
+                           Edit(dlg, "IDC_STRETCH")->setText(QStringLiteral("x"));
                            if (way == u"exit")
                            {
-                               Click(dlg, IDCANCEL);
+                               Click(dlg, "IDCANCEL");
                            }
                            else if (way == u"escape")
                            {
@@ -267,7 +267,7 @@ void TestDialogSettings::signalWhileAMessageIsUp()
             std::raise(SIGTERM);
         },
         &bMissed);
-    Click(*pDlg, IDC_SAVE);
+    Click(*pDlg, "IDC_SAVE");
     QTRY_VERIFY(!pDlg->isVisible());
     QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
 
@@ -285,14 +285,14 @@ void TestDialogSettings::closedFromOutsideDuringSaveRunsNothing()
                      "\n");
     auto pDlg = fixture.Open();
     QVERIFY(pDlg);
-    Edit(*pDlg, IDC_OFFSET)->setText(QStringLiteral("x"));
+    Edit(*pDlg, "IDC_OFFSET")->setText(QStringLiteral("x"));
     fixture.m_ui.m_chooserAnswers.push_back(Bytes(fixture.FilePath(QStringLiteral("out.txt"))));
     fixture.m_ui.m_fnOnMessage = [&](const CRecordingUserInteraction::MessageRecord& record)
     {
         if (record.bHadOwner)
             pDlg->CloseFromOutside();
     };
-    Click(*pDlg, IDC_SAVE);
+    Click(*pDlg, "IDC_SAVE");
     QVERIFY(!pDlg->isVisible());
     QVERIFY(fixture.m_ui.m_choosers.empty());
     QVERIFY(!QFile::exists(fixture.FilePath(QStringLiteral("out.txt"))));

@@ -73,29 +73,29 @@ private slots:
         CWindowFixture fixture;
         fixture.WriteIni("[Settings]\nSource=old.srt\nOffset=4242\n");
         auto pDlg = fixture.Make();
-        QLineEdit* pOffset = Edit(*pDlg, IDC_OFFSET);
+        QLineEdit* pOffset = Edit(*pDlg, "IDC_OFFSET");
         pOffset->setText(strText);
-        pDlg->m_pSource->setText("new.srt");
-        pDlg->m_pSource->setFocus();
+        Edit(*pDlg, "IDC_SOURCE")->setText("new.srt");
+        Edit(*pDlg, "IDC_SOURCE")->setFocus();
 
         QCOMPARE(pDlg->ReadFields(), bValid);
         if (bValid)
         {
-            QCOMPARE(pDlg->m_nOffset, nValue);
-            QCOMPARE(pDlg->m_strSource, std::string("new.srt"));
+            QCOMPARE(pDlg->m_settings.m_nOffset, nValue);
+            QCOMPARE(pDlg->m_settings.m_strSource, std::string("new.srt"));
             QVERIFY(fixture.m_ui.m_messages.empty());
             return;
         }
         // The failing member and every later one keep their values.
-        QCOMPARE(pDlg->m_nOffset, 4242);
-        QCOMPARE(pDlg->m_strSource, std::string("old.srt"));
+        QCOMPARE(pDlg->m_settings.m_nOffset, 4242);
+        QCOMPARE(pDlg->m_settings.m_strSource, std::string("old.srt"));
         QCOMPARE(fixture.m_ui.m_messages.size(), std::size_t{1});
         const auto& message = fixture.m_ui.m_messages.front();
         QCOMPARE(message.strText, QStringLiteral("Please enter an integer."));
         QCOMPARE(message.strCaption, QStringLiteral("quorvane"));
         QCOMPARE(message.eIcon, MessageIcon::Warning);
         QCOMPARE(message.pOwner.data(), pDlg.get());
-        QCOMPARE(ControlIdOf(*pDlg, pDlg->focusWidget()), IDC_OFFSET);
+        QCOMPARE(ControlNameOf(*pDlg, pDlg->focusWidget()), "IDC_OFFSET");
         QCOMPARE(pOffset->selectedText(), strText);
     }
 
@@ -104,15 +104,15 @@ private slots:
         CWindowFixture fixture;
         fixture.WriteIni("[Settings]\nFrameRate=24\n");
         auto pDlg = fixture.Make();
-        Edit(*pDlg, IDC_OFFSET)->setText("-5");
-        pDlg->m_pSource->setText("in.srt");
-        Edit(*pDlg, IDC_STRETCH)->setText("ten");
-        pDlg->m_pFrameRate->setEditText("30");
+        Edit(*pDlg, "IDC_OFFSET")->setText("-5");
+        Edit(*pDlg, "IDC_SOURCE")->setText("in.srt");
+        Edit(*pDlg, "IDC_STRETCH")->setText("ten");
+        FrameRateBox(*pDlg)->setEditText("30");
         QVERIFY(!pDlg->ReadFields());
-        QCOMPARE(pDlg->m_nOffset, -5);
-        QCOMPARE(pDlg->m_strSource, std::string("in.srt"));
-        QCOMPARE(pDlg->m_strFrameRate, std::string("24"));
-        QCOMPARE(ControlIdOf(*pDlg, pDlg->focusWidget()), IDC_STRETCH);
+        QCOMPARE(pDlg->m_settings.m_nOffset, -5);
+        QCOMPARE(pDlg->m_settings.m_strSource, std::string("in.srt"));
+        QCOMPARE(pDlg->m_settings.m_strFrameRate, std::string("24"));
+        QCOMPARE(ControlNameOf(*pDlg, pDlg->focusWidget()), "IDC_STRETCH");
     }
 
     void integersLoadAsPlainDecimals_data()
@@ -130,9 +130,9 @@ private slots:
         QFETCH(QString, strShown);
         CWindowFixture fixture;
         auto pDlg = fixture.Make();
-        pDlg->m_nTimeScale = nValue;
+        pDlg->m_settings.m_nTimeScale = nValue;
         pDlg->LoadFields();
-        QCOMPARE(Edit(*pDlg, IDC_STRETCH)->text(), strShown);
+        QCOMPARE(Edit(*pDlg, "IDC_STRETCH")->text(), strShown);
     }
 
     void frameRateLoadsByPrefix_data()
@@ -165,13 +165,13 @@ private slots:
         QFETCH(QString, strShown);
         CWindowFixture fixture;
         auto pDlg = fixture.Make();
-        pDlg->m_strFrameRate = strStored.toStdString();
+        pDlg->m_settings.m_strFrameRate = strStored.toStdString();
         pDlg->LoadFields();
-        QCOMPARE(pDlg->m_pFrameRate->currentText(), strShown);
-        QCOMPARE(pDlg->m_pFrameRate->count(), 5);
+        QCOMPARE(FrameRateBox(*pDlg)->currentText(), strShown);
+        QCOMPARE(FrameRateBox(*pDlg)->count(), 5);
         // What the box shows is what the next read-back stores.
         QVERIFY(pDlg->ReadFields());
-        QCOMPARE(pDlg->m_strFrameRate, strShown.toStdString());
+        QCOMPARE(pDlg->m_settings.m_strFrameRate, strShown.toStdString());
     }
 
     void messageBoxesCarryTheExecutablesName_data()
@@ -191,7 +191,7 @@ private slots:
         QVERIFY(pDlg);
         QCOMPARE(pDlg->AppName(), strExeName);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
-        Edit(*pDlg, IDC_OFFSET)->setText("?");
+        Edit(*pDlg, "IDC_OFFSET")->setText("?");
         pDlg->ReadFields();
         const auto& messages = fixture.m_ui.m_messages;
         QCOMPARE(messages.size(), std::size_t{2});

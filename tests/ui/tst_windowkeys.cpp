@@ -10,8 +10,6 @@
 #include <QTimer>
 #include <QtTest>
 
-Q_DECLARE_METATYPE(std::vector<int>)
-
 namespace
 {
 
@@ -41,20 +39,9 @@ QString SelectedTextOf(QWidget* pControl)
 }
 
 // Everything a field, a spin field or the frame-rate box holds.
-QString WholeText(const CConverterDlg& dlg, int nField)
+QString WholeText(const CConverterDlg& dlg, const QString& strField)
 {
-    const DialogFields fields = ReadFields(dlg);
-    switch (nField)
-    {
-    case IDC_SOURCE:
-        return fields.strSource;
-    case IDC_OFFSET:
-        return fields.strOffset;
-    case IDC_STRETCH:
-        return fields.strStretch;
-    default:
-        return fields.strFrameRate;
-    }
+    return Edit(dlg, strField)->text();
 }
 
 } // namespace
@@ -67,46 +54,46 @@ private slots:
     void tabVisitsTheSevenStopsAndWraps_data()
     {
         QTest::addColumn<bool>("bBackwards");
-        QTest::addColumn<std::vector<int>>("stops");
-        QTest::newRow("Tab") << false
-                             << std::vector<int>{IDC_BROWSE, IDC_OFFSET, IDC_STRETCH, IDC_FRAMERATE,
-                                                 IDC_SAVE,   IDCANCEL,   IDC_SOURCE};
+        QTest::addColumn<QStringList>("stops");
+        QTest::newRow("Tab") << false << QStringList{"IDC_BROWSE",    "IDC_OFFSET", "IDC_STRETCH",
+                                                     "IDC_FRAMERATE", "IDC_SAVE",   "IDCANCEL",
+                                                     "IDC_SOURCE"};
         QTest::newRow("Shift+Tab")
-            << true << std::vector<int>{IDCANCEL,   IDC_SAVE,   IDC_FRAMERATE, IDC_STRETCH,
-                                        IDC_OFFSET, IDC_BROWSE, IDC_SOURCE};
+            << true << QStringList{"IDCANCEL",   "IDC_SAVE",   "IDC_FRAMERATE", "IDC_STRETCH",
+                                   "IDC_OFFSET", "IDC_BROWSE", "IDC_SOURCE"};
     }
 
     void tabVisitsTheSevenStopsAndWraps()
     {
         QFETCH(bool, bBackwards);
-        QFETCH(std::vector<int>, stops);
+        QFETCH(QStringList, stops);
         CWindowFixture fixture;
         auto pDlg = fixture.Open();
         QVERIFY(pDlg);
-        QCOMPARE(ControlIdOf(*pDlg, QApplication::focusWidget()), IDC_SOURCE);
-        std::vector<int> visited;
-        for (std::size_t i = 0; i < stops.size(); ++i)
+        QCOMPARE(ControlNameOf(*pDlg, QApplication::focusWidget()), "IDC_SOURCE");
+        QStringList visited;
+        for (qsizetype i = 0; i < stops.size(); ++i)
         {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab,
                             bBackwards ? Qt::ShiftModifier : Qt::NoModifier);
-            visited.push_back(ControlIdOf(*pDlg, QApplication::focusWidget()));
+            visited.push_back(ControlNameOf(*pDlg, QApplication::focusWidget()));
         }
         QCOMPARE(visited, stops);
     }
 
     void tabSelectsTheWholeTextOfTheFieldItReaches_data()
     {
-        QTest::addColumn<int>("nField");
+        QTest::addColumn<QString>("strField");
         QTest::addColumn<int>("nTabs");
-        QTest::newRow("offset") << IDC_OFFSET << 2;
-        QTest::newRow("stretch") << IDC_STRETCH << 3;
-        QTest::newRow("frame rate") << IDC_FRAMERATE << 4;
-        QTest::newRow("source, after wrapping") << IDC_SOURCE << 7;
+        QTest::newRow("offset") << "IDC_OFFSET" << 2;
+        QTest::newRow("stretch") << "IDC_STRETCH" << 3;
+        QTest::newRow("frame rate") << "IDC_FRAMERATE" << 4;
+        QTest::newRow("source, after wrapping") << "IDC_SOURCE" << 7;
     }
 
     void tabSelectsTheWholeTextOfTheFieldItReaches()
     {
-        QFETCH(int, nField);
+        QFETCH(QString, strField);
         QFETCH(int, nTabs);
         CWindowFixture fixture;
         fixture.WriteIni("[Settings]\nSource=film.srt\nOffset=-15\nTimeScale=36\n"
@@ -115,56 +102,59 @@ private slots:
         QVERIFY(pDlg);
         for (int i = 0; i < nTabs; ++i)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(ControlIdOf(*pDlg, QApplication::focusWidget()), nField);
-        QVERIFY(!WholeText(*pDlg, nField).isEmpty());
-        QCOMPARE(SelectedTextOf(Control(*pDlg, nField)), WholeText(*pDlg, nField));
+        QCOMPARE(ControlNameOf(*pDlg, QApplication::focusWidget()), strField);
+        QVERIFY(!WholeText(*pDlg, strField).isEmpty());
+        QCOMPARE(SelectedTextOf(Control(*pDlg, strField)), WholeText(*pDlg, strField));
     }
 
     void labelMnemonicsFocusTheirFields_data()
     {
         QTest::addColumn<int>("nKey");
-        QTest::addColumn<int>("nFocused");
-        QTest::newRow("Alt+A") << int(Qt::Key_A) << IDC_OFFSET;
-        QTest::newRow("Alt+L") << int(Qt::Key_L) << IDC_STRETCH;
-        QTest::newRow("Alt+F") << int(Qt::Key_F) << IDC_FRAMERATE;
+        QTest::addColumn<QString>("strFocused");
+        QTest::newRow("Alt+A") << int(Qt::Key_A) << "IDC_OFFSET";
+        QTest::newRow("Alt+L") << int(Qt::Key_L) << "IDC_STRETCH";
+        QTest::newRow("Alt+F") << int(Qt::Key_F) << "IDC_FRAMERATE";
     }
 
     void labelMnemonicsFocusTheirFields()
     {
         QFETCH(int, nKey);
-        QFETCH(int, nFocused);
+        QFETCH(QString, strFocused);
         CWindowFixture fixture;
         auto pDlg = fixture.Open();
         QVERIFY(pDlg);
         CCommandLog log(*pDlg);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(nKey), Qt::AltModifier);
-        QCOMPARE(ControlIdOf(*pDlg, QApplication::focusWidget()), nFocused);
-        QCOMPARE(SelectedTextOf(Control(*pDlg, nFocused)), WholeText(*pDlg, nFocused));
+        QCOMPARE(ControlNameOf(*pDlg, QApplication::focusWidget()), strFocused);
+        QCOMPARE(SelectedTextOf(Control(*pDlg, strFocused)), WholeText(*pDlg, strFocused));
         QVERIFY(log.m_commands.empty());
     }
 
     void mnemonicSelectsTheTextOfAnAlreadyFocusedField_data()
     {
         QTest::addColumn<int>("nKey");
-        QTest::addColumn<int>("nField");
+        QTest::addColumn<QString>("strField");
         QTest::addColumn<QString>("strText");
-        QTest::newRow("Alt+A in the offset") << int(Qt::Key_A) << IDC_OFFSET << "-1234";
-        QTest::newRow("Alt+L in the stretch") << int(Qt::Key_L) << IDC_STRETCH << "36";
-        QTest::newRow("Alt+F in the frame rate") << int(Qt::Key_F) << IDC_FRAMERATE << "23.976";
-        QTest::newRow("Alt+S in the source") << int(Qt::Key_S) << IDC_SOURCE << "film.srt";
+        QTest::newRow("Alt+A in the offset") << int(Qt::Key_A) << "IDC_OFFSET"
+                                             << "-1234";
+        QTest::newRow("Alt+L in the stretch") << int(Qt::Key_L) << "IDC_STRETCH"
+                                              << "36";
+        QTest::newRow("Alt+F in the frame rate") << int(Qt::Key_F) << "IDC_FRAMERATE"
+                                                 << "23.976";
+        QTest::newRow("Alt+S in the source") << int(Qt::Key_S) << "IDC_SOURCE"
+                                             << "film.srt";
     }
 
     void mnemonicSelectsTheTextOfAnAlreadyFocusedField()
     {
         QFETCH(int, nKey);
-        QFETCH(int, nField);
+        QFETCH(QString, strField);
         QFETCH(QString, strText);
         CWindowFixture fixture;
         auto pDlg = fixture.Open();
         QVERIFY(pDlg);
-        QWidget* pControl = Control(*pDlg, nField);
-        QLineEdit* pEdit =
-            nField == IDC_FRAMERATE ? pDlg->m_pFrameRate->lineEdit() : Edit(*pDlg, nField);
+        QWidget* pControl = Control(*pDlg, strField);
+        QLineEdit* pEdit = Edit(*pDlg, strField);
         pControl->setFocus(Qt::MouseFocusReason);
         pEdit->setText(strText);
         pEdit->setCursorPosition(1); // a caret in the middle, nothing selected
@@ -174,37 +164,43 @@ private slots:
         for (int nPress = 0; nPress < 3; ++nPress)
         {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key(nKey), Qt::AltModifier);
-            if (ControlIdOf(*pDlg, QApplication::focusWidget()) == nField)
+            if (ControlNameOf(*pDlg, QApplication::focusWidget()) == strField)
                 break;
         }
-        QCOMPARE(ControlIdOf(*pDlg, QApplication::focusWidget()), nField);
+        QCOMPARE(ControlNameOf(*pDlg, QApplication::focusWidget()), strField);
         QCOMPARE(pEdit->selectedText(), strText);
     }
 
     void enterPressesTheDefaultOrFocusedButton_data()
     {
-        QTest::addColumn<int>("nFocus");
-        QTest::addColumn<int>("nCommand");
-        QTest::newRow("source field") << IDC_SOURCE << IDC_SAVE;
-        QTest::newRow("offset field") << IDC_OFFSET << IDC_SAVE;
-        QTest::newRow("stretch field") << IDC_STRETCH << IDC_SAVE;
-        QTest::newRow("closed frame-rate box") << IDC_FRAMERATE << IDC_SAVE;
-        QTest::newRow("browse button") << IDC_BROWSE << IDC_BROWSE;
-        QTest::newRow("exit button") << int(IDCANCEL) << int(IDCANCEL);
+        QTest::addColumn<QString>("strFocus");
+        QTest::addColumn<QString>("strCommand");
+        QTest::newRow("source field") << "IDC_SOURCE"
+                                      << "IDC_SAVE";
+        QTest::newRow("offset field") << "IDC_OFFSET"
+                                      << "IDC_SAVE";
+        QTest::newRow("stretch field") << "IDC_STRETCH"
+                                       << "IDC_SAVE";
+        QTest::newRow("closed frame-rate box") << "IDC_FRAMERATE"
+                                               << "IDC_SAVE";
+        QTest::newRow("browse button") << "IDC_BROWSE"
+                                       << "IDC_BROWSE";
+        QTest::newRow("exit button") << "IDCANCEL"
+                                     << "IDCANCEL";
     }
 
     void enterPressesTheDefaultOrFocusedButton()
     {
-        QFETCH(int, nFocus);
-        QFETCH(int, nCommand);
+        QFETCH(QString, strFocus);
+        QFETCH(QString, strCommand);
         CWindowFixture fixture;
         auto pDlg = fixture.Open();
         QVERIFY(pDlg);
         CCommandLog log(*pDlg);
-        Control(*pDlg, nFocus)->setFocus(Qt::TabFocusReason);
-        QCOMPARE(ControlIdOf(*pDlg, QApplication::focusWidget()), nFocus);
+        Control(*pDlg, strFocus)->setFocus(Qt::TabFocusReason);
+        QCOMPARE(ControlNameOf(*pDlg, QApplication::focusWidget()), strFocus);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCOMPARE(log.m_commands, std::vector<int>{nCommand});
+        QCOMPARE(log.m_commands, QStringList{strCommand});
     }
 
     void everyWayOutCancels_data()
@@ -228,11 +224,11 @@ private slots:
         else if (strWay == "close")
             pDlg->close();
         else if (strWay == "click")
-            QTest::mouseClick(pDlg->m_pExit, Qt::LeftButton);
+            QTest::mouseClick(Control(*pDlg, "IDCANCEL"), Qt::LeftButton);
         else
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::AltModifier);
         // A mnemonic presses its button with the toolkit's short click animation.
-        QTRY_COMPARE(log.m_commands, std::vector<int>{IDCANCEL});
+        QTRY_COMPARE(log.m_commands, QStringList{"IDCANCEL"});
         QCOMPARE(pDlg->result(), int(QDialog::Rejected));
         QTRY_VERIFY(!pDlg->isVisible());
     }
@@ -260,39 +256,40 @@ private slots:
 
     void arrowsStepAndStopAtTheirRange_data()
     {
-        QTest::addColumn<int>("nField");
+        QTest::addColumn<QString>("strField");
         QTest::addColumn<QString>("strStart");
         QTest::addColumn<QString>("strWay");
         QTest::addColumn<QString>("strResult");
-        const auto row = [](const char* pszName, int nField, const char* pszStart,
-                            const char* pszWay, const char* pszResult) {
+        const auto row = [](const char* pszName, const char* pszField, const char* pszStart,
+                            const char* pszWay, const char* pszResult)
+        {
             QTest::newRow(pszName)
-                << nField << QString(pszStart) << QString(pszWay) << QString(pszResult);
+                << QString(pszField) << QString(pszStart) << QString(pszWay) << QString(pszResult);
         };
-        row("up key", IDC_OFFSET, "1234", "up", "1235");
-        row("down key below zero", IDC_STRETCH, "0", "down", "-1");
-        row("up to the top", IDC_OFFSET, "59999", "up", "60000");
-        row("stops at the top", IDC_STRETCH, "60000", "up", "60000");
-        row("down to the bottom", IDC_STRETCH, "-59999", "down", "-60000");
-        row("stops at the bottom", IDC_OFFSET, "-60000", "down", "-60000");
-        row("steps from the typed number", IDC_OFFSET, " 41 ", "up", "42");
-        row("typed beyond the range steps back into it", IDC_STRETCH, "70000", "down", "60000");
-        row("upper arrow clicked", IDC_OFFSET, "9999", "click-up", "10000");
-        row("lower arrow clicked", IDC_STRETCH, "-9999", "click-down", "-10000");
-        row("clicked at the top", IDC_STRETCH, "60000", "click-up", "60000");
-        row("page up steps nothing", IDC_OFFSET, "5", "page-up", "5");
+        row("up key", "IDC_OFFSET", "1234", "up", "1235");
+        row("down key below zero", "IDC_STRETCH", "0", "down", "-1");
+        row("up to the top", "IDC_OFFSET", "59999", "up", "60000");
+        row("stops at the top", "IDC_STRETCH", "60000", "up", "60000");
+        row("down to the bottom", "IDC_STRETCH", "-59999", "down", "-60000");
+        row("stops at the bottom", "IDC_OFFSET", "-60000", "down", "-60000");
+        row("steps from the typed number", "IDC_OFFSET", " 41 ", "up", "42");
+        row("typed beyond the range steps back into it", "IDC_STRETCH", "70000", "down", "60000");
+        row("upper arrow clicked", "IDC_OFFSET", "9999", "click-up", "10000");
+        row("lower arrow clicked", "IDC_STRETCH", "-9999", "click-down", "-10000");
+        row("clicked at the top", "IDC_STRETCH", "60000", "click-up", "60000");
+        row("page up steps nothing", "IDC_OFFSET", "5", "page-up", "5");
     }
 
     void arrowsStepAndStopAtTheirRange()
     {
-        QFETCH(int, nField);
+        QFETCH(QString, strField);
         QFETCH(QString, strStart);
         QFETCH(QString, strWay);
         QFETCH(QString, strResult);
         CWindowFixture fixture;
         auto pDlg = fixture.Open();
         QVERIFY(pDlg);
-        auto* pSpin = static_cast<CIntegerSpinBox*>(Control(*pDlg, nField));
+        auto* pSpin = Spin(*pDlg, strField);
         pSpin->setFocus();
         pSpin->SetText(strStart);
         if (strWay == "up" || strWay == "down")
@@ -303,7 +300,7 @@ private slots:
             QTest::mouseClick(pSpin, Qt::LeftButton, {}, ArrowCentre(*pSpin, strWay == "click-up"));
         QCOMPARE(pSpin->text(), strResult);
         // The arrows never take the focus from the field.
-        QCOMPARE(ControlIdOf(*pDlg, QApplication::focusWidget()), nField);
+        QCOMPARE(ControlNameOf(*pDlg, QApplication::focusWidget()), strField);
     }
 };
 

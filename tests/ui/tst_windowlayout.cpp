@@ -4,7 +4,7 @@
 
 #include "WindowFixture.h"
 
-#include "DialogTemplate.h"
+#include "DialogControls.h"
 #include "DialogUnits.h"
 
 #include <QComboBox>
@@ -79,32 +79,50 @@ private slots:
         QFETCH(int, cxChar);
         QFETCH(int, cyChar);
         QFETCH(QRect, rcPixels);
-        QCOMPARE(MapDialogRect(rcUnits.x(), rcUnits.y(), rcUnits.width(), rcUnits.height(),
+        QCOMPARE(MapDialogRect({rcUnits.x(), rcUnits.y(), rcUnits.width(), rcUnits.height()},
                                {cxChar, cyChar}),
                  rcPixels);
     }
 
+    void controlsCarryTheirNames()
+    {
+        // Tools and tests find every control but the labels by its name, and only one by each.
+        CWindowFixture fixture;
+        auto pDlg = fixture.Make();
+        QStringList named;
+        for (const QWidget* pChild : pDlg->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        {
+            if (!pChild->objectName().isEmpty())
+                named << pChild->objectName() + u' ' + pChild->metaObject()->className();
+        }
+        named.sort();
+        QCOMPARE(named, QStringList({"IDCANCEL QPushButton", "IDC_BROWSE QPushButton",
+                                     "IDC_FRAMERATE QComboBox", "IDC_OFFSET CIntegerSpinBox",
+                                     "IDC_SAVE QPushButton", "IDC_SOURCE QLineEdit",
+                                     "IDC_STRETCH CIntegerSpinBox"}));
+    }
+
     void controlsSitWhereTheTemplateSays_data()
     {
-        QTest::addColumn<int>("nID");
+        QTest::addColumn<QString>("strName");
         QTest::addColumn<QRect>("rcPixels");
         // Edges: x * 1.75 and y * 1.625, each rounded, halves away from zero.
-        QTest::newRow("source field (8,16 224x12)") << IDC_SOURCE << QRect(14, 26, 392, 20);
-        QTest::newRow("browse button (232,16 25x12)") << IDC_BROWSE << QRect(406, 26, 44, 20);
+        QTest::newRow("source field (8,16 224x12)") << "IDC_SOURCE" << QRect(14, 26, 392, 20);
+        QTest::newRow("browse button (232,16 25x12)") << "IDC_BROWSE" << QRect(406, 26, 44, 20);
         // Field and arrows together fill the field's rectangle (8,56 72x13 and 96,56 72x13).
-        QTest::newRow("offset field with its arrows") << IDC_OFFSET << QRect(14, 91, 126, 21);
-        QTest::newRow("stretch field with its arrows") << IDC_STRETCH << QRect(168, 91, 126, 21);
-        QTest::newRow("save (208,80 48x14)") << IDC_SAVE << QRect(364, 130, 84, 23);
-        QTest::newRow("exit (208,96 48x14)") << int(IDCANCEL) << QRect(364, 156, 84, 23);
+        QTest::newRow("offset field with its arrows") << "IDC_OFFSET" << QRect(14, 91, 126, 21);
+        QTest::newRow("stretch field with its arrows") << "IDC_STRETCH" << QRect(168, 91, 126, 21);
+        QTest::newRow("save (208,80 48x14)") << "IDC_SAVE" << QRect(364, 130, 84, 23);
+        QTest::newRow("exit (208,96 48x14)") << "IDCANCEL" << QRect(364, 156, 84, 23);
     }
 
     void controlsSitWhereTheTemplateSays()
     {
-        QFETCH(int, nID);
+        QFETCH(QString, strName);
         QFETCH(QRect, rcPixels);
         CWindowFixture fixture;
         auto pDlg = fixture.Make();
-        QCOMPARE(Control(*pDlg, nID)->geometry(), rcPixels);
+        QCOMPARE(Control(*pDlg, strName)->geometry(), rcPixels);
         QCOMPARE(pDlg->size(), QSize(462, 190)); // 264 x 117 units
     }
 
@@ -113,10 +131,10 @@ private slots:
         // The template's 56 units cover the open list; the closed box has its own height.
         CWindowFixture fixture;
         auto pDlg = fixture.Make();
-        const QRect rc = pDlg->m_pFrameRate->geometry();
+        const QRect rc = FrameRateBox(*pDlg)->geometry();
         QCOMPARE(rc.topLeft(), QPoint(322, 91));
         QCOMPARE(rc.width(), 126);
-        QCOMPARE(rc.height(), pDlg->m_pFrameRate->sizeHint().height());
+        QCOMPARE(rc.height(), FrameRateBox(*pDlg)->sizeHint().height());
     }
 
     void labelsSitWhereTheTemplateSays()
@@ -144,25 +162,25 @@ private slots:
     {
         CWindowFixture fixture;
         auto pDlg = fixture.Make();
-        const QRect rcSource = pDlg->m_pSource->geometry();
-        const QRect rcBrowse = pDlg->m_pBrowse->geometry();
+        const QRect rcSource = Edit(*pDlg, "IDC_SOURCE")->geometry();
+        const QRect rcBrowse = Control(*pDlg, "IDC_BROWSE")->geometry();
         QCOMPARE(rcBrowse.left(), rcSource.right() + 1);
         QCOMPARE(rcBrowse.height(), rcSource.height());
     }
 
     void arrowsSitInTheRightEndOfTheirField_data()
     {
-        QTest::addColumn<int>("nField");
-        QTest::newRow("offset") << IDC_OFFSET;
-        QTest::newRow("stretch") << IDC_STRETCH;
+        QTest::addColumn<QString>("strField");
+        QTest::newRow("offset") << "IDC_OFFSET";
+        QTest::newRow("stretch") << "IDC_STRETCH";
     }
 
     void arrowsSitInTheRightEndOfTheirField()
     {
-        QFETCH(int, nField);
+        QFETCH(QString, strField);
         CWindowFixture fixture;
         auto pDlg = fixture.Make();
-        auto* pSpin = static_cast<CIntegerSpinBox*>(Control(*pDlg, nField));
+        auto* pSpin = Spin(*pDlg, strField);
         // The arrows are the style's own, inside the field's frame: up above down, at the
         // right end, together about the field's height.
         const ArrowRects arrows = ArrowsOf(*pSpin);
@@ -182,7 +200,7 @@ private slots:
         CWindowFixture fixture;
         auto pDlg = fixture.Make();
         pDlg->show();
-        CIntegerSpinBox& spin = *pDlg->m_spinOffset;
+        CIntegerSpinBox& spin = *Spin(*pDlg, "IDC_OFFSET");
         const QRect rcUp = ArrowsOf(spin).rcUp;
         spin.SetText(QStringLiteral("0"));
         const QImage imgStepping = spin.grab(rcUp).toImage();
@@ -230,7 +248,7 @@ private slots:
     {
         CWindowFixture fixture;
         auto pDlg = fixture.Make();
-        const QComboBox* pCombo = pDlg->m_pFrameRate;
+        const QComboBox* pCombo = FrameRateBox(*pDlg);
         QVERIFY(pCombo->isEditable());
         QStringList items;
         for (int i = 0; i < pCombo->count(); ++i)
@@ -255,12 +273,12 @@ private slots:
         auto pDlg = fixture.Open();
         QVERIFY(pDlg);
         CCommandLog log(*pDlg);
-        QComboBox* pCombo = pDlg->m_pFrameRate;
+        QComboBox* pCombo = FrameRateBox(*pDlg);
         pCombo->setFocus();
         pCombo->lineEdit()->clear();
         QTest::keyClicks(pCombo->lineEdit(), QStringLiteral("47.5"));
         QTest::keyClick(pCombo->lineEdit(), Qt::Key_Return);
-        QCOMPARE(log.m_commands, std::vector<int>{IDC_SAVE});
+        QCOMPARE(log.m_commands, QStringList{"IDC_SAVE"});
         QCOMPARE(pCombo->count(), 5);
         QCOMPARE(pCombo->currentText(), QStringLiteral("47.5"));
     }
@@ -298,8 +316,8 @@ private slots:
                              QGuiApplication::primaryScreen()->availableGeometry().center();
         QVERIFY2(ptOff.manhattanLength() <= 2,
                  qPrintable(QString("off by %1,%2").arg(ptOff.x()).arg(ptOff.y())));
-        QCOMPARE(QApplication::focusWidget(), pDlg->m_pSource);
-        QCOMPARE(pDlg->m_pSource->selectedText(), QStringLiteral("/videos/film.srt"));
+        QCOMPARE(ControlNameOf(*pDlg, QApplication::focusWidget()), QStringLiteral("IDC_SOURCE"));
+        QCOMPARE(Edit(*pDlg, "IDC_SOURCE")->selectedText(), QStringLiteral("/videos/film.srt"));
     }
 };
 

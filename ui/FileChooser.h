@@ -1,37 +1,27 @@
 #pragma once
 
+#include <QFileDialog>
+#include <QString>
 #include <QStringList>
 
 #include <cstddef>
 #include <optional>
 #include <string>
 
-class QFileDialog;
 class QWidget;
 
-/// Options of a file chooser, combined with |.
-enum FileChooserOption : unsigned
-{
-    kChooserOverwritePrompt = 0x0002, ///< choosing an existing file asks before replacing it
-    kChooserHideReadOnly = 0x0004,    ///< no read-only check box (the toolkit never shows one)
-    kChooserFileMustExist = 0x1000,   ///< only an existing file can be confirmed
-};
-
-/// Whether the chooser opens a file or names one to write.
-enum class FileChooserMode
-{
-    Open,
-    Save,
-};
-
-/// Everything that decides how a file chooser behaves.
+/// Everything that decides how a file chooser behaves, in the toolkit's terms.
 struct FileChooserRequest
 {
-    FileChooserMode eMode = FileChooserMode::Open;
-    std::string strDefExt;   ///< added to a confirmed name that has no extension
-    std::string strFileName; ///< initial name or path, as path bytes
-    unsigned nFlags = 0;     ///< FileChooserOption values
-    std::string strFilter;   ///< "Description|pattern|Description|pattern||"
+    QFileDialog::AcceptMode eAcceptMode = QFileDialog::AcceptOpen;
+    QFileDialog::FileMode eFileMode = QFileDialog::AnyFile; ///< ExistingFile: it must exist
+    QFileDialog::Options options;
+    QString strDefaultSuffix; ///< added to a confirmed name that has no extension
+    std::string strFileName;  ///< initial name or path, as path bytes
+    /// In the toolkit's syntax, the first active when the chooser opens. With
+    /// HideNameFilterDetails the user sees each filter without its last parentheses, which hold
+    /// its patterns: "All files (*.*) (*)" shows "All files (*.*)" and matches every name.
+    QStringList nameFilters;
 };
 
 /// Which dialog a chooser is: the desktop's own where it has one, or the toolkit's widgets, which
@@ -44,9 +34,6 @@ enum class FileChooserLook
 
 /// The chooser's name buffer holds 260 characters with the terminator.
 inline constexpr std::size_t kChooserNameChars = 259;
-
-/// The toolkit's name filters for a "Description|pattern|...||" string, first pair first.
-QStringList ChooserNameFilters(const std::string& strFilter);
 
 /// The part of a requested initial name that the chooser takes.
 std::string ChooserInitialName(const std::string& strFileName);
