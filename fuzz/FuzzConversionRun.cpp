@@ -14,6 +14,7 @@
 // the fault, while a source that fails still puts the lines before the failure in place.
 
 #include "ConversionRun.h"
+#include "FaultInjectingHost.h"
 #include "FrameTiming.h"
 #include "SubRipReader.h"
 
@@ -33,6 +34,10 @@
 
 namespace
 {
+using testsupport::CFaultInjectingHost;
+using testsupport::FileFaults;
+using testsupport::kAll;
+
 /// Stops the fuzzer with the broken invariant; libFuzzer saves the input.
 [[noreturn]] void Fail(const char* szWhat, const std::string& strDetail = {})
 {
@@ -45,22 +50,6 @@ void Check(bool bHolds, const char* szWhat, const std::string& strDetail = {})
     if (!bHolds)
         Fail(szWhat, strDetail);
 }
-
-/// Hands out the bytes in pieces of at most nPiece, so buffer boundaries fall anywhere; when
-/// told, fails to read once they have all gone.
-class CPiecewiseSource : public CMemorySource
-{
-public:
-    CPiecewiseSource(std::string_view data, std::size_t nPiece, bool bFailsAtEnd = false)
-        : CMemorySource(data, nPiece), m_bFails(bFailsAtEnd)
-    {
-    }
-
-    bool Failed() const override { return m_bFails && AllRead(); }
-
-private:
-    bool m_bFails;
-};
 
 /// What goes wrong at the file boundary, if anything.
 enum class Fault
@@ -78,119 +67,6 @@ constexpr const char* kOutputPath = "out.txt";
 /// What the output held before the run: a fault at the output must leave it so.
 constexpr const char* kOldOutput = "the output of an earlier run";
 
-/// A run's host in memory; counts what is open so that every way out can be checked. The output
-/// is put in place only by a successful close, as on disk.
-class CMemoryRunFiles : public CRunHost
-{
-public:
-    CMemoryRunFiles(std::string_view source, std::size_t nPiece, Fault fault, int nFailingWrite,
-                    std::size_t nReadable, std::string strInitialOutput)
-        : m_source(source), m_nPiece(nPiece), m_fault(fault), m_nFailingWrite(nFailingWrite),
-          m_nReadable(fault == Fault::readFails ? nReadable : std::string_view::npos),
-          m_strInitialOutput(std::move(strInitialOutput))
-    {
-    }
-
-    std::optional<std::string> PromptSavePath(const std::string& strInitial) override
-    {
-        ++m_nPrompts;
-        Check(strInitial == m_strInitialOutput, "prompt not given the last output path");
-        return m_fault == Fault::cancel ? std::nullopt : std::optional<std::string>(kOutputPath);
-    }
-    void ReportProblem(const Problem& problem) override { m_problems.push_back(problem); }
-
-    Opened<CByteSource> OpenSource(const std::string&) override
-    {
-        ++m_nSourcesOpened;
-        return {std::make_unique<CCountedSource>(*this)};
-    }
-    bool IsSameFile(const std::string&, const std::string&) override
-    {
-        return m_fault == Fault::sameFile;
-    }
-    Opened<CByteSink> OpenOutput(const std::string&) override
-    {
-        ++m_nOutputsOpened;
-        if (m_fault == Fault::outputRefused)
-            return {nullptr, EACCES};
-        return {std::make_unique<CCountedSink>(*this)};
-    }
-
-    std::string m_strOutput = kOldOutput; // what is in place
-    std::string m_strWritten;             // what the run wrote, in place or not
-    std::vector<std::size_t> m_writeEnds; // the written size after each write
-    std::vector<Problem> m_problems;
-    int m_nPrompts = 0;
-    int m_nSourcesOpened = 0;
-    int m_nOutputsOpened = 0;
-    int m_nOpen = 0;
-
-private:
-    class CCountedSource : public CPiecewiseSource
-    {
-    public:
-        explicit CCountedSource(CMemoryRunFiles& files)
-            : CPiecewiseSource(files.m_source.substr(0, files.m_nReadable), files.m_nPiece,
-                               files.m_nReadable < files.m_source.size()),
-              m_files(files)
-        {
-            ++m_files.m_nOpen;
-        }
-        ~CCountedSource() override { --m_files.m_nOpen; }
-
-    private:
-        CMemoryRunFiles& m_files;
-    };
-
-    class CCountedSink : public CByteSink
-    {
-    public:
-        explicit CCountedSink(CMemoryRunFiles& files) : m_files(files) { ++m_files.m_nOpen; }
-        ~CCountedSink() override
-        {
-            if (!m_bClosed)
-                --m_files.m_nOpen;
-        }
-        bool Write(const char* pData, std::size_t nSize) override
-        {
-            Check(!m_bClosed, "write after close");
-            Check(!m_bFailed, "write after a failed write");
-            if (m_files.m_fault == Fault::writeFails &&
-                static_cast<int>(m_files.m_writeEnds.size()) + 1 == m_files.m_nFailingWrite)
-            {
-                m_bFailed = true;
-                return false;
-            }
-            m_files.m_strWritten.append(pData, nSize);
-            m_files.m_writeEnds.push_back(m_files.m_strWritten.size());
-            return true;
-        }
-        bool Close() override
-        {
-            Check(!m_bClosed, "output closed twice");
-            m_bClosed = true;
-            --m_files.m_nOpen;
-            Check(!m_bFailed, "an output closed after a failed write");
-            if (m_files.m_fault == Fault::commitFails)
-                return false;
-            m_files.m_strOutput = m_files.m_strWritten;
-            return true;
-        }
-
-    private:
-        CMemoryRunFiles& m_files;
-        bool m_bClosed = false;
-        bool m_bFailed = false;
-    };
-
-    std::string_view m_source;
-    std::size_t m_nPiece;
-    Fault m_fault;
-    int m_nFailingWrite;
-    std::size_t m_nReadable;
-    std::string m_strInitialOutput;
-};
-
 constexpr const char* kSourcePath = "in.srt";
 
 struct RunResult
@@ -204,16 +80,39 @@ struct RunResult
     bool bOutputOpened = false;
 };
 
+/// The faults of the host in memory for a fault of the run.
+FileFaults FaultsFor(Fault fault, int nFailingWrite, std::size_t nReadable, std::size_t nSize)
+{
+    FileFaults faults;
+    faults.bSameFile = fault == Fault::sameFile;
+    if (fault == Fault::outputRefused)
+        faults.outputOpenError = EACCES;
+    if (fault == Fault::writeFails)
+        faults.nFailingWrite = nFailingWrite;
+    faults.bCloseFails = fault == Fault::commitFails;
+    if (fault == Fault::readFails && nReadable < nSize)
+        faults.nReadable = nReadable;
+    return faults;
+}
+
 RunResult Run(const ConversionSettings& settings, std::string_view source, std::size_t nPiece,
               Fault fault = Fault::none, int nFailingWrite = 0,
               std::size_t nReadable = std::string_view::npos)
 {
     ConversionSettings runSettings = settings;
-    CMemoryRunFiles files(source, nPiece, fault, nFailingWrite, nReadable, settings.m_strOutput);
+    CFaultInjectingHost files(source, FaultsFor(fault, nFailingWrite, nReadable, source.size()),
+                              nPiece, kOldOutput);
+    files.m_confirmed = kOutputPath;
+    if (fault == Fault::cancel)
+        files.m_confirmed.reset();
     RunResult result;
     ConversionRun(runSettings, files);
+    Check(files.m_misuses.empty(), "a file misused",
+          files.m_misuses.empty() ? "" : files.m_misuses.front());
     Check(files.m_nOpen == 0, "a file left open");
-    Check(files.m_nPrompts <= 1, "prompted more than once");
+    Check(files.m_prompts.size() <= 1, "prompted more than once");
+    Check(files.m_prompts.empty() || files.m_prompts.front() == settings.m_strOutput,
+          "prompt not given the last output path");
     result.problems = std::move(files.m_problems);
     result.strWritten = std::move(files.m_strWritten);
     Check(files.m_nSourcesOpened <= 1 && files.m_nOutputsOpened <= 1, "a file opened twice");
@@ -237,9 +136,9 @@ Expected ReadExpected(const ConversionSettings& settings, float fRate, std::stri
                       bool bFailsAtEnd = false)
 {
     Expected expected;
+    CFaultInjectingHost files(text, {.nReadable = bFailsAtEnd ? text.size() : kAll});
     CSubRipReader reader;
-    Check(reader.Open(std::make_unique<CPiecewiseSource>(text, text.size() + 1, bFailsAtEnd)),
-          "reader refused a source");
+    Check(reader.Open(files.OpenSource(kSourcePath).pStream), "reader refused a source");
     SubtitleRecord record;
     while ((expected.final = reader.ReadRecord(record)) == readOk)
     {
@@ -514,7 +413,7 @@ std::vector<Problem> ProblemsFor(const Expected& expected)
     case readTextTooLong:
         return {AtRecord(ProblemKind::textTooLong, expected.nNumber)};
     case readError:
-        return {{.kind = ProblemKind::cantRead, .strPath = kSourcePath}};
+        return {{.kind = ProblemKind::cantRead, .strPath = kSourcePath, .nSystemError = EIO}};
     case readOk:
         break;
     }
@@ -527,7 +426,8 @@ void CheckFault(const ConversionSettings& settings, float fRate, std::string_vie
                 const RunResult& clean)
 {
     const RunResult faulty = Run(settings, source, nPiece, fault, nFailingWrite, nReadable);
-    const Problem cantWrite{.kind = ProblemKind::cantWrite, .strPath = kOutputPath};
+    const Problem cantWrite{
+        .kind = ProblemKind::cantWrite, .strPath = kOutputPath, .nSystemError = ENOSPC};
     Check(faulty.bSourceOpened, "source not opened");
     switch (fault)
     {
