@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the formatting, builds and runs every test: the normal build, the same suite under
-# AddressSanitizer and UndefinedBehaviorSanitizer (with clang), then each fuzz target for a
-# bounded time. Under CI=true (or with QUORVANE_TIDY=1) clang-tidy checks the product code too.
+# AddressSanitizer and UndefinedBehaviorSanitizer (with clang), then the fuzz targets for a
+# bounded total time. Under CI=true (or with QUORVANE_TIDY=1) clang-tidy checks the product code too.
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/ensure-packages.sh

@@ -1,31 +1,43 @@
 #!/usr/bin/env bash
-# Runs every libFuzzer target of a build for a bounded time, two at a time.
-#   tools/fuzz.sh <build-dir>
-# Seconds per target: QUORVANE_FUZZ_SECONDS, else 60 under CI=true, else 15. The corpus that a
-# run grows stays under <build-dir>/fuzz-work; the checked-in seeds in fuzz/corpus are only read.
+# Runs the libFuzzer targets of a build for a bounded time, two at a time: one target per seed
+# folder in fuzz/corpus, or the targets named.
+#   tools/fuzz.sh <build-dir> [target...]
+# The targets share a fixed total of fuzzing time, so that a new target does not lengthen the
+# run: 240 s under CI=true, else 60 s, split evenly (QUORVANE_FUZZ_TOTAL_SECONDS sets the total).
+# QUORVANE_FUZZ_SECONDS gives every target that many seconds instead. The corpus that a run grows
+# stays under <build-dir>/fuzz-work; the checked-in seeds in fuzz/corpus are only read.
 # Any crash, sanitizer report, broken invariant, leak or hang fails the run; the input that
 # caused it is saved as <build-dir>/fuzz-work/<target>/finding-*.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-[ $# -eq 1 ] || { echo "usage: $0 <build-dir>" >&2; exit 2; }
+[ $# -ge 1 ] || { echo "usage: $0 <build-dir> [target...]" >&2; exit 2; }
 build="$(cd "$root" && cd "$1" && pwd)" || { echo "no build directory: $1" >&2; exit 2; }
-
-if [ -n "${QUORVANE_FUZZ_SECONDS:-}" ]; then
-    seconds="$QUORVANE_FUZZ_SECONDS"
-elif [ "${CI:-}" = "true" ]; then
-    seconds=60
-else
-    seconds=15
-fi
+shift
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tools/lsan.supp:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
-targets=()
-for seeds in "$root"/fuzz/corpus/*/; do
-    targets+=("$(basename "$seeds")")
-done
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+    for seeds in "$root"/fuzz/corpus/*/; do
+        targets+=("$(basename "$seeds")")
+    done
+fi
+
+if [ -n "${QUORVANE_FUZZ_SECONDS:-}" ]; then
+    seconds="$QUORVANE_FUZZ_SECONDS"
+else
+    if [ -n "${QUORVANE_FUZZ_TOTAL_SECONDS:-}" ]; then
+        total="$QUORVANE_FUZZ_TOTAL_SECONDS"
+    elif [ "${CI:-}" = "true" ]; then
+        total=240
+    else
+        total=60
+    fi
+    seconds=$(( total / ${#targets[@]} ))
+    [ "$seconds" -ge 1 ] || seconds=1
+fi
 
 run_target() {
     local name="$1"

@@ -1,6 +1,6 @@
 #include "ConversionRun.h"
+#include "FaultInjectingHost.h"
 #include "TestFiles.h"
-#include "TestHosts.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +26,8 @@ using testfiles::CTempDir;
 using testfiles::Fixture;
 using testfiles::ReadBytes;
 using testfiles::WriteBytes;
+using testsupport::CFaultInjectingHost;
+using testsupport::FileFaults;
 namespace fs = std::filesystem;
 
 constexpr const char* kTiming = "00:00:01,000 --> 00:00:02,000";
@@ -41,7 +43,8 @@ struct RunLog
 
 RunLog RunOnDisk(ConversionSettings& settings, const std::optional<std::string>& confirmed)
 {
-    testhosts::CRecordingHost host(confirmed);
+    CFaultInjectingHost host;
+    host.m_confirmed = confirmed;
     ConversionRun(settings, host);
     RunLog log{host.m_problems, {}, host.m_prompts};
     for (Problem& problem : log.problems)
@@ -332,7 +335,8 @@ TEST(Run, DefaultHostRefusesFilesThatAreNotRegularWithoutWaiting)
     {
         SCOPED_TRACE(c.source.string() + " -> " + c.output.string());
         ConversionSettings settings = Settings(c.source.string());
-        testhosts::CRecordingHost host(c.output.string());
+        CFaultInjectingHost host;
+        host.m_confirmed = c.output.string();
         auto run = std::async(std::launch::async, [&] { ConversionRun(settings, host); });
         if (run.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
         {
@@ -352,97 +356,6 @@ TEST(Run, DefaultHostRefusesFilesThatAreNotRegularWithoutWaiting)
     EXPECT_EQ(ReadBytes(source), std::string("1\n") + kTiming + "\nA\n");
 }
 
-// The run over files of our own, recording in order what it does with them.
-class CFakeFiles : public CRunHost
-{
-public:
-    std::optional<std::string> m_confirmed = "out.txt";
-    std::string m_strSource;
-    bool m_bSourceOpens = true;
-    std::size_t m_nSourceReadable = std::string::npos; // bytes before reading fails
-    bool m_bSameFile = false;
-    bool m_bOutputOpens = true;
-    int m_nFailingWrite = 0; // 1-based number of the write that fails; 0 for none
-    bool m_bCloseFails = false;
-    std::vector<std::string> m_events;
-
-    Opened<CByteSource> OpenSource(const std::string&) override
-    {
-        m_events.push_back("open source");
-        if (!m_bSourceOpens)
-            return {nullptr, ENOENT};
-        return {std::make_unique<CSource>(*this)};
-    }
-    bool IsSameFile(const std::string&, const std::string&) override { return m_bSameFile; }
-    std::optional<std::string> PromptSavePath(const std::string& strName) override
-    {
-        m_events.push_back("prompt " + strName);
-        return m_confirmed;
-    }
-    void ReportProblem(const Problem& problem) override
-    {
-        m_events.push_back("problem " + Describe(problem));
-    }
-    Opened<CByteSink> OpenOutput(const std::string&) override
-    {
-        m_events.push_back("open output");
-        if (!m_bOutputOpens)
-            return {nullptr, EACCES};
-        return {std::make_unique<CSink>(*this)};
-    }
-
-private:
-    class CSource : public CByteSource
-    {
-    public:
-        explicit CSource(CFakeFiles& files)
-            : m_files(files),
-              m_data(std::string_view(files.m_strSource).substr(0, files.m_nSourceReadable))
-        {
-        }
-        ~CSource() override { m_files.m_events.push_back("close source"); }
-        std::size_t Read(char* pBuffer, std::size_t nSize) override
-        {
-            const std::size_t nCount = m_data.copy(pBuffer, nSize);
-            m_data.remove_prefix(nCount);
-            return nCount;
-        }
-
-    private:
-        CFakeFiles& m_files;
-        std::string_view m_data;
-    };
-
-    class CSink : public CByteSink
-    {
-    public:
-        explicit CSink(CFakeFiles& files) : m_files(files) {}
-        ~CSink() override
-        {
-            if (!m_bClosed)
-                m_files.m_events.push_back("drop output");
-        }
-        bool Write(const char*, std::size_t) override
-        {
-            const bool bOk = ++m_nWrites != m_files.m_nFailingWrite;
-            m_files.m_events.push_back(bOk ? "write" : "write fails");
-            return bOk;
-        }
-        bool Close() override
-        {
-            m_bClosed = true;
-            m_files.m_events.push_back(m_files.m_bCloseFails ? "close output fails"
-                                                             : "close output");
-            return !m_files.m_bCloseFails;
-        }
-
-    private:
-        CFakeFiles& m_files;
-        int m_nWrites = 0;
-        bool m_bClosed = false;
-    };
-};
-
 std::string ManyRecords(int nCount)
 {
     std::string strSource;
@@ -451,10 +364,17 @@ std::string ManyRecords(int nCount)
     return strSource;
 }
 
+/// A run over files in memory: the source's bytes and the faults laid over the files.
+struct MemoryFiles
+{
+    std::string strSource = std::string("1\n") + kTiming + "\nA\n";
+    FileFaults faults;
+};
+
 struct FakeCase
 {
     const char* szName;
-    void (*configure)(CFakeFiles&, ConversionSettings&);
+    void (*configure)(MemoryFiles&, ConversionSettings&);
     std::vector<std::string> events;
     bool bOutputConfirmed;
 };
@@ -472,17 +392,18 @@ class RunSequenceTest : public ::testing::TestWithParam<FakeCase>
 TEST_P(RunSequenceTest, OpensSaysAndCloses)
 {
     const FakeCase& c = GetParam();
-    CFakeFiles files;
-    files.m_strSource = std::string("1\n") + kTiming + "\nA\n";
+    MemoryFiles files;
     ConversionSettings settings = Settings("in.srt");
     c.configure(files, settings);
+    CFaultInjectingHost host(files.strSource, files.faults);
     if (settings.m_strOutput == "cancel")
-        files.m_confirmed.reset();
+        host.m_confirmed.reset();
     const std::string strInitial = settings.m_strOutput;
 
-    ConversionRun(settings, files);
+    ConversionRun(settings, host);
 
-    EXPECT_EQ(files.m_events, c.events);
+    EXPECT_EQ(host.m_events, c.events);
+    EXPECT_EQ(host.m_misuses, std::vector<std::string>{});
     EXPECT_EQ(settings.m_strOutput, c.bOutputConfirmed ? "out.txt" : strInitial);
 }
 
@@ -490,115 +411,96 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, RunSequenceTest,
     ::testing::Values(
         FakeCase{"converts",
-                 [](CFakeFiles&, ConversionSettings&) {},
+                 [](MemoryFiles&, ConversionSettings&) {},
                  {"open source", "prompt previous.txt", "open output", "write", "close output",
                   "close source"},
                  true},
         FakeCase{"invalid_rate",
-                 [](CFakeFiles&, ConversionSettings& s) { s.m_strFrameRate = "100.5"; },
+                 [](MemoryFiles&, ConversionSettings& s) { s.m_strFrameRate = "100.5"; },
                  {"problem invalidFrameRate"},
                  false},
         FakeCase{"source_not_found",
-                 [](CFakeFiles& f, ConversionSettings&) { f.m_bSourceOpens = false; },
+                 [](MemoryFiles& f, ConversionSettings&) { f.faults.sourceOpenError = ENOENT; },
                  {"open source", "problem fileNotFound in.srt error " + std::to_string(ENOENT)},
                  false},
         FakeCase{"cancelled",
-                 [](CFakeFiles&, ConversionSettings& s) { s.m_strOutput = "cancel"; },
+                 [](MemoryFiles&, ConversionSettings& s) { s.m_strOutput = "cancel"; },
                  {"open source", "prompt cancel", "close source"},
                  false},
         FakeCase{"same_file",
-                 [](CFakeFiles& f, ConversionSettings&) { f.m_bSameFile = true; },
+                 [](MemoryFiles& f, ConversionSettings&) { f.faults.bSameFile = true; },
                  {"open source", "prompt previous.txt", "problem sourceIsOutput out.txt",
                   "close source"},
                  true},
         FakeCase{"output_not_opened",
-                 [](CFakeFiles& f, ConversionSettings&) { f.m_bOutputOpens = false; },
+                 [](MemoryFiles& f, ConversionSettings&) { f.faults.outputOpenError = EACCES; },
                  {"open source", "prompt previous.txt", "open output",
                   "problem cantWrite out.txt error " + std::to_string(EACCES), "close source"},
                  true},
         FakeCase{"bad_first_record",
-                 [](CFakeFiles& f, ConversionSettings&) { f.m_strSource = "x"; },
+                 [](MemoryFiles& f, ConversionSettings&) { f.strSource = "x"; },
                  {"open source", "prompt previous.txt", "open output",
                   "problem invalidFormat in.srt #1", "close output", "close source"},
                  true},
         FakeCase{"bad_timing_after_a_record",
-                 [](CFakeFiles& f, ConversionSettings&) { f.m_strSource += "\n9\nx"; },
+                 [](MemoryFiles& f, ConversionSettings&) { f.strSource += "\n9\nx"; },
                  {"open source", "prompt previous.txt", "open output",
                   "problem invalidFormat in.srt #9", "write", "close output", "close source"},
                  true},
         FakeCase{"write_fails",
-                 [](CFakeFiles& f, ConversionSettings&) { f.m_nFailingWrite = 1; },
+                 [](MemoryFiles& f, ConversionSettings&) { f.faults.nFailingWrite = 1; },
                  {"open source", "prompt previous.txt", "open output", "write fails", "drop output",
-                  "problem cantWrite out.txt", "close source"},
+                  "problem cantWrite out.txt error " + std::to_string(ENOSPC), "close source"},
                  true},
         FakeCase{"close_fails",
-                 [](CFakeFiles& f, ConversionSettings&) { f.m_bCloseFails = true; },
+                 [](MemoryFiles& f, ConversionSettings&) { f.faults.bCloseFails = true; },
                  {"open source", "prompt previous.txt", "open output", "write",
-                  "close output fails", "problem cantWrite out.txt", "close source"},
+                  "close output fails", "problem cantWrite out.txt error " + std::to_string(ENOSPC),
+                  "close source"},
                  true},
         FakeCase{"first_of_many_writes_fails",
-                 [](CFakeFiles& f, ConversionSettings&)
+                 [](MemoryFiles& f, ConversionSettings&)
                  {
-                     f.m_strSource = ManyRecords(10000);
-                     f.m_nFailingWrite = 1;
+                     f.strSource = ManyRecords(10000);
+                     f.faults.nFailingWrite = 1;
                  },
                  {"open source", "prompt previous.txt", "open output", "write fails", "drop output",
-                  "problem cantWrite out.txt", "close source"},
+                  "problem cantWrite out.txt error " + std::to_string(ENOSPC), "close source"},
                  true},
         FakeCase{"write_fails_midway",
-                 [](CFakeFiles& f, ConversionSettings&)
+                 [](MemoryFiles& f, ConversionSettings&)
                  {
-                     f.m_strSource = ManyRecords(10000);
-                     f.m_nFailingWrite = 2;
+                     f.strSource = ManyRecords(10000);
+                     f.faults.nFailingWrite = 2;
                  },
                  {"open source", "prompt previous.txt", "open output", "write", "write fails",
-                  "drop output", "problem cantWrite out.txt", "close source"},
+                  "drop output", "problem cantWrite out.txt error " + std::to_string(ENOSPC),
+                  "close source"},
                  true},
-        FakeCase{"read_fails_between_records",
-                 [](CFakeFiles& f, ConversionSettings&)
+        // The failure may have cut the record's text short: it is not written.
+        FakeCase{"read_fails_behind_a_text_line",
+                 [](MemoryFiles& f, ConversionSettings&)
                  {
-                     f.m_strSource += "\n2\n" + std::string(kTiming) + "\nB\n";
-                     f.m_nSourceReadable = f.m_strSource.find("\n2\n");
+                     f.strSource += "\n2\n" + std::string(kTiming) + "\nB\n";
+                     f.faults.nReadable = f.strSource.find("\n2\n");
                  },
-                 {"open source", "prompt previous.txt", "open output", "write", "close output",
+                 {"open source", "prompt previous.txt", "open output",
+                  "problem cantRead in.srt error " + std::to_string(EIO), "close output",
                   "close source"},
                  true}),
     testfiles::CaseName());
 
 // Memory in, memory out: how fuzzers and tools drive whole runs without a file.
-class CMemoryFiles : public testhosts::CRecordingHost
-{
-public:
-    CMemoryFiles(const std::string& strSource, std::string& strOutput)
-        : CRecordingHost("out.txt"), m_strSource(strSource), m_strOutput(strOutput)
-    {
-    }
-    Opened<CByteSource> OpenSource(const std::string&) override
-    {
-        return {std::make_unique<CMemorySource>(m_strSource)};
-    }
-    bool IsSameFile(const std::string&, const std::string&) override { return false; }
-    Opened<CByteSink> OpenOutput(const std::string&) override
-    {
-        return {std::make_unique<CStringSink>(m_strOutput)};
-    }
-
-private:
-    const std::string& m_strSource;
-    std::string& m_strOutput;
-};
-
 TEST(Run, WholeConversionInMemory)
 {
     const std::string strSource = ManyRecords(3);
-    std::string strOutput;
-    CMemoryFiles memory(strSource, strOutput);
+    CFaultInjectingHost memory(strSource, {});
     ConversionSettings settings = Settings("in.srt", "30");
     ConversionRun(settings, memory);
     EXPECT_TRUE(memory.m_problems.empty());
-    EXPECT_EQ(strOutput, "{30}{60}Some subtitle text\r\n"
-                         "{30}{60}Some subtitle text\r\n"
-                         "{30}{60}Some subtitle text\r\n");
+    EXPECT_EQ(memory.m_strOutput, "{30}{60}Some subtitle text\r\n"
+                                  "{30}{60}Some subtitle text\r\n"
+                                  "{30}{60}Some subtitle text\r\n");
 }
 
 // The output's additions: a first line with the rate, and a transform of each record's text.
@@ -624,8 +526,7 @@ class RunOptionsTest : public ::testing::TestWithParam<OptionsCase>
 TEST_P(RunOptionsTest, AddsToTheOutput)
 {
     const OptionsCase& c = GetParam();
-    std::string strOutput;
-    CMemoryFiles memory(c.strSource, strOutput);
+    CFaultInjectingHost memory(c.strSource, {});
     ConversionSettings settings = Settings("in.srt", "23.976 (NTSC)");
     ConversionOptions options;
     options.bRateHeader = c.bRateHeader;
@@ -633,7 +534,7 @@ TEST_P(RunOptionsTest, AddsToTheOutput)
         options.transformText = [](std::string_view svText)
         { return "[" + std::string(svText) + "]\n"; };
     ConversionRun(settings, memory, options);
-    EXPECT_EQ(strOutput, c.strOutput);
+    EXPECT_EQ(memory.m_strOutput, c.strOutput);
     EXPECT_EQ(memory.m_problems, c.problems);
 }
 

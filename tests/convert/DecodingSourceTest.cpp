@@ -1,8 +1,10 @@
 #include "DecodingSource.h"
+#include "FaultInjectingHost.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <string_view>
 
@@ -133,22 +135,18 @@ TEST(Decoding, LongUtf16Text)
     }
 }
 
-class CFailingSource : public CMemorySource
-{
-public:
-    using CMemorySource::CMemorySource;
-    bool Failed() const override { return AllRead(); }
-};
-
-// A failure is the inner source's to report; what came before it is still handed on.
+// A failure is the inner source's to report, with its error number; what came before it is
+// still handed on.
 TEST(Decoding, ReadFailurePassesThrough)
 {
     for (const std::string& strInput : {"AB"s, "\xFF\xFE"
                                                "A\0B"s})
     {
-        CDecodingSource source(std::make_unique<CFailingSource>(strInput));
+        testsupport::CFaultInjectingHost files(strInput, {.nReadable = strInput.size()});
+        CDecodingSource source(files.OpenSource("in.srt").pStream);
         EXPECT_FALSE(ReadAll(source, 16).empty());
         EXPECT_TRUE(source.Failed());
+        EXPECT_EQ(source.Error(), EIO);
     }
 }
 } // namespace

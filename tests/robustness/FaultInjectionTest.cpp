@@ -3,9 +3,8 @@
 // run's whole result, with no temporary file beside it.
 
 #include "ConversionRun.h"
-#include "FileAccess.h"
+#include "FaultInjectingHost.h"
 #include "TestFiles.h"
-#include "TestHosts.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +12,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace
@@ -21,6 +19,8 @@ namespace
 using testfiles::CTempDir;
 using testfiles::ReadBytes;
 using testfiles::WriteBytes;
+using testsupport::CFaultInjectingHost;
+using testsupport::FileFaults;
 namespace fs = std::filesystem;
 
 constexpr const char* kTiming = "00:00:01,000 --> 00:00:02,000";
@@ -31,64 +31,13 @@ std::size_t OpenDescriptors()
         std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
 }
 
-/// A real file source that fails to read once nReadable bytes have been given.
-class CFailingSource : public CByteSource
+/// The disk host with the faults laid over its files; the output's folder vanishes once the path
+/// is confirmed when told.
+class CFaultyDiskFiles : public CFaultInjectingHost
 {
 public:
-    CFailingSource(std::unique_ptr<CByteSource> pFile, std::size_t nReadable)
-        : m_pFile(std::move(pFile)), m_nLeft(nReadable)
-    {
-    }
-    std::size_t Read(char* pBuffer, std::size_t nSize) override
-    {
-        const std::size_t nRead = m_pFile->Read(pBuffer, std::min(nSize, m_nLeft));
-        m_nLeft -= nRead;
-        return nRead;
-    }
-    bool Failed() const override { return m_nLeft == 0; }
-
-private:
-    std::unique_ptr<CByteSource> m_pFile;
-    std::size_t m_nLeft;
-};
-
-/// A real file output whose nFailingWrite-th write (1-based) writes nothing and fails, or whose
-/// close fails before the output is put in place (a full disk at the flush).
-class CFailingSink : public CByteSink
-{
-public:
-    CFailingSink(std::unique_ptr<CByteSink> pFile, int nFailingWrite, bool bCloseFails)
-        : m_pFile(std::move(pFile)), m_nFailingWrite(nFailingWrite), m_bCloseFails(bCloseFails)
-    {
-    }
-    bool Write(const char* pData, std::size_t nSize) override
-    {
-        if (++m_nWrites == m_nFailingWrite)
-            return false;
-        return m_pFile->Write(pData, nSize);
-    }
-    bool Close() override { return !m_bCloseFails && m_pFile->Close(); }
-
-private:
-    std::unique_ptr<CByteSink> m_pFile;
-    int m_nWrites = 0;
-    int m_nFailingWrite;
-    bool m_bCloseFails;
-};
-
-struct Fault
-{
-    std::size_t nSourceReadable = std::string::npos;
-    int nFailingWrite = 0;
-    bool bCloseFails = false;
-    bool bFolderVanishes = false; // the output's folder is removed once the path is confirmed
-};
-
-class CFaultyDiskFiles : public testhosts::CRecordingHost
-{
-public:
-    CFaultyDiskFiles(const Fault& fault, const std::string& strConfirmed, fs::path vanishing)
-        : CRecordingHost(strConfirmed), m_fault(fault), m_vanishing(std::move(vanishing))
+    CFaultyDiskFiles(const FileFaults& faults, fs::path vanishing)
+        : CFaultInjectingHost(faults), m_vanishing(std::move(vanishing))
     {
     }
 
@@ -96,26 +45,10 @@ public:
     {
         if (!m_vanishing.empty())
             fs::remove_all(m_vanishing);
-        return CRecordingHost::PromptSavePath(strInitialName);
-    }
-    Opened<CByteSource> OpenSource(const std::string& strPath) override
-    {
-        auto file = CRecordingHost::OpenSource(strPath);
-        if (file.pStream == nullptr)
-            return file;
-        return {std::make_unique<CFailingSource>(std::move(file.pStream), m_fault.nSourceReadable)};
-    }
-    Opened<CByteSink> OpenOutput(const std::string& strPath) override
-    {
-        auto file = CRecordingHost::OpenOutput(strPath);
-        if (file.pStream == nullptr)
-            return file;
-        return {std::make_unique<CFailingSink>(std::move(file.pStream), m_fault.nFailingWrite,
-                                               m_fault.bCloseFails)};
+        return CFaultInjectingHost::PromptSavePath(strInitialName);
     }
 
 private:
-    Fault m_fault;
     fs::path m_vanishing;
 };
 
@@ -141,9 +74,10 @@ struct FaultCase
 {
     const char* szName;
     std::string strSource;
-    Fault fault;
+    FileFaults faults;
+    bool bFolderVanishes;               // the output's folder is removed once the path is confirmed
     std::optional<ProblemKind> problem; // cantRead names the source, cantWrite the output
-    bool bSystemReason;                 // the problem carries the system's error number
+    int nSystemError;                   // the problem's
     Kept kept;
     std::string strOutput;
 };
@@ -169,9 +103,10 @@ TEST_P(FaultInjectionTest, EndsWithItsProblemAndClosesEverything)
     settings.m_strSource = source.string();
     settings.m_strOutput = "previous.txt";
     settings.m_strFrameRate = "25";
-    if (!c.fault.bFolderVanishes)
+    if (!c.bFolderVanishes)
         WriteBytes(strOutput, kOldOutput);
-    CFaultyDiskFiles host(c.fault, strOutput, c.fault.bFolderVanishes ? dir / "out" : fs::path());
+    CFaultyDiskFiles host(c.faults, c.bFolderVanishes ? dir / "out" : fs::path());
+    host.m_confirmed = strOutput;
 
     const std::size_t nOpenBefore = OpenDescriptors();
     ConversionRun(settings, host);
@@ -183,11 +118,11 @@ TEST_P(FaultInjectionTest, EndsWithItsProblemAndClosesEverything)
     if (c.problem)
         expected.push_back(
             {.kind = *c.problem,
-             .strPath = *c.problem == ProblemKind::cantRead ? source.string() : strOutput});
-    std::vector<Problem> problems = host.m_problems;
-    for (Problem& problem : problems)
-        EXPECT_EQ(std::exchange(problem.nSystemError, 0) != 0, c.bSystemReason);
-    EXPECT_EQ(problems, expected);
+             .strPath = *c.problem == ProblemKind::cantRead ? source.string() : strOutput,
+             .nSystemError = c.nSystemError});
+    EXPECT_EQ(host.m_problems, expected);
+    EXPECT_EQ(host.m_misuses, std::vector<std::string>{});
+    EXPECT_EQ(host.m_nOpen, 0);
     switch (c.kept)
     {
     case Kept::exact:
@@ -215,39 +150,30 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A read error is reported, and the record it cuts short is not written.
         FaultCase{"read_fails_inside_text", kTwoRecords,
-                  Fault{.nSourceReadable = kTwoRecords.find("lo world")}, ProblemKind::cantRead,
-                  false, Kept::exact, ""},
+                  FileFaults{.nReadable = kTwoRecords.find("lo world")}, false,
+                  ProblemKind::cantRead, EIO, Kept::exact, ""},
         FaultCase{"read_fails_inside_timing_line", kTwoRecords,
-                  Fault{.nSourceReadable = kTwoRecords.find("0:02,000")}, ProblemKind::cantRead,
-                  false, Kept::exact, ""},
+                  FileFaults{.nReadable = kTwoRecords.find("0:02,000")}, false,
+                  ProblemKind::cantRead, EIO, Kept::exact, ""},
         FaultCase{"read_fails_after_second_number", kTwoRecords,
-                  Fault{.nSourceReadable = kTwoRecords.find("\n", kTwoRecords.find("\n2") + 1)},
-                  ProblemKind::cantRead, false, Kept::exact, "{25}{50}Hello world\r\n"},
+                  FileFaults{.nReadable = kTwoRecords.find("\n", kTwoRecords.find("\n2") + 1)},
+                  false, ProblemKind::cantRead, EIO, Kept::exact, "{25}{50}Hello world\r\n"},
         FaultCase{"read_fails_between_records", kTwoRecords,
-                  Fault{.nSourceReadable = kTwoRecords.find("2\n")}, ProblemKind::cantRead, false,
-                  Kept::exact, "{25}{50}Hello world\r\n"},
-        FaultCase{"output_folder_vanishes", kTwoRecords, Fault{.bFolderVanishes = true},
-                  ProblemKind::cantWrite, true, Kept::nothing, ""},
-        FaultCase{"first_write_fails", ManyRecords(), Fault{.nFailingWrite = 1},
-                  ProblemKind::cantWrite, false, Kept::old, ""},
-        FaultCase{"write_fails_midway", ManyRecords(), Fault{.nFailingWrite = 2},
-                  ProblemKind::cantWrite, false, Kept::old, ""},
-        FaultCase{"disk_full_at_close", kTwoRecords, Fault{.bCloseFails = true},
-                  ProblemKind::cantWrite, false, Kept::old, ""},
-        FaultCase{"converts", kTwoRecords, Fault{}, std::nullopt, false, Kept::exact,
+                  FileFaults{.nReadable = kTwoRecords.find("2\n")}, false, ProblemKind::cantRead,
+                  EIO, Kept::exact, "{25}{50}Hello world\r\n"},
+        // The system's own reason: the folder for the temporary file is gone.
+        FaultCase{"output_folder_vanishes", kTwoRecords, FileFaults{}, true, ProblemKind::cantWrite,
+                  ENOENT, Kept::nothing, ""},
+        FaultCase{"first_write_fails", ManyRecords(), FileFaults{.nFailingWrite = 1}, false,
+                  ProblemKind::cantWrite, ENOSPC, Kept::old, ""},
+        FaultCase{"write_fails_midway", ManyRecords(), FileFaults{.nFailingWrite = 2}, false,
+                  ProblemKind::cantWrite, ENOSPC, Kept::old, ""},
+        FaultCase{"disk_full_at_close", kTwoRecords,
+                  FileFaults{.bCloseFails = true, .nWriteError = EDQUOT}, false,
+                  ProblemKind::cantWrite, EDQUOT, Kept::old, ""},
+        FaultCase{"converts", kTwoRecords, FileFaults{}, false, std::nullopt, 0, Kept::exact,
                   "{25}{50}Hello world\r\n{25}{50}Bye\r\n"}),
     [](const auto& info) { return std::string(info.param.szName); });
-
-/// The command line's way with files: pipes and devices are written as they are.
-class CAnyFileHost : public testhosts::CRecordingHost
-{
-public:
-    explicit CAnyFileHost(const std::string& strConfirmed) : CRecordingHost(strConfirmed) {}
-    Opened<CByteSink> OpenOutput(const std::string& strPath) override
-    {
-        return OpenOutputFile(strPath, FileKinds::any);
-    }
-};
 
 TEST(FaultInjection, FullDeviceClosesEverything)
 {
@@ -258,7 +184,9 @@ TEST(FaultInjection, FullDeviceClosesEverything)
     ConversionSettings settings;
     settings.m_strSource = source.string();
     settings.m_strFrameRate = "25";
-    CAnyFileHost host("/dev/full");
+    // The command line's way with files: a device is written as it is.
+    CFaultInjectingHost host({}, FileKinds::any);
+    host.m_confirmed = "/dev/full";
 
     const std::size_t nOpenBefore = OpenDescriptors();
     ConversionRun(settings, host);

@@ -4,8 +4,8 @@
 // step overflows a signed type.
 
 #include "ConversionRun.h"
+#include "FaultInjectingHost.h"
 #include "TestFiles.h"
-#include "TestHosts.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,8 @@ RunOutput RunOn(const std::string& strSource, const char* szRate, std::int32_t n
     settings.m_nTimeScale = nStretch;
     const std::string strOutput = (dir / "out.txt").string();
     RunOutput result;
-    testhosts::CRecordingHost host(strOutput);
+    testsupport::CFaultInjectingHost host;
+    host.m_confirmed = strOutput;
     ConversionRun(settings, host);
     result.problems = host.m_problems;
     result.strOutput = ReadBytes(strOutput);

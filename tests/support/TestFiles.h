@@ -1,6 +1,6 @@
 #pragma once
 
-// Small file helpers shared by the engine's and the command line's tests.
+// Files for tests: temporary folders, fixtures, bytes in and out, and names for table cases.
 
 #include <gtest/gtest.h>
 
