@@ -9,54 +9,54 @@
 namespace
 {
 /// Length of the run of digits at nPos.
-std::size_t DigitsAt(std::string_view str, std::size_t nPos)
+std::size_t DigitsAt(std::string_view svText, std::size_t nPos)
 {
     std::size_t nEnd = nPos;
-    while (nEnd < str.size() && IsAsciiDigit(str[nEnd]))
+    while (nEnd < svText.size() && IsAsciiDigit(svText[nEnd]))
         ++nEnd;
     return nEnd - nPos;
 }
 } // namespace
 
-FrameRate ParseFrameRate(std::string_view strText)
+FrameRate ParseFrameRate(std::string_view svText)
 {
     // The accepted form is plain decimal: sign, digits, optional point and digits, and an
     // exponent only when it is complete. Words such as "inf" and hex forms are not numbers here.
     std::size_t nPos = 0;
-    while (nPos < strText.size() && IsAsciiWhitespace(strText[nPos]))
+    while (nPos < svText.size() && IsAsciiWhitespace(svText[nPos]))
         ++nPos;
     bool bNegative = false;
-    if (nPos < strText.size() && (strText[nPos] == '+' || strText[nPos] == '-'))
-        bNegative = strText[nPos++] == '-';
+    if (nPos < svText.size() && (svText[nPos] == '+' || svText[nPos] == '-'))
+        bNegative = svText[nPos++] == '-';
     const std::size_t nStart = nPos;
-    const std::size_t nWhole = DigitsAt(strText, nPos);
+    const std::size_t nWhole = DigitsAt(svText, nPos);
     std::size_t nDigits = nWhole;
     nPos += nWhole;
     // A comma between two digits is a decimal comma ("23,976"); anywhere else it ends the
     // number ("25, PAL").
-    const bool bDecimalComma = nWhole > 0 && nPos < strText.size() && strText[nPos] == ',' &&
-                               DigitsAt(strText, nPos + 1) > 0;
-    if (nPos < strText.size() && (strText[nPos] == '.' || bDecimalComma))
+    const bool bDecimalComma =
+        nWhole > 0 && nPos < svText.size() && svText[nPos] == ',' && DigitsAt(svText, nPos + 1) > 0;
+    if (nPos < svText.size() && (svText[nPos] == '.' || bDecimalComma))
     {
-        const std::size_t nFraction = DigitsAt(strText, nPos + 1);
+        const std::size_t nFraction = DigitsAt(svText, nPos + 1);
         nDigits += nFraction;
         nPos += 1 + nFraction;
     }
     FrameRate rate;
     if (nDigits == 0)
         return rate;
-    if (nPos < strText.size() && (strText[nPos] == 'e' || strText[nPos] == 'E'))
+    if (nPos < svText.size() && (svText[nPos] == 'e' || svText[nPos] == 'E'))
     {
         std::size_t nExp = nPos + 1;
-        if (nExp < strText.size() && (strText[nExp] == '+' || strText[nExp] == '-'))
+        if (nExp < svText.size() && (svText[nExp] == '+' || svText[nExp] == '-'))
             ++nExp;
-        const std::size_t nExpDigits = DigitsAt(strText, nExp);
+        const std::size_t nExpDigits = DigitsAt(svText, nExp);
         if (nExpDigits > 0)
             nPos = nExp + nExpDigits;
     }
     // from_chars rounds the decimal text straight to the nearest float. Out of range means a
     // magnitude beyond the float range or below its smallest value: invalid either way.
-    std::string strNumber(strText.substr(nStart, nPos - nStart));
+    std::string strNumber(svText.substr(nStart, nPos - nStart));
     if (bDecimalComma)
         strNumber[nWhole] = '.';
     float fValue = 0.0f;
@@ -99,12 +99,12 @@ std::int32_t TimeToFrame(const SubtitleTime& time, std::int32_t nOffset, std::in
     // Inside the int64 range the conversion itself truncates. Beyond it a direct conversion is
     // undefined; reducing modulo 2^32 first is exact and keeps the same low 32 bits.
     constexpr double kInt64Limit = 9223372036854775808.0;
-    double fWhole = x;
+    double dWhole = x;
     if (!(x > -kInt64Limit && x < kInt64Limit))
     {
         if (!std::isfinite(x))
             return 0;
-        fWhole = std::fmod(std::trunc(x), 4294967296.0);
+        dWhole = std::fmod(std::trunc(x), 4294967296.0);
     }
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(fWhole)));
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(dWhole)));
 }

@@ -15,7 +15,7 @@ struct FrameRate
 
 /// Reads the leading decimal number of a frame-rate text such as "25 (PAL)" or "23,976" (a
 /// comma between two digits is a decimal point) and checks it.
-FrameRate ParseFrameRate(std::string_view strText);
+FrameRate ParseFrameRate(std::string_view svText);
 
 /// Maps one time plus offset (tenths), under the hour stretch (tenths per hour), to a frame:
 /// fixed double-precision steps on the single-precision rate, truncated, low 32 bits kept.

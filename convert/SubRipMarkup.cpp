@@ -25,7 +25,7 @@ using Colour = std::uint32_t; // 0xRRGGBB, as SubRip writes it
 
 struct NamedColour
 {
-    std::string_view strName;
+    std::string_view svName;
     Colour nColour;
 };
 
@@ -59,10 +59,10 @@ char AsciiUpper(char c)
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-bool EqualsIgnoreCase(std::string_view strA, std::string_view strB)
+bool EqualsIgnoreCase(std::string_view svA, std::string_view svB)
 {
-    return strA.size() == strB.size() &&
-           std::equal(strA.begin(), strA.end(), strB.begin(),
+    return svA.size() == svB.size() &&
+           std::equal(svA.begin(), svA.end(), svB.begin(),
                       [](char a, char b) { return AsciiLower(a) == AsciiLower(b); });
 }
 
@@ -82,12 +82,12 @@ std::optional<Colour> HexDigit(char c)
 }
 
 /// "#RRGGBB" or one of the basic colour names, in any case.
-std::optional<Colour> ParseColour(std::string_view strValue)
+std::optional<Colour> ParseColour(std::string_view svValue)
 {
-    if (strValue.size() == 7 && strValue[0] == '#')
+    if (svValue.size() == 7 && svValue[0] == '#')
     {
         Colour nColour = 0;
-        for (const char c : strValue.substr(1))
+        for (const char c : svValue.substr(1))
         {
             const std::optional<Colour> nDigit = HexDigit(c);
             if (!nDigit)
@@ -97,55 +97,55 @@ std::optional<Colour> ParseColour(std::string_view strValue)
         return nColour;
     }
     for (const NamedColour& named : kColourNames)
-        if (EqualsIgnoreCase(strValue, named.strName))
+        if (EqualsIgnoreCase(svValue, named.svName))
             return named.nColour;
     return std::nullopt;
 }
 
 /// The colour that the attributes of a font tag give, if any: color="...", color='...' or
 /// color=... among other attributes.
-std::optional<Colour> FontColour(std::string_view strAttributes)
+std::optional<Colour> FontColour(std::string_view svAttributes)
 {
     std::optional<Colour> colour;
     std::size_t nPos = 0;
     const auto SkipBlanks = [&]
     {
-        while (nPos < strAttributes.size() && IsBlank(strAttributes[nPos]))
+        while (nPos < svAttributes.size() && IsBlank(svAttributes[nPos]))
             ++nPos;
     };
     // Each round reads one name, with or without a value, and moves on by at least one character.
-    for (SkipBlanks(); nPos < strAttributes.size(); SkipBlanks())
+    for (SkipBlanks(); nPos < svAttributes.size(); SkipBlanks())
     {
         const std::size_t nNameStart = nPos;
-        while (nPos < strAttributes.size() && !IsBlank(strAttributes[nPos]) &&
-               strAttributes[nPos] != '=')
+        while (nPos < svAttributes.size() && !IsBlank(svAttributes[nPos]) &&
+               svAttributes[nPos] != '=')
             ++nPos;
-        const std::string_view strName = strAttributes.substr(nNameStart, nPos - nNameStart);
+        const std::string_view svName = svAttributes.substr(nNameStart, nPos - nNameStart);
         SkipBlanks();
-        std::string_view strValue;
-        if (nPos < strAttributes.size() && strAttributes[nPos] == '=')
+        std::string_view svValue;
+        if (nPos < svAttributes.size() && svAttributes[nPos] == '=')
         {
             ++nPos;
             SkipBlanks();
-            if (nPos < strAttributes.size() &&
-                (strAttributes[nPos] == '"' || strAttributes[nPos] == '\''))
+            if (nPos < svAttributes.size() &&
+                (svAttributes[nPos] == '"' || svAttributes[nPos] == '\''))
             {
-                const char cQuote = strAttributes[nPos++];
+                const char cQuote = svAttributes[nPos++];
                 const std::size_t nEnd =
-                    std::min(strAttributes.find(cQuote, nPos), strAttributes.size());
-                strValue = strAttributes.substr(nPos, nEnd - nPos);
-                nPos = std::min(nEnd + 1, strAttributes.size());
+                    std::min(svAttributes.find(cQuote, nPos), svAttributes.size());
+                svValue = svAttributes.substr(nPos, nEnd - nPos);
+                nPos = std::min(nEnd + 1, svAttributes.size());
             }
             else
             {
                 const std::size_t nValueStart = nPos;
-                while (nPos < strAttributes.size() && !IsBlank(strAttributes[nPos]))
+                while (nPos < svAttributes.size() && !IsBlank(svAttributes[nPos]))
                     ++nPos;
-                strValue = strAttributes.substr(nValueStart, nPos - nValueStart);
+                svValue = svAttributes.substr(nValueStart, nPos - nValueStart);
             }
         }
-        if (EqualsIgnoreCase(strName, "color"))
-            colour = ParseColour(strValue);
+        if (EqualsIgnoreCase(svName, "color"))
+            colour = ParseColour(svValue);
     }
     return colour;
 }
@@ -172,46 +172,45 @@ std::optional<std::size_t> StyleIndex(char cLetter)
     return static_cast<std::size_t>(it - kStyleLetters.begin());
 }
 
-/// The tag whose text between "<" and ">" is strInner, when it is one of those converted. Costs
+/// The tag whose text between "<" and ">" is svInner, when it is one of those converted. Costs
 /// a few steps when it is none, so that trying it at every "<" stays linear.
-std::optional<Tag> ParseTag(std::string_view strInner)
+std::optional<Tag> ParseTag(std::string_view svInner)
 {
-    const bool bClose = !strInner.empty() && strInner[0] == '/';
+    const bool bClose = !svInner.empty() && svInner[0] == '/';
     if (bClose)
-        strInner.remove_prefix(1);
-    if (strInner.size() == 1)
+        svInner.remove_prefix(1);
+    if (svInner.size() == 1)
     {
-        const std::optional<std::size_t> nStyle = StyleIndex(AsciiLower(strInner[0]));
+        const std::optional<std::size_t> nStyle = StyleIndex(AsciiLower(svInner[0]));
         if (!nStyle)
             return std::nullopt;
         return Tag{bClose ? Tag::closeStyle : Tag::openStyle, *nStyle, std::nullopt};
     }
     constexpr std::string_view kFont = "font";
-    if (strInner.size() < kFont.size() ||
-        !EqualsIgnoreCase(strInner.substr(0, kFont.size()), kFont))
+    if (svInner.size() < kFont.size() || !EqualsIgnoreCase(svInner.substr(0, kFont.size()), kFont))
         return std::nullopt;
-    const std::string_view strRest = strInner.substr(kFont.size());
+    const std::string_view svRest = svInner.substr(kFont.size());
     if (bClose)
-        return strRest.empty() ? std::optional(Tag{Tag::closeFont, 0, std::nullopt}) : std::nullopt;
-    if (!strRest.empty() && !IsBlank(strRest[0]))
+        return svRest.empty() ? std::optional(Tag{Tag::closeFont, 0, std::nullopt}) : std::nullopt;
+    if (!svRest.empty() && !IsBlank(svRest[0]))
         return std::nullopt;
-    return Tag{Tag::openFont, 0, FontColour(strRest)};
+    return Tag{Tag::openFont, 0, FontColour(svRest)};
 }
 
 /// The style tag that one SubStation override stands for (\i1 is <i>, \b0 is </b> ...), when
-/// it is one of those; strOverride is its text behind the backslash.
-std::optional<Tag> OverrideTag(std::string_view strOverride)
+/// it is one of those; svOverride is its text behind the backslash.
+std::optional<Tag> OverrideTag(std::string_view svOverride)
 {
-    const std::size_t nFirst = strOverride.find_first_not_of(" \t");
+    const std::size_t nFirst = svOverride.find_first_not_of(" \t");
     if (nFirst == std::string_view::npos)
         return std::nullopt;
-    strOverride = strOverride.substr(nFirst, strOverride.find_last_not_of(" \t") + 1 - nFirst);
-    if (strOverride.size() != 2 || (strOverride[1] != '0' && strOverride[1] != '1'))
+    svOverride = svOverride.substr(nFirst, svOverride.find_last_not_of(" \t") + 1 - nFirst);
+    if (svOverride.size() != 2 || (svOverride[1] != '0' && svOverride[1] != '1'))
         return std::nullopt;
-    const std::optional<std::size_t> nStyle = StyleIndex(strOverride[0]);
+    const std::optional<std::size_t> nStyle = StyleIndex(svOverride[0]);
     if (!nStyle)
         return std::nullopt;
-    return Tag{strOverride[1] == '1' ? Tag::openStyle : Tag::closeStyle, *nStyle, std::nullopt};
+    return Tag{svOverride[1] == '1' ? Tag::openStyle : Tag::closeStyle, *nStyle, std::nullopt};
 }
 
 /// One line of the subtitle with its tags taken out: where its text ends in the text of all
@@ -277,9 +276,9 @@ std::string SharedCode(const std::vector<Line>& lines, std::string Line::*pCode)
 class CMarkupPass
 {
 public:
-    explicit CMarkupPass(std::string_view strText) : m_strText(strText)
+    explicit CMarkupPass(std::string_view svText) : m_svText(svText)
     {
-        m_strPlain.reserve(strText.size());
+        m_strPlain.reserve(svText.size());
     }
 
     void Run();
@@ -299,7 +298,7 @@ private:
     void Apply(const Tag& tag);
     void EndText(std::size_t nPos);
 
-    std::string_view m_strText;
+    std::string_view m_svText;
     std::size_t m_nTextStart = 0; // where the text not yet added to the current line starts
     std::string m_strPlain;       // the text of all lines without their tags, one after another
     std::vector<Line> m_lines = std::vector<Line>(1);
@@ -328,7 +327,7 @@ void CMarkupPass::Run()
         {
             EndText(nPos);
             m_lines.back().nTextEnd = m_strPlain.size();
-            if (nPos == m_strText.size())
+            if (nPos == m_svText.size())
                 return;
             m_lines.emplace_back();
             m_nTextStart = nPos + 1;
@@ -346,10 +345,10 @@ void CMarkupPass::Run()
                 nBrace = Find('{', m_nTextStart);
             break;
         case Taken::notHere:
-            nNext = Find(m_strText[nPos], nPos + 1);
+            nNext = Find(m_svText[nPos], nPos + 1);
             break;
         case Taken::notOnThisLine:
-            nNext = Find(m_strText[nPos], nLineEnd);
+            nNext = Find(m_svText[nPos], nLineEnd);
             break;
         }
     }
@@ -358,7 +357,7 @@ void CMarkupPass::Run()
 /// The position of the first c at or after nFrom, or the text's size.
 std::size_t CMarkupPass::Find(char c, std::size_t nFrom) const
 {
-    return std::min(m_strText.find(c, nFrom), m_strText.size());
+    return std::min(m_svText.find(c, nFrom), m_svText.size());
 }
 
 /// Takes the tag starting at nPos, when it is one of those converted. A tag stands within one
@@ -369,7 +368,7 @@ CMarkupPass::Taken CMarkupPass::TakeTag(std::size_t nPos, std::size_t nLineEnd)
         m_nTagEnd = std::min(Find('>', nPos + 1), nLineEnd);
     if (m_nTagEnd == nLineEnd)
         return Taken::notOnThisLine;
-    const std::optional<Tag> tag = ParseTag(m_strText.substr(nPos + 1, m_nTagEnd - nPos - 1));
+    const std::optional<Tag> tag = ParseTag(m_svText.substr(nPos + 1, m_nTagEnd - nPos - 1));
     if (!tag)
         return Taken::notHere;
     EndText(nPos);
@@ -384,21 +383,21 @@ CMarkupPass::Taken CMarkupPass::TakeTag(std::size_t nPos, std::size_t nLineEnd)
 CMarkupPass::Taken CMarkupPass::TakeOverrideBlock(std::size_t nPos, std::size_t nLineEnd)
 {
     const std::size_t nBody = nPos + 2;
-    if (nBody > nLineEnd || m_strText[nPos + 1] != '\\')
+    if (nBody > nLineEnd || m_svText[nPos + 1] != '\\')
         return Taken::notHere;
     const std::size_t nEnd = std::min(Find('}', nBody), nLineEnd);
     if (nEnd == nLineEnd)
         return Taken::notOnThisLine;
     EndText(nPos);
-    std::string_view strBody = m_strText.substr(nBody, nEnd - nBody);
+    std::string_view svBody = m_svText.substr(nBody, nEnd - nBody);
     for (;;)
     {
-        const std::size_t nBackslash = strBody.find('\\');
-        if (const std::optional<Tag> tag = OverrideTag(strBody.substr(0, nBackslash)))
+        const std::size_t nBackslash = svBody.find('\\');
+        if (const std::optional<Tag> tag = OverrideTag(svBody.substr(0, nBackslash)))
             Apply(*tag);
         if (nBackslash == std::string_view::npos)
             break;
-        strBody.remove_prefix(nBackslash + 1);
+        svBody.remove_prefix(nBackslash + 1);
     }
     m_nTextStart = nEnd + 1;
     return Taken::yes;
@@ -445,7 +444,7 @@ void CMarkupPass::EndText(std::size_t nPos)
         line.colour.reset();
     line.nStyles &= nActive;
     line.bHasText = true;
-    m_strPlain.append(m_strText.substr(m_nTextStart, nPos - m_nTextStart));
+    m_strPlain.append(m_svText.substr(m_nTextStart, nPos - m_nTextStart));
     m_nTextStart = nPos;
 }
 
@@ -481,9 +480,9 @@ std::string CMarkupPass::Result()
 }
 } // namespace
 
-std::string SubRipMarkupToMicroDvd(std::string_view strText)
+std::string SubRipMarkupToMicroDvd(std::string_view svText)
 {
-    CMarkupPass pass(strText);
+    CMarkupPass pass(svText);
     pass.Run();
     return pass.Result();
 }
