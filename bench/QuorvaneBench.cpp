@@ -2,11 +2,13 @@
 // (cp, then sync of the copy: the conversion flushes its output to the disk too): wall and CPU
 // time and peak memory of each, and their ratios. Prints; asserts nothing.
 //
-//   quorvane-bench [RECORDS] [RUNS] [--cli-options OPTIONS] [--lines-of TEXT]
+//   quorvane-bench [RECORDS] [RUNS] [--cli-options OPTIONS] [--lines-of TEXT] [--batch N]
 //
 // Defaults: 1000000 records, 5 runs each. --cli-options also times quorvane-cli with OPTIONS
 // against it without them; --lines-of makes each record's text one line of TEXT repeated to
 // 1020 bytes (default then 48000 records, about 50 MB), such as the "<" of hostile markup.
+// --batch N converts N copies of a file of RECORDS records (default 2150, about 134 KB) in one
+// call, against cp of them all and sync -f of their folder, and again with N/20 of them.
 
 #include <CLI/CLI.hpp>
 
@@ -43,10 +45,12 @@ double Seconds(const timeval& time)
     return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
 }
 
-/// Runs the program to its end; its times and peak resident memory, nothing when it failed.
-std::optional<Measure> RunChild(const std::vector<std::string>& args)
+/// Runs the program to its end in the folder workDir (or here); its times and peak resident
+/// memory, nothing when it failed.
+std::optional<Measure> RunChild(const std::vector<std::string>& args, const fs::path& workDir = {})
 {
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (const std::string& strArg : args)
         argv.push_back(const_cast<char*>(strArg.c_str()));
     argv.push_back(nullptr);
@@ -55,6 +59,8 @@ std::optional<Measure> RunChild(const std::vector<std::string>& args)
     const pid_t pid = fork();
     if (pid == 0)
     {
+        if (!workDir.empty() && chdir(workDir.c_str()) != 0)
+            _exit(127);
         execvp(argv[0], argv.data());
         _exit(127);
     }
@@ -122,14 +128,15 @@ double Median(std::vector<double> values)
 }
 
 /// The median times and the largest peak of several runs; nothing when one failed.
-std::optional<Measure> Repeat(const std::vector<std::string>& args, int nRuns)
+std::optional<Measure> Repeat(const std::vector<std::string>& args, int nRuns,
+                              const fs::path& workDir = {})
 {
     std::vector<double> wall;
     std::vector<double> cpu;
     Measure result;
     for (int i = 0; i < nRuns; ++i)
     {
-        const std::optional<Measure> one = RunChild(args);
+        const std::optional<Measure> one = RunChild(args, workDir);
         if (!one)
             return std::nullopt;
         wall.push_back(one->fSeconds);
@@ -157,6 +164,93 @@ void PrintRow(int nNameWidth, const std::string& strName, const Measure& measure
                 measure.fSeconds * 1000.0, measure.fCpuSeconds * 1000.0,
                 static_cast<double>(measure.nPeakKiB) / 1024.0);
 }
+
+/// A durable copy and a conversion of the same files.
+struct BatchMeasure
+{
+    Measure copied;
+    Measure converted;
+};
+
+/// Copies the files names in folder to its sibling folder copy (cp of them all, then sync -f of
+/// that folder's file system, since the conversion flushes each output to the disk too) and
+/// converts them in one quorvane-cli call with the options, after an untimed pass of each;
+/// nothing when a run failed.
+std::optional<BatchMeasure> MeasureBatch(const fs::path& folder,
+                                         const std::vector<std::string>& names,
+                                         const std::vector<std::string>& cliOptions, int nRuns)
+{
+    std::vector<std::string> copy = {"sh", "-c", "cp -- \"$@\" ../copy/ && sync -f ../copy", "sh"};
+    copy.insert(copy.end(), names.begin(), names.end());
+    std::vector<std::string> convert = {QUORVANE_CLI, "-r", "23.976"};
+    convert.insert(convert.end(), cliOptions.begin(), cliOptions.end());
+    convert.insert(convert.end(), names.begin(), names.end());
+
+    const std::optional<Measure> copied =
+        RunChild(copy, folder) ? Repeat(copy, nRuns, folder) : std::nullopt;
+    const std::optional<Measure> converted =
+        copied && RunChild(convert, folder) ? Repeat(convert, nRuns, folder) : std::nullopt;
+    if (!converted)
+        return std::nullopt;
+    return BatchMeasure{*copied, *converted};
+}
+
+/// Times nFiles copies of a file of nRecords records converted in one call against a durable
+/// copy of them, and the same with a twentieth of them; prints both. The exit status.
+int RunBatch(std::size_t nFiles, long nRecords, const std::string& strText,
+             const std::vector<std::string>& cliOptions, int nRuns)
+{
+    const fs::path dir = fs::temp_directory_path() / ("quorvane-bench-" + std::to_string(getpid()));
+    const fs::path folder = dir / "batch";
+    fs::create_directories(folder);
+    fs::create_directories(dir / "copy");
+    const fs::path source = dir / "source.srt";
+    Generate(source, nRecords, strText);
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < nFiles; ++i)
+    {
+        char szName[32];
+        std::snprintf(szName, sizeof szName, "s%06zu.srt", i);
+        names.emplace_back(szName);
+        fs::copy_file(source, folder / szName);
+    }
+    const double fKiB = static_cast<double>(fs::file_size(source)) / 1024.0;
+
+    const std::size_t nFew = std::max<std::size_t>(1, nFiles / 20);
+    const std::optional<BatchMeasure> all = MeasureBatch(folder, names, cliOptions, nRuns);
+    const std::optional<BatchMeasure> few =
+        all ? MeasureBatch(folder, {names.begin(), names.begin() + static_cast<long>(nFew)},
+                           cliOptions, nRuns)
+            : std::nullopt;
+    fs::remove_all(dir);
+    if (!few)
+        return 1;
+
+    std::printf("batch: files of %ld records, %.1f KiB each, in one folder; medians of %d runs\n",
+                nRecords, fKiB, nRuns);
+    std::printf("%8s %16s %18s %8s %18s %18s\n", "files", "cp + sync (ms)", "quorvane-cli (ms)",
+                "ratio", "cp per file (ms)", "cli per file (ms)");
+    for (const auto& [nCount, measure] : {std::pair{nFiles, *all}, std::pair{nFew, *few}})
+    {
+        const auto fCount = static_cast<double>(nCount);
+        std::printf("%8zu %16.1f %18.1f %8.2f %18.3f %18.3f\n", nCount,
+                    measure.copied.fSeconds * 1000.0, measure.converted.fSeconds * 1000.0,
+                    measure.converted.fSeconds / measure.copied.fSeconds,
+                    measure.copied.fSeconds * 1000.0 / fCount,
+                    measure.converted.fSeconds * 1000.0 / fCount);
+    }
+    std::printf(
+        "quorvane-cli / (cp + sync) at %zu files: wall %.2f, CPU %.2f (target: at most 2)\n",
+        nFiles, all->converted.fSeconds / all->copied.fSeconds,
+        all->converted.fCpuSeconds / all->copied.fCpuSeconds);
+    std::printf("quorvane-cli time per file at %zu files / at %zu: %.2f (target: at most 1.5); "
+                "peak RSS %.1f MiB\n",
+                nFiles, nFew,
+                (all->converted.fSeconds / static_cast<double>(nFiles)) /
+                    (few->converted.fSeconds / static_cast<double>(nFew)),
+                static_cast<double>(all->converted.nPeakKiB) / 1024.0);
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
@@ -167,6 +261,7 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
     int nRuns = 5;
     std::string strCliOptions;
     std::string strLinesOf;
+    std::size_t nBatch = 0;
     const CLI::Option* pRecords = app.add_option("RECORDS", nRecords,
                                                  "records in the generated file (1000000, or 48000 "
                                                  "with --lines-of)")
@@ -184,6 +279,10 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
             CLI::Validator([](const std::string& strValue)
                            { return strValue.empty() ? "needs a value that is not empty" : ""; },
                            "TEXT"));
+    app.add_option("--batch", nBatch,
+                   "converts N copies of a file of RECORDS records (2150, about 134 KB) in one "
+                   "call, against a durable copy of them, and N/20 of them")
+        ->check(CLI::Range(std::size_t{1}, std::numeric_limits<std::size_t>::max()));
     try
     {
         app.parse(argc, argv);
@@ -192,13 +291,21 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
     {
         return app.exit(error) == 0 ? 0 : 2;
     }
+    const std::string strText = strLinesOf.empty() ? std::string() : LongLine(strLinesOf);
+    if (nBatch > 0)
+    {
+        // About 134 KB a file, whatever the text.
+        if (pRecords->count() == 0)
+            nRecords = strLinesOf.empty() ? 2150 : 130;
+        return RunBatch(nBatch, nRecords, strText, Words(strCliOptions), nRuns);
+    }
     if (pRecords->count() == 0 && !strLinesOf.empty())
         nRecords = 48000;
 
     const fs::path dir = fs::temp_directory_path() / ("quorvane-bench-" + std::to_string(getpid()));
     fs::create_directories(dir);
     const fs::path source = dir / "source.srt";
-    Generate(source, nRecords, strLinesOf.empty() ? std::string() : LongLine(strLinesOf));
+    Generate(source, nRecords, strText);
     const double fMiB = static_cast<double>(fs::file_size(source)) / (1024.0 * 1024.0);
 
     // One untimed pass of each warms the page cache.

@@ -1,6 +1,7 @@
 // quorvane-cli: converts SubRip files to MicroDVD from the command line, with the same engine
 // as the window.
 
+#include "BatchPlan.h"
 #include "ConversionRun.h"
 #include "FileAccess.h"
 #ifdef QUORVANE_VIDEO
@@ -118,41 +119,6 @@ int Convert(ConversionSettings settings, const std::string& strInput, const std:
     CCliHost host(strOutput);
     ConversionRun(settings, host, options);
     return ExitStatus(host.Kinds());
-}
-
-/// One file however it is spelt: existing files by their identity, new ones by their full path.
-bool NamesSameFile(const std::string& strPathA, const std::string& strPathB)
-{
-    if (strPathA == kStreamName || strPathB == kStreamName)
-        return strPathA == strPathB;
-    std::error_code error;
-    if (std::filesystem::equivalent(strPathA, strPathB, error) && !error)
-        return true;
-    const auto fullA =
-        std::filesystem::weakly_canonical(std::filesystem::absolute(strPathA), error);
-    if (error)
-        return false;
-    const auto fullB =
-        std::filesystem::weakly_canonical(std::filesystem::absolute(strPathB), error);
-    return !error && fullA == fullB;
-}
-
-/// Why the batch must not run, before anything is written: an output that is one of the
-/// inputs, or two inputs that would write one output. Empty when the batch is sound.
-std::string BatchRefusal(const std::vector<std::string>& inputs,
-                         const std::vector<std::string>& outputs)
-{
-    for (std::size_t i = 0; i < outputs.size(); ++i)
-    {
-        for (const std::string& strInput : inputs)
-            if (strInput != kStreamName && IsSameFile(strInput, outputs[i]))
-                return "the output " + outputs[i] + " is the input " + strInput;
-        for (std::size_t j = 0; j < i; ++j)
-            if (NamesSameFile(outputs[i], outputs[j]))
-                return "the inputs " + inputs[j] + " and " + inputs[i] + " would both write " +
-                       outputs[i];
-    }
-    return {};
 }
 
 /// The first option given an empty value ("--output=", "-o ''"), which would otherwise take the

@@ -201,7 +201,18 @@ std::map<fs::path, std::string> Snapshot(const CTempDir& dir)
     return files;
 }
 
-class CliUsageTest : public ::testing::TestWithParam<const char*>
+struct UsageCase
+{
+    const char* szArgs;
+    std::string strMessage; // the refusal as standard error says it, after "quorvane-cli: "
+};
+
+std::ostream& operator<<(std::ostream& os, const UsageCase& c)
+{
+    return os << c.szArgs;
+}
+
+class CliUsageTest : public ::testing::TestWithParam<UsageCase>
 {
 };
 
@@ -209,33 +220,119 @@ class CliUsageTest : public ::testing::TestWithParam<const char*>
 TEST_P(CliUsageTest, ExitsWithTwoAndWritesNothing)
 {
     CTempDir dir;
-    for (const char* szName : {"movie.srt", "a.srt", "b.srt", "x.srt", "x.txt", "m.srt", "m.SRT"})
+    for (const char* szName : {"movie.srt", "a.srt", "b.srt", "x.srt", "x.txt", "m.srt", "m.SRT",
+                               "d.srt", "e.srt", "f.srt", "h.srt"})
         fs::copy_file(Fixture("cli", "movie.srt"), dir / szName);
     fs::create_hard_link(dir / "a.srt", dir / "alias.srt");
     fs::create_directory(dir / "sub");
+    fs::copy_file(Fixture("cli", "movie.srt"), dir / "sub" / "s.srt");
+    fs::create_directory_symlink("sub", dir / "linked");
+    // Links at output paths whose chains end at files that do not exist yet.
+    fs::create_symlink("e.txt", dir / "d.txt");
+    fs::create_symlink("d.txt", dir / "f.txt");
+    fs::create_symlink("linked/t.txt", dir / "h.txt");
     const auto before = Snapshot(dir);
 
-    const CliResult result = RunCli(dir, GetParam());
+    const CliResult result = RunCli(dir, GetParam().szArgs);
 
     EXPECT_EQ(result.nExit, 2);
-    EXPECT_TRUE(result.strErr.starts_with("quorvane-cli: ")) << result.strErr;
+    EXPECT_EQ(result.strErr, std::string("quorvane-cli: ") + GetParam().strMessage +
+                                 "\nRun with --help for more information.\n");
     EXPECT_TRUE(result.strOut.empty());
     EXPECT_EQ(Snapshot(dir), before) << "a file was written or changed";
 }
 
+constexpr const char* kNotDecimal = "not a whole decimal number from -2147483648 to 2147483647: ";
+
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CliUsageTest,
-    ::testing::Values("", "-s 1.5 movie.srt", "-s 0x10 movie.srt", "--offset=12abc movie.srt",
-                      "-t '' movie.srt", "--stretch 2147483648 movie.srt", "-s movie.srt",
-                      "-o x.txt movie.srt movie.srt", "--bogus movie.srt",
-                      // empty values never take the next argument
-                      "--output= a.srt b.srt", "-o '' a.srt", "--output '' a.srt",
-                      "--frame-rate= a.srt", "-r '' a.srt", "--offset= a.srt b.srt",
-                      "--stretch= a.srt",
-                      // an output that is an input, or two inputs to one output
-                      "x.srt x.txt", "x.txt", "a.srt b.srt x.txt x.srt", "m.srt m.SRT",
-                      "-o a.srt a.srt", "-o ./a.srt a.srt", "-o alias.srt a.srt",
-                      "a.srt sub/../a.srt", "- -"));
+    ::testing::Values(
+        UsageCase{"", "INPUT is required"},
+        UsageCase{"-s 1.5 movie.srt", "--offset: " + std::string(kNotDecimal) + "1.5"},
+        UsageCase{"-s 0x10 movie.srt", "--offset: " + std::string(kNotDecimal) + "0x10"},
+        UsageCase{"--offset=12abc movie.srt", "--offset: " + std::string(kNotDecimal) + "12abc"},
+        UsageCase{"-t '' movie.srt", "-t: needs a value that is not empty"},
+        UsageCase{"--stretch 2147483648 movie.srt",
+                  "--stretch: " + std::string(kNotDecimal) + "2147483648"},
+        UsageCase{"-s movie.srt", "--offset: " + std::string(kNotDecimal) + "movie.srt"},
+        UsageCase{"-o x.txt movie.srt movie.srt", "--output: takes a single INPUT only"},
+        UsageCase{"--bogus movie.srt", "The following argument was not expected: --bogus"},
+        // empty values never take the next argument
+        UsageCase{"--output= a.srt b.srt", "--output: needs a value that is not empty"},
+        UsageCase{"-o '' a.srt", "-o: needs a value that is not empty"},
+        UsageCase{"--output '' a.srt", "--output: needs a value that is not empty"},
+        UsageCase{"--frame-rate= a.srt", "--frame-rate: needs a value that is not empty"},
+        UsageCase{"-r '' a.srt", "-r: needs a value that is not empty"},
+        UsageCase{"--offset= a.srt b.srt", "--offset: needs a value that is not empty"},
+        UsageCase{"--stretch= a.srt", "--stretch: needs a value that is not empty"},
+        // an output that is an input, or two inputs to one output
+        UsageCase{"x.srt x.txt", "nothing converted: the output x.txt is the input x.txt"},
+        UsageCase{"x.txt", "nothing converted: the output x.txt is the input x.txt"},
+        UsageCase{"a.srt b.srt x.txt x.srt",
+                  "nothing converted: the output x.txt is the input x.txt"},
+        UsageCase{"m.srt m.SRT", "nothing converted: the inputs m.srt and m.SRT would both write "
+                                 "m.txt"},
+        UsageCase{"-o a.srt a.srt", "nothing converted: the output a.srt is the input a.srt"},
+        UsageCase{"-o ./a.srt a.srt", "nothing converted: the output ./a.srt is the input a.srt"},
+        UsageCase{"-o alias.srt a.srt",
+                  "nothing converted: the output alias.srt is the input a.srt"},
+        UsageCase{"a.srt sub/../a.srt",
+                  "nothing converted: the inputs a.srt and sub/../a.srt would both write "
+                  "sub/../a.txt"},
+        UsageCase{"- -", "nothing converted: the inputs - and - would both write -"},
+        // through a linked folder
+        UsageCase{"sub/s.srt linked/s.srt",
+                  "nothing converted: the inputs sub/s.srt and linked/s.srt would both write "
+                  "linked/s.txt"},
+        UsageCase{"-o linked/s.srt sub/s.srt",
+                  "nothing converted: the output linked/s.srt is the input sub/s.srt"},
+        // through dangling links: d.txt -> e.txt, f.txt -> d.txt, h.txt -> linked/t.txt
+        UsageCase{"d.srt e.srt",
+                  "nothing converted: the inputs d.srt and e.srt would both write e.txt"},
+        UsageCase{"e.srt f.srt",
+                  "nothing converted: the inputs e.srt and f.srt would both write f.txt"},
+        UsageCase{"h.srt sub/t.srt",
+                  "nothing converted: the inputs h.srt and sub/t.srt would both write sub/t.txt"}));
+
+// A batch of hundreds is checked whole before anything is written: its one fault, the last
+// input, is found against the first inputs.
+TEST(Cli, RefusesALargeBatchByItsLastInput)
+{
+    constexpr int nInputs = 300;
+    const struct
+    {
+        const char* szLast;
+        const char* szMessage;
+    } cases[] = {
+        {"i150.SRT", "the inputs i150.srt and i150.SRT would both write i150.txt"},
+        {"q.srt", "the output q.txt is the input i000.srt"}, // q.txt is a link to i000.srt
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.szLast);
+        CTempDir dir;
+        std::string strArgs;
+        for (int i = 0; i < nInputs; ++i)
+        {
+            const std::string strName = (i < 10    ? "i00"
+                                         : i < 100 ? "i0"
+                                                   : "i") +
+                                        std::to_string(i) + ".srt";
+            fs::copy_file(Fixture("cli", "movie.srt"), dir / strName);
+            strArgs += strName + " ";
+        }
+        fs::copy_file(Fixture("cli", "movie.srt"), dir / c.szLast);
+        fs::create_symlink("i000.srt", dir / "q.txt");
+        const auto before = Snapshot(dir);
+
+        const CliResult result = RunCli(dir, strArgs + c.szLast);
+
+        EXPECT_EQ(result.nExit, 2);
+        EXPECT_EQ(result.strErr, "quorvane-cli: nothing converted: " + std::string(c.szMessage) +
+                                     "\nRun with --help for more information.\n");
+        EXPECT_EQ(Snapshot(dir), before) << "a file was written or changed";
+    }
+}
 
 TEST(Cli, VersionAndHelp)
 {
