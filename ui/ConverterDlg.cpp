@@ -80,7 +80,8 @@ QStringList LocalFiles(const QMimeData* pMimeData)
 CConverterDlg::CConverterDlg(CUserInteraction& userInteraction, std::string strIniPath,
                              QString strAppName, QWidget* pParent)
     : QDialog(pParent), m_strIniPath(std::move(strIniPath)), m_hIcon(ConverterIcon()),
-      m_userInteraction(userInteraction), m_strAppName(std::move(strAppName))
+      m_userInteraction(userInteraction), m_strAppName(std::move(strAppName)),
+      m_dropReader([this](const DroppedFileChanges& changes) { OnDropChanges(changes); })
 {
     LoadSettings(m_strIniPath, m_settings);
 
@@ -220,6 +221,8 @@ void CConverterDlg::done(int nResult)
     if (m_bClosed)
         return;
     m_bClosed = true;
+    // A video still being read would change a field after the settings were written.
+    m_dropReader.Cancel();
     OnDestroy();
     QDialog::done(nResult);
     // Held back until the window has gone, so that the message does not stand over a window
@@ -333,11 +336,15 @@ void CConverterDlg::MessageBox(const QString& strText, MessageIcon eIcon)
 
 void CConverterDlg::OnDropFiles(const QStringList& files)
 {
-    // Like typing the path or the rate: the members follow at the next read-back.
     std::vector<std::string> paths;
     for (const QString& strFile : files)
         paths.push_back(PathBytesFromString(strFile));
-    const DroppedFileChanges changes = SortDroppedFiles(paths);
+    m_dropReader.Start(paths);
+}
+
+void CConverterDlg::OnDropChanges(const DroppedFileChanges& changes)
+{
+    // Like typing the path or the rate: the members follow at the next read-back.
     if (changes.strFrameRate)
         SetFrameRateText(QString::fromStdString(*changes.strFrameRate));
     if (!changes.strSource)
@@ -345,6 +352,11 @@ void CConverterDlg::OnDropFiles(const QStringList& files)
     m_pSource->setText(QDir::toNativeSeparators(StringFromPathBytes(*changes.strSource)));
     m_pSource->setFocus(Qt::OtherFocusReason);
     m_pSource->selectAll();
+}
+
+void CConverterDlg::SetVideoRateHelper(std::string strProgram)
+{
+    m_dropReader.SetHelperProgram(std::move(strProgram));
 }
 
 void CConverterDlg::SetFrameRateText(const QString& strText)

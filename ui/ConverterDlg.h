@@ -2,6 +2,7 @@
 
 #include "ConversionSettings.h"
 #include "DialogUnits.h"
+#include "DroppedFileReader.h"
 #include "UserInteraction.h"
 
 #include <QDialog>
@@ -41,6 +42,11 @@ public:
 
     const QString& AppName() const { return m_strAppName; }
 
+    /// For tests: the program that reads a dropped video's rate instead of the installed helper.
+    void SetVideoRateHelper(std::string strProgram);
+    /// True while a dropped video is being read.
+    bool ReadingDrop() const { return m_dropReader.Reading(); }
+
     /// The five values the fields show and a conversion run takes: m_strSource, m_strOutput,
     /// m_nOffset, m_nTimeScale and m_strFrameRate.
     ConversionSettings m_settings;
@@ -60,8 +66,11 @@ protected:
     void OnHelp();
     /// The close path: reads the fields back and writes the settings while the controls exist.
     void OnDestroy();
-    /// Local files dropped anywhere on the window.
+    /// Local files dropped anywhere on the window: sorted in the background, a drop still being
+    /// read given up.
     void OnDropFiles(const QStringList& files);
+    /// What a drop changes, as soon as it is known.
+    void OnDropChanges(const DroppedFileChanges& changes);
 
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
     void dragEnterEvent(QDragEnterEvent* pEvent) override;
@@ -98,4 +107,5 @@ private:
     bool m_bHoldMessages = false;
     std::vector<QString> m_heldMessages;
     QSize m_centredFrameSize; ///< the frame size the last centring used
+    CDroppedFileReader m_dropReader;
 };

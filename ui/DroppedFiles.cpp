@@ -4,72 +4,100 @@
 
 #ifdef QUORVANE_VIDEO
 #include "FrameRateText.h"
-#include "VideoFrameRate.h"
 #endif
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+#include <utility>
 
 namespace
 {
 
-enum class DroppedKind
+bool IsSubRipName(std::string_view svPath)
 {
-    Ignored,
-    Source,
-    Video,
-};
-
-/// The kind of one regular file, and its rate text when it is a video with one.
-DroppedKind KindOf(const std::string& strPath, std::optional<std::string>& strRateText)
-{
-#ifdef QUORVANE_VIDEO
-    const VideoRateOutcome outcome = ReadVideoFrameRate(strPath);
-    switch (outcome.eFailure)
-    {
-    case VideoRateFailure::None:
-        strRateText = FrameRateTextForRate(outcome.rate->nNumerator, outcome.rate->nDenominator);
-        return DroppedKind::Video;
-    case VideoRateFailure::UnknownRate:
-        return DroppedKind::Video;
-    case VideoRateFailure::NotRegularFile:
-    case VideoRateFailure::TooSlow:
-        return DroppedKind::Ignored;
-    case VideoRateFailure::CannotOpen:
-    case VideoRateFailure::NotMedia:
-    case VideoRateFailure::NoVideoStream:
-        break;
-    }
-#else
-    (void)strPath;
-    (void)strRateText;
-#endif
-    return DroppedKind::Source;
+    constexpr std::string_view svSuffix = ".srt";
+    return svPath.size() >= svSuffix.size() &&
+           std::ranges::equal(svPath.substr(svPath.size() - svSuffix.size()), svSuffix,
+                              [](char c, char cSuffix) {
+                                  return std::tolower(static_cast<unsigned char>(c)) ==
+                                         static_cast<unsigned char>(cSuffix);
+                              });
 }
 
 } // namespace
 
-DroppedFileChanges SortDroppedFiles(const std::vector<std::string>& paths)
+CDroppedFiles::CDroppedFiles(const std::vector<std::string>& paths)
 {
-    DroppedFileChanges changes;
     for (const std::string& strPath : paths)
     {
         // Looked at without opening it: a FIFO or a device could make the window wait.
         if (!IsRegularFile(strPath))
             continue;
-        std::optional<std::string> strRateText;
-        switch (KindOf(strPath, strRateText))
-        {
-        case DroppedKind::Source:
-            if (!changes.strSource)
-                changes.strSource = strPath;
-            break;
-        case DroppedKind::Video:
-            if (!changes.strFrameRate)
-                changes.strFrameRate = strRateText;
-            break;
-        case DroppedKind::Ignored:
-            break;
-        }
-        if (changes.strSource && changes.strFrameRate)
-            break;
+        if (IsSubRipName(strPath))
+            TakeSource(strPath);
+        else
+            m_toRead.push_back(strPath);
     }
-    return changes;
+#ifndef QUORVANE_VIDEO
+    // Without video reading, every other file is a source as it comes.
+    if (!m_toRead.empty())
+        TakeSource(m_toRead.front());
+    m_toRead.clear();
+#endif
+}
+
+void CDroppedFiles::TakeSource(const std::string& strPath)
+{
+    if (m_bSourceFound)
+        return;
+    m_bSourceFound = true;
+    m_changes.strSource = strPath;
+}
+
+const std::string* CDroppedFiles::NextToRead() const
+{
+    if (m_toRead.empty() || (m_bSourceFound && m_bRateFound))
+        return nullptr;
+    return &m_toRead.front();
+}
+
+#ifdef QUORVANE_VIDEO
+void CDroppedFiles::TakeReading(const VideoRateResult& result)
+{
+    if (m_toRead.empty())
+        return;
+    const std::string strPath = std::move(m_toRead.front());
+    m_toRead.pop_front();
+    switch (result.eProblem)
+    {
+    case VideoRateProblem::None:
+        if (m_bRateFound)
+            break;
+        if (auto strText = FrameRateTextForRate(result.rate->nNumerator, result.rate->nDenominator))
+        {
+            m_bRateFound = true;
+            m_changes.strFrameRate = std::move(strText);
+        }
+        break;
+    case VideoRateProblem::CannotOpen:
+    case VideoRateProblem::NotMedia:
+    case VideoRateProblem::NoVideoStream:
+    // Without its helper the window cannot tell a video, as a build without video reading.
+    case VideoRateProblem::NotInstalled:
+        TakeSource(strPath);
+        break;
+    // A video without a rate, or a file that may be a hostile one: nothing.
+    case VideoRateProblem::UnknownRate:
+    case VideoRateProblem::NotRegularFile:
+    case VideoRateProblem::TooSlow:
+    case VideoRateProblem::Unreadable:
+        break;
+    }
+}
+#endif
+
+DroppedFileChanges CDroppedFiles::TakeChanges()
+{
+    return std::exchange(m_changes, {});
 }

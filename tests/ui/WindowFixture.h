@@ -102,10 +102,14 @@ public:
     std::unique_ptr<CConverterDlg> Make(CUserInteraction* pUserInteraction = nullptr)
     {
         const std::string strExePath = ExePath();
-        return std::make_unique<CConverterDlg>(
+        auto pDlg = std::make_unique<CConverterDlg>(
             pUserInteraction != nullptr ? *pUserInteraction : m_ui,
             SettingsPathForExecutable(strExePath),
             StringFromPathBytes(ApplicationNameForExecutable(strExePath)));
+#ifdef QUORVANE_VIDEO
+        pDlg->SetVideoRateHelper(m_strVideoHelper);
+#endif
+        return pDlg;
     }
 
     /// A dialog made and shown, its window active; null when it could not be activated.
@@ -119,6 +123,10 @@ public:
     }
 
     CRecordingUserInteraction m_ui;
+#ifdef QUORVANE_VIDEO
+    /// What reads a dropped video in the windows made here.
+    std::string m_strVideoHelper = QUORVANE_VIDEO_HELPER_FOR_TESTS;
+#endif
 
 private:
     QString m_strExeName;

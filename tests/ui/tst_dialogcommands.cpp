@@ -86,6 +86,21 @@ void CheckMessageBoxes(const CRecordingUserInteraction& ui, const CConverterDlg&
     }
 }
 
+// Drags local files onto a control (the window's background when it is the window) and drops them.
+void Drop(QWidget* pTarget, const QList<QUrl>& urls, bool bWithText = false)
+{
+    QMimeData mime;
+    mime.setUrls(urls);
+    if (bWithText)
+        mime.setText(urls.first().toString());
+    const QPoint pt =
+        pTarget->isWindow() ? QPoint(2, pTarget->height() - 2) : pTarget->rect().center();
+    QDragEnterEvent enter(pt, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pTarget, &enter);
+    QDropEvent drop(QPointF(pt), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pTarget, &drop);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(DialogFields)
@@ -104,6 +119,8 @@ private slots:
     void droppedFile_data();
     void droppedFile();
     void droppedVideoSavesAsTypedRate();
+    void slowVideoRead_data();
+    void slowVideoRead();
     void realMessageBoxes();
     void realChooserBrowse();
     void fifoSourceAndOutputNeverBlock();
@@ -344,6 +361,9 @@ void TestDialogCommands::droppedFile_data()
     QTest::newRow("SubRip file and video: both")
         << "" << QStringList{srt, "<video>/rate_30000_1001.avi"} << false << srt << "29.97 (NTSC)"
         << 3;
+    QTest::newRow("SubRip name in capitals: a source, never read")
+        << "" << QStringList{"<dir>/film.SRT"} << false << "<dir>/film.SRT"
+        << "24" << 1;
     QTest::newRow("sound only: a source")
         << "" << QStringList{"<video>/sound_only.mkv"} << false << "<video>/sound_only.mkv"
         << "24" << 1;
@@ -364,6 +384,9 @@ void TestDialogCommands::droppedFile()
     // Nothing writes to it: opening it for reading would wait for ever.
     QCOMPARE(
         ::mkfifo(QFile::encodeName(fixture.FilePath(QStringLiteral("fifo"))).constData(), 0600), 0);
+    // A video under a SubRip name.
+    QVERIFY(QFile::copy(VideoDir() + QStringLiteral("/rate_50.mkv"),
+                        fixture.FilePath(QStringLiteral("film.SRT"))));
     auto pDlg = fixture.Open();
     QVERIFY(pDlg);
     QWidget* pTarget = target.isEmpty() ? pDlg.get() : Control(*pDlg, target);
@@ -378,16 +401,9 @@ void TestDialogCommands::droppedFile()
         const QString strPath = expand(strFile);
         urls.append(strPath.startsWith(u'/') ? QUrl::fromLocalFile(strPath) : QUrl(strPath));
     }
-    QMimeData mime;
-    mime.setUrls(urls);
-    if (withText)
-        mime.setText(urls.first().toString());
-    const QPoint pt =
-        target.isEmpty() ? QPoint(2, pTarget->height() - 2) : pTarget->rect().center();
-    QDragEnterEvent enter(pt, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(pTarget, &enter);
-    QDropEvent drop(QPointF(pt), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(pTarget, &drop);
+    Drop(pTarget, urls, withText);
+    // A video is read in the background.
+    QTRY_VERIFY(!pDlg->ReadingDrop());
 
     // Only the source and the rate change, and only their text: the members follow at the next
     // exchange. Nothing is shown.
@@ -408,17 +424,11 @@ void TestDialogCommands::droppedVideoSavesAsTypedRate()
     fixture.WriteIni(kLoadedIni);
     auto pDlg = fixture.Open();
     QVERIFY(pDlg);
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(VideoDir() + QStringLiteral("/rate_25.mp4")),
-                  QUrl::fromLocalFile(FixturePath("two_records.srt"))});
     Edit(*pDlg, "IDC_OFFSET")->setText(QStringLiteral("0"));
     Edit(*pDlg, "IDC_STRETCH")->setText(QStringLiteral("0"));
-    QWidget* pWindow = pDlg.get();
-    const QPoint pt(2, pWindow->height() - 2);
-    QDragEnterEvent enter(pt, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(pWindow, &enter);
-    QDropEvent drop(QPointF(pt), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(pWindow, &drop);
+    Drop(pDlg.get(), {QUrl::fromLocalFile(VideoDir() + QStringLiteral("/rate_25.mp4")),
+                      QUrl::fromLocalFile(FixturePath("two_records.srt"))});
+    QTRY_VERIFY(!pDlg->ReadingDrop());
     QCOMPARE(ReadFields(*pDlg),
              (DialogFields{FixturePath("two_records.srt"), "0", "0", "25 (PAL)"}));
     fixture.m_ui.m_chooserAnswers.push_back(Bytes(fixture.FilePath(QStringLiteral("out.txt"))));
@@ -431,6 +441,93 @@ void TestDialogCommands::droppedVideoSavesAsTypedRate()
              QByteArray("{25}{87}Hello|world\r\n{1500}{1551}Bye\r\n"));
     QCOMPARE(fixture.m_ui.m_choosers.size(), std::size_t{1});
     QCOMPARE(Texts(fixture.m_ui.m_messages), QString());
+}
+
+void TestDialogCommands::slowVideoRead_data()
+{
+    QTest::addColumn<QString>("during"); // what the user does while the video is read
+
+    QTest::newRow("typing") << "type";
+    QTest::newRow("a SubRip file dropped") << "drop subrip";
+    QTest::newRow("another video dropped") << "drop video";
+    QTest::newRow("Save") << "save";
+    QTest::newRow("Escape") << "escape";
+}
+
+void TestDialogCommands::slowVideoRead()
+{
+#ifndef QUORVANE_VIDEO
+    QSKIP("built without reading videos");
+#else
+    QFETCH(QString, during);
+
+    CWindowFixture fixture;
+    fixture.WriteIni(kLoadedIni);
+    // The stand-in helper does what its "video" says: this one never answers.
+    fixture.m_strVideoHelper = QUORVANE_FAKE_VIDEO_HELPER;
+    const QString strSlow = fixture.FilePath(QStringLiteral("slow.mkv"));
+    const QString strFast = fixture.FilePath(QStringLiteral("fast.mkv"));
+    for (const auto& [strPath, text] :
+         {std::pair{strSlow, QByteArray("wait\n")}, std::pair{strFast, QByteArray("rate 50 1\n")}})
+    {
+        QFile file(strPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    auto pDlg = fixture.Open();
+    QVERIFY(pDlg);
+
+    Drop(pDlg.get(), {QUrl::fromLocalFile(strSlow)});
+    QVERIFY(pDlg->ReadingDrop());
+    const DialogFields before = ReadFields(*pDlg);
+
+    if (during == QStringLiteral("type"))
+    {
+        QLineEdit* pOffset = Edit(*pDlg, "IDC_OFFSET");
+        pOffset->setFocus();
+        pOffset->selectAll();
+        QTest::keyClicks(pOffset, QStringLiteral("12"));
+        QCOMPARE(pOffset->text(), QStringLiteral("12"));
+        QVERIFY(pDlg->ReadingDrop());
+    }
+    else if (during == QStringLiteral("drop subrip"))
+    {
+        // Sorted at once, and the slow read is given up.
+        Drop(pDlg.get(), {QUrl::fromLocalFile(FixturePath("two_records.srt"))});
+        QVERIFY(!pDlg->ReadingDrop());
+        QCOMPARE(ReadFields(*pDlg), (DialogFields{FixturePath("two_records.srt"), before.strOffset,
+                                                  before.strStretch, before.strFrameRate}));
+    }
+    else if (during == QStringLiteral("drop video"))
+    {
+        Drop(pDlg.get(), {QUrl::fromLocalFile(strFast)});
+        QTRY_VERIFY(!pDlg->ReadingDrop());
+        QCOMPARE(ReadFields(*pDlg), (DialogFields{before.strSource, before.strOffset,
+                                                  before.strStretch, QStringLiteral("50")}));
+    }
+    else if (during == QStringLiteral("save"))
+    {
+        Edit(*pDlg, "IDC_SOURCE")->setText(FixturePath("two_records.srt"));
+        Edit(*pDlg, "IDC_OFFSET")->setText(QStringLiteral("0"));
+        Edit(*pDlg, "IDC_STRETCH")->setText(QStringLiteral("0"));
+        FrameRateBox(*pDlg)->setEditText(QStringLiteral("25"));
+        const QString strOutput = fixture.FilePath(QStringLiteral("out.txt"));
+        fixture.m_ui.m_chooserAnswers.push_back(Bytes(strOutput));
+        Click(*pDlg, "IDC_SAVE");
+        // The fields as they stand: 25 frames a second.
+        QCOMPARE(Texts(fixture.m_ui.m_messages), QString());
+        QCOMPARE(ReadFile(strOutput), QByteArray("{25}{87}Hello|world\r\n{1500}{1551}Bye\r\n"));
+    }
+    else
+    {
+        QTest::keyClick(pDlg->focusWidget(), Qt::Key_Escape);
+        QVERIFY(!pDlg->isVisible());
+        QVERIFY(!pDlg->ReadingDrop());
+        const std::optional<QStringList> lines = fixture.IniLines();
+        QVERIFY(lines);
+        QVERIFY(lines->contains(QStringLiteral("FrameRate=24")));
+    }
+#endif
 }
 
 namespace

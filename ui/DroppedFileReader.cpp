@@ -1,0 +1,102 @@
+#include "DroppedFileReader.h"
+
+#ifdef QUORVANE_VIDEO
+#include "VideoRateRead.h"
+#endif
+
+#include <QSocketNotifier>
+
+#include <algorithm>
+#include <chrono>
+
+#ifndef QUORVANE_VIDEO
+class CVideoRateRead
+{
+};
+#endif
+
+CDroppedFileReader::CDroppedFileReader(ChangesHandler onChanges, QObject* pParent)
+    : QObject(pParent), m_onChanges(std::move(onChanges))
+{
+#ifdef QUORVANE_VIDEO
+    m_strHelperProgram = VideoRateHelperProgram();
+#endif
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, &CDroppedFileReader::OnReadEnded);
+}
+
+CDroppedFileReader::~CDroppedFileReader()
+{
+    StopWatching();
+}
+
+void CDroppedFileReader::Start(const std::vector<std::string>& paths)
+{
+    Cancel();
+    m_pFiles = std::make_unique<CDroppedFiles>(paths);
+    ReadNext();
+}
+
+void CDroppedFileReader::Cancel()
+{
+    StopWatching();
+    m_pRead.reset();
+    m_pFiles.reset();
+}
+
+void CDroppedFileReader::StopWatching()
+{
+    m_deadline.stop();
+    if (m_pExitNotifier == nullptr)
+        return;
+    // Possibly called from its own signal: it goes once the loop is back.
+    m_pExitNotifier->setEnabled(false);
+    m_pExitNotifier->deleteLater();
+    m_pExitNotifier = nullptr;
+}
+
+void CDroppedFileReader::ReadNext()
+{
+    for (;;)
+    {
+        if (DroppedFileChanges changes = m_pFiles->TakeChanges();
+            changes.strSource || changes.strFrameRate)
+        {
+            m_onChanges(changes);
+        }
+        const std::string* pPath = m_pFiles->NextToRead();
+        if (pPath == nullptr)
+            break;
+#ifdef QUORVANE_VIDEO
+        m_pRead = std::make_unique<CVideoRateRead>(*pPath, m_strHelperProgram);
+        if (!m_pRead->Running())
+        {
+            m_pFiles->TakeReading(m_pRead->Finish());
+            m_pRead.reset();
+            continue;
+        }
+        m_pExitNotifier =
+            new QSocketNotifier(m_pRead->ExitDescriptor(), QSocketNotifier::Read, this);
+        connect(m_pExitNotifier, &QSocketNotifier::activated, this,
+                &CDroppedFileReader::OnReadEnded);
+        const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(
+            m_pRead->Deadline() - std::chrono::steady_clock::now());
+        m_deadline.start(std::max(remaining, std::chrono::milliseconds(0)));
+        return;
+#endif
+    }
+    m_pFiles.reset();
+}
+
+void CDroppedFileReader::OnReadEnded()
+{
+#ifdef QUORVANE_VIDEO
+    if (m_pRead == nullptr)
+        return;
+    StopWatching();
+    const VideoRateResult result = m_pRead->Finish();
+    m_pRead.reset();
+    m_pFiles->TakeReading(result);
+    ReadNext();
+#endif
+}
