@@ -268,9 +268,9 @@ void CConverterDlg::OnBrowse()
 
 void CConverterDlg::OnSave()
 {
-    // As in Browse, the run starts even when a field failed, with the members as they stand.
-    ReadFields();
-    if (m_bClosed)
+    // A field that failed has been pointed out and holds the focus: a run now would use values
+    // the user has not seen.
+    if (!ReadFields() || m_bClosed)
         return;
     RunConversion();
 }
