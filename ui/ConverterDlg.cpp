@@ -232,6 +232,8 @@ void CConverterDlg::done(int nResult)
 
 void CConverterDlg::CloseFromOutside()
 {
+    // Nobody is there to answer a message box: it would keep the process alive after a logout.
+    m_bClosingFromOutside = true;
     while (auto* pModal = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
     {
         if (pModal == this)
@@ -286,7 +288,13 @@ void CConverterDlg::RunConversion()
 
         std::optional<std::string> PromptSavePath(const std::string& strInitialName) override
         {
-            return m_dlg.m_userInteraction.ChooseFile(&m_dlg, OutputChooserRequest(strInitialName));
+            std::optional<std::string> chosen =
+                m_dlg.m_userInteraction.ChooseFile(&m_dlg, OutputChooserRequest(strInitialName));
+            // A window closed while its chooser was up abandons the run: the output stays as it
+            // was.
+            if (m_dlg.m_bClosed)
+                return std::nullopt;
+            return chosen;
         }
         // The texts name paths, so they are the system's bytes as well.
         void ReportProblem(const Problem& problem) override
@@ -323,6 +331,8 @@ void CConverterDlg::OnHelp()
 
 void CConverterDlg::MessageBox(const QString& strText, MessageIcon eIcon)
 {
+    if (m_bClosingFromOutside)
+        return;
     if (m_bHoldMessages)
     {
         m_heldMessages.push_back(strText);
