@@ -163,6 +163,12 @@ void CConverterDlg::CreateControls(DialogBaseUnits units)
         this);
     place(pDescription, {8, 80, 184, 32});
 
+    // What a screen reader says: "..." and the mnemonics' ampersands mean nothing spoken. The
+    // frame-rate box is named by its value on some platforms; its label reaches it as its buddy.
+    m_pBrowse->setAccessibleName(QStringLiteral("Browse for the SubRip file"));
+    m_pFrameRate->lineEdit()->setAccessibleName(QStringLiteral("Framerate"));
+    m_pSave->setAccessibleName(QStringLiteral("Save"));
+    m_pExit->setAccessibleName(QStringLiteral("Exit"));
     pSourceLabel->setBuddy(m_pSource);
     pOffsetLabel->setBuddy(m_spinOffset);
     pStretchLabel->setBuddy(m_spinStretch);
