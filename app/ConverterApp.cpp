@@ -9,6 +9,9 @@
 #include "UserInteraction.h"
 
 #include <QApplication>
+#include <QTimer>
+
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
@@ -36,7 +39,13 @@ int main(int argc, char** argv)
     }
     CTerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &CTerminationSignals::Received, &dlg,
-                     &CConverterDlg::CloseFromOutside);
+                     [&dlg]
+                     {
+                         dlg.CloseFromOutside();
+                         // The settings are written by now. Should a window of the desktop's
+                         // (a chooser) not go away, the process ends all the same.
+                         QTimer::singleShot(500, [] { std::_Exit(0); });
+                     });
     dlg.exec(); // every way of ending leads to the same shut-down
     return 0;
 }

@@ -164,6 +164,12 @@ void CConverterDlg::CreateControls(DialogBaseUnits units)
         this);
     place(pDescription, {8, 80, 184, 32});
 
+    // What a screen reader says: "..." and the mnemonics' ampersands mean nothing spoken. The
+    // frame-rate box is named by its value on some platforms; its label reaches it as its buddy.
+    m_pBrowse->setAccessibleName(QStringLiteral("Browse for the SubRip file"));
+    m_pFrameRate->lineEdit()->setAccessibleName(QStringLiteral("Framerate"));
+    m_pSave->setAccessibleName(QStringLiteral("Save"));
+    m_pExit->setAccessibleName(QStringLiteral("Exit"));
     pSourceLabel->setBuddy(m_pSource);
     pOffsetLabel->setBuddy(m_spinOffset);
     pStretchLabel->setBuddy(m_spinStretch);
@@ -235,6 +241,8 @@ void CConverterDlg::done(int nResult)
 
 void CConverterDlg::CloseFromOutside()
 {
+    // Nobody is there to answer a message box: it would keep the process alive after a logout.
+    m_bClosingFromOutside = true;
     while (auto* pModal = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
     {
         if (pModal == this)
@@ -271,9 +279,9 @@ void CConverterDlg::OnBrowse()
 
 void CConverterDlg::OnSave()
 {
-    // As in Browse, the run starts even when a field failed, with the members as they stand.
-    ReadFields();
-    if (m_bClosed)
+    // A field that failed has been pointed out and holds the focus: a run now would use values
+    // the user has not seen.
+    if (!ReadFields() || m_bClosed)
         return;
     RunConversion();
 }
@@ -289,7 +297,13 @@ void CConverterDlg::RunConversion()
 
         std::optional<std::string> PromptSavePath(const std::string& strInitialName) override
         {
-            return m_dlg.m_userInteraction.ChooseFile(&m_dlg, OutputChooserRequest(strInitialName));
+            std::optional<std::string> chosen =
+                m_dlg.m_userInteraction.ChooseFile(&m_dlg, OutputChooserRequest(strInitialName));
+            // A window closed while its chooser was up abandons the run: the output stays as it
+            // was.
+            if (m_dlg.m_bClosed)
+                return std::nullopt;
+            return chosen;
         }
         // The texts name paths, so they are the system's bytes as well.
         void ReportProblem(const Problem& problem) override
@@ -326,6 +340,8 @@ void CConverterDlg::OnHelp()
 
 void CConverterDlg::MessageBox(const QString& strText, MessageIcon eIcon)
 {
+    if (m_bClosingFromOutside)
+        return;
     if (m_bHoldMessages)
     {
         m_heldMessages.push_back(strText);

@@ -56,8 +56,9 @@ public:
 public slots:
     /// Every way of closing ends here (Exit, Escape, the close box, a termination signal).
     void done(int nResult) override;
-    /// Closes the window as Exit does, for a request from outside (a termination signal):
-    /// a chooser or message box standing over it is cancelled first.
+    /// Closes the window for a request from outside (a termination signal): a chooser or message
+    /// box standing over it is cancelled first, a run in progress is abandoned, and the fields
+    /// are read back and the settings written as Exit does, but no message box is shown.
     void CloseFromOutside();
 
 protected:
@@ -104,6 +105,7 @@ private:
     CUserInteraction& m_userInteraction;
     QString m_strAppName;
     bool m_bClosed = false;
+    bool m_bClosingFromOutside = false;
     bool m_bHoldMessages = false;
     std::vector<QString> m_heldMessages;
     QSize m_centredFrameSize; ///< the frame size the last centring used

@@ -197,31 +197,41 @@ void TestDialogCommands::save_data()
     QTest::addColumn<bool>("prompted");
     QTest::addColumn<QByteArray>("output"); // null: no output file
     QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("focused"); // the control left with the focus, empty: not looked at
 
     const QString strSource = QStringLiteral("<data>/two_records.srt");
     QTest::newRow("two records") << DialogFields{strSource, "0", "0", "25 (PAL)"} << "<dir>/out.txt"
                                  << true << QByteArray("{25}{87}Hello|world\r\n{1500}{1551}Bye\r\n")
-                                 << QStringList{};
+                                 << QStringList{} << QString();
     QTest::newRow("offset of a second, typed rate")
         << DialogFields{strSource, "10", "0", "25"} << "<dir>/out.txt" << true
-        << QByteArray("{50}{112}Hello|world\r\n{1525}{1576}Bye\r\n") << QStringList{};
+        << QByteArray("{50}{112}Hello|world\r\n{1525}{1576}Bye\r\n") << QStringList{} << QString();
     QTest::newRow("UTF-16 source with its mark")
         << DialogFields{QStringLiteral("<data>/two_records_utf16be.srt"), "0", "0", "25 (PAL)"}
         << "<dir>/out.txt" << true
-        << QByteArray("\xEF\xBB\xBF{25}{87}Hello|world\r\n{1500}{1551}Bye\r\n") << QStringList{};
+        << QByteArray("\xEF\xBB\xBF{25}{87}Hello|world\r\n{1500}{1551}Bye\r\n") << QStringList{}
+        << QString();
     QTest::newRow("decimal comma in the rate")
         << DialogFields{strSource, "0", "0", "23,976"} << "<dir>/out.txt" << true
-        << QByteArray("{23}{83}Hello|world\r\n{1438}{1487}Bye\r\n") << QStringList{};
+        << QByteArray("{23}{83}Hello|world\r\n{1438}{1487}Bye\r\n") << QStringList{} << QString();
     QTest::newRow("missing source")
         << DialogFields{"<dir>/missing.srt", "0", "0", "25 (PAL)"} << "<dir>/out.txt" << false
-        << QByteArray() << QStringList{"File not found: <dir>/missing.srt\n"};
+        << QByteArray() << QStringList{"File not found: <dir>/missing.srt\n"} << QString();
     QTest::newRow("invalid rate") << DialogFields{strSource, "0", "0", "9"} << "<dir>/out.txt"
-                                  << false << QByteArray() << QStringList{"Invalid frame rate"};
+                                  << false << QByteArray() << QStringList{"Invalid frame rate"}
+                                  << QString();
     QTest::newRow("prompt cancelled") << DialogFields{strSource, "0", "0", "25 (PAL)"} << "" << true
-                                      << QByteArray() << QStringList{};
+                                      << QByteArray() << QStringList{} << QString();
     QTest::newRow("output folder missing")
         << DialogFields{strSource, "0", "0", "25 (PAL)"} << "<dir>/no/out.txt" << true
-        << QByteArray() << QStringList{"Can't write to file: <dir>/no/out.txt\n"};
+        << QByteArray() << QStringList{"Can't write to file: <dir>/no/out.txt\n"} << QString();
+    // A failing field stops Save before the chooser, the rate typed after it included.
+    QTest::newRow("invalid offset, rate typed after")
+        << DialogFields{strSource, "abc", "0", "30"} << "<dir>/out.txt" << false << QByteArray()
+        << QStringList{kIntegerMessage} << "IDC_OFFSET";
+    QTest::newRow("invalid stretch")
+        << DialogFields{strSource, "0", "1.5", "30"} << "<dir>/out.txt" << false << QByteArray()
+        << QStringList{kIntegerMessage} << "IDC_STRETCH";
 }
 
 void TestDialogCommands::save()
@@ -231,6 +241,7 @@ void TestDialogCommands::save()
     QFETCH(bool, prompted);
     QFETCH(QByteArray, output);
     QFETCH(QStringList, messages);
+    QFETCH(QString, focused);
 
     CWindowFixture fixture;
     fixture.WriteIni(kLoadedIni);
@@ -262,6 +273,11 @@ void TestDialogCommands::save()
              bConfirmed ? answer : QStringLiteral("Out.txt"));
     // No exchange after the run: the fields are left as they were typed.
     QCOMPARE(ReadFields(*pDlg), typed);
+    if (!focused.isEmpty())
+    {
+        QCOMPARE(ControlNameOf(*pDlg, QApplication::focusWidget()), focused);
+        QCOMPARE(Edit(*pDlg, focused)->selectedText(), Edit(*pDlg, focused)->text());
+    }
 }
 
 void TestDialogCommands::invalidOffsetThenBrowseThenSave()
@@ -284,10 +300,11 @@ void TestDialogCommands::invalidOffsetThenBrowseThenSave()
     fixture.m_ui.m_chooserAnswers.push_back(Bytes(strOutput));
     Click(*pDlg, "IDC_SAVE");
 
-    // Each command warned once, and the run went on with the earlier source and offset.
+    // Each command warned once; Browse went on, Save stopped before its chooser.
     QCOMPARE(Texts(fixture.m_ui.m_messages),
              kIntegerMessage + QStringLiteral(" / ") + kIntegerMessage);
-    QCOMPARE(ReadFile(strOutput), QByteArray("{50}{112}Hello|world\r\n{1525}{1576}Bye\r\n"));
+    QCOMPARE(fixture.m_ui.m_choosers.size(), std::size_t{1});
+    QVERIFY(!QFile::exists(strOutput));
     QCOMPARE(ReadFields(*pDlg), typed);
 }
 
@@ -555,32 +572,33 @@ ShownBox Look(QMessageBox* pBox)
 
 void TestDialogCommands::realMessageBoxes()
 {
-    // The toolkit's own boxes: an invalid offset warns, then the run, which goes on with the
-    // stored source, cannot find it.
+    // The toolkit's own boxes: an invalid offset warns; once it is mended, the run cannot find
+    // the stored source.
     CWindowFixture fixture;
     const QString strMissing = fixture.FilePath(QStringLiteral("missing.srt"));
     fixture.WriteIni("[Settings]\nSource=" + QFile::encodeName(strMissing) + "\n");
     CQtUserInteraction realUserInteraction;
     auto pDlg = fixture.Open(&realUserInteraction);
     QVERIFY(pDlg);
-    TypeFields(*pDlg, {"elsewhere.srt", "x", "0", "25 (PAL)"});
+    TypeFields(*pDlg, {strMissing, "x", "0", "25 (PAL)"});
 
     std::vector<ShownBox> shown;
     bool bMissed = false;
-    WhenModal<QMessageBox>(
-        [&](QMessageBox* pBox)
-        {
-            shown.push_back(Look(pBox));
-            WhenModal<QMessageBox>(
-                [&](QMessageBox* pNext)
-                {
-                    shown.push_back(Look(pNext));
-                    pNext->button(QMessageBox::Ok)->click();
-                },
-                &bMissed);
-            pBox->button(QMessageBox::Ok)->click();
-        },
-        &bMissed);
+    const auto answerNextBox = [&]
+    {
+        WhenModal<QMessageBox>(
+            [&](QMessageBox* pBox)
+            {
+                shown.push_back(Look(pBox));
+                pBox->button(QMessageBox::Ok)->click();
+            },
+            &bMissed);
+    };
+    answerNextBox();
+    Click(*pDlg, "IDC_SAVE");
+    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+    Edit(*pDlg, "IDC_OFFSET")->setText(QStringLiteral("0"));
+    answerNextBox();
     Click(*pDlg, "IDC_SAVE");
     QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
 

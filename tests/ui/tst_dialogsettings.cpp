@@ -7,6 +7,7 @@
 #include "TerminationSignals.h"
 #include "tst_dialogmodal.h"
 
+#include <QFileDialog>
 #include <QMessageBox>
 
 #include <QTimer>
@@ -36,6 +37,12 @@ QStringList SettingsLines(const QString& strSource, const QString& strOutput, in
             QStringLiteral("FrameRate=") + strFrameRate};
 }
 
+QByteArray ReadFile(const QString& strPath)
+{
+    QFile file(strPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(DialogFields)
@@ -51,7 +58,9 @@ private slots:
     void runOutputReachesFileOnlyAtClose();
     void everyWayOfClosingWritesOnce_data();
     void everyWayOfClosingWritesOnce();
-    void signalWhileAMessageIsUp();
+    void signalWhileAModalIsUp_data();
+    void signalWhileAModalIsUp();
+    void runAbandonedWhenClosedDuringItsChooser();
     void closedFromOutsideDuringSaveRunsNothing();
 };
 
@@ -225,7 +234,8 @@ void TestDialogSettings::everyWayOfClosingWritesOnce()
     QCOMPARE(dlg.exec(), int(QDialog::Rejected));
     QCOMPARE(fixture.IniLines(),
              std::optional<QStringList>(SettingsLines("new.srt", "Out.txt", 4, 7, "24")));
-    QCOMPARE(fixture.m_ui.m_messages.size(), std::size_t{1});
+    // Nobody answers a box after a logout: a signal shows none.
+    QCOMPARE(fixture.m_ui.m_messages.size(), std::size_t{way.startsWith(u"sig") ? 0u : 1u});
 
     // Nothing writes them again afterwards, a second close or the dialog's end included.
     QVERIFY(QFile::remove(fixture.IniPath()));
@@ -235,51 +245,101 @@ void TestDialogSettings::everyWayOfClosingWritesOnce()
     QVERIFY(!QFile::exists(fixture.IniPath()));
 }
 
-void TestDialogSettings::signalWhileAMessageIsUp()
+void TestDialogSettings::signalWhileAModalIsUp_data()
 {
-    // A logout while Save's warning stands over the window: the box goes, the window closes
-    // writing the settings once, its own held-back warning comes, and no run starts after it.
+    QTest::addColumn<QString>("modal");
+    QTest::newRow("Save's warning") << "message";
+    QTest::newRow("Save's chooser") << "chooser";
+}
+
+void TestDialogSettings::signalWhileAModalIsUp()
+{
+    // A logout while a box or the chooser stands over the window: it goes, the window closes
+    // writing the settings once, no box follows, and the old output is left alone.
+    QFETCH(QString, modal);
     CWindowFixture fixture;
-    fixture.WriteIni(kStoredIni);
+    fixture.WriteIni("[Settings]\nSource=old.srt\nOutput=out.txt\nOffset=4\nTimeScale=7\n"
+                     "FrameRate=24\n");
+    const QString strOutput = fixture.FilePath(QStringLiteral("out.txt"));
+    {
+        QFile old(strOutput);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
     CQtUserInteraction realUserInteraction;
     auto pDlg = fixture.Open(&realUserInteraction);
     QVERIFY(pDlg);
     CTerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &CTerminationSignals::Received, pDlg.get(),
                      &CConverterDlg::CloseFromOutside);
-    TypeFields(*pDlg, {"new.srt", "x", "7", "24"});
+    const bool bMessage = modal == u"message";
+    const QString strSource = FixturePath("two_records.srt");
+    TypeFields(*pDlg, {strSource, bMessage ? "x" : "5", "7", "24"});
 
     QStringList shown;
     bool bMissed = false;
-    WhenModal<QMessageBox>(
-        [&](QMessageBox* pBox)
-        {
-            shown << pBox->text();
-            WhenModal<QMessageBox>(
-                [&](QMessageBox* pHeld)
-                {
-                    shown << (pHeld->parentWidget() == nullptr ? QStringLiteral("no owner: ")
-                                                               : QStringLiteral("owned: ")) +
-                                 pHeld->text();
-                    pHeld->button(QMessageBox::Ok)->click();
-                },
-                &bMissed);
-            std::raise(SIGTERM);
-        },
-        &bMissed);
+    // Any box that comes is noted and answered, so that it cannot hold the test.
+    QTimer boxWatch;
+    QObject::connect(&boxWatch, &QTimer::timeout,
+                     [&]
+                     {
+                         if (auto* pBox =
+                                 qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                         {
+                             shown << pBox->text();
+                             pBox->button(QMessageBox::Ok)->click();
+                         }
+                     });
+    if (bMessage)
+    {
+        WhenModal<QMessageBox>(
+            [&](QMessageBox* pBox)
+            {
+                shown << pBox->text();
+                boxWatch.start(10);
+                std::raise(SIGTERM);
+            },
+            &bMissed);
+    }
+    else
+    {
+        boxWatch.start(10);
+        WhenModal<QFileDialog>([&](QFileDialog*) { std::raise(SIGTERM); }, &bMissed);
+    }
     Click(*pDlg, "IDC_SAVE");
     QTRY_VERIFY(!pDlg->isVisible());
     QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
 
     QVERIFY(!bMissed);
-    QCOMPARE(shown, QStringList({kIntegerMessage, "no owner: " + kIntegerMessage}));
-    QCOMPARE(fixture.IniLines(),
-             std::optional<QStringList>(SettingsLines("old.srt", "Out.txt", 4, 7, "24")));
+    QCOMPARE(shown, bMessage ? QStringList{kIntegerMessage} : QStringList{});
+    QCOMPARE(fixture.IniLines(), std::optional<QStringList>(
+                                     SettingsLines(bMessage ? QStringLiteral("old.srt") : strSource,
+                                                   "out.txt", bMessage ? 4 : 5, 7, "24")));
+    QCOMPARE(ReadFile(strOutput), QByteArray("old"));
+}
+
+void TestDialogSettings::runAbandonedWhenClosedDuringItsChooser()
+{
+    // The chooser answers after the window was closed from outside: nothing is written.
+    CWindowFixture fixture;
+    fixture.WriteIni("[Settings]\nSource=" + QFile::encodeName(FixturePath("two_records.srt")) +
+                     "\n");
+    auto pDlg = fixture.Open();
+    QVERIFY(pDlg);
+    const QString strOutput = fixture.FilePath(QStringLiteral("out.txt"));
+    fixture.m_ui.m_chooserAnswers.push_back(Bytes(strOutput));
+    fixture.m_ui.m_fnOnChooser = [&](const CRecordingUserInteraction::ChooserRecord&)
+    { pDlg->CloseFromOutside(); };
+    Click(*pDlg, "IDC_SAVE");
+    QVERIFY(!pDlg->isVisible());
+    QCOMPARE(fixture.m_ui.m_choosers.size(), std::size_t{1});
+    QVERIFY(!QFile::exists(strOutput));
+    QVERIFY(fixture.m_ui.m_messages.empty());
 }
 
 void TestDialogSettings::closedFromOutsideDuringSaveRunsNothing()
 {
-    // Closed while Save's warning is up: the run that would have followed does not start.
+    // Closed while Save's warning is up: nothing follows it, neither a run nor a held box.
     CWindowFixture fixture;
     fixture.WriteIni("[Settings]\nSource=" + QFile::encodeName(FixturePath("two_records.srt")) +
                      "\n");
@@ -296,7 +356,7 @@ void TestDialogSettings::closedFromOutsideDuringSaveRunsNothing()
     QVERIFY(!pDlg->isVisible());
     QVERIFY(fixture.m_ui.m_choosers.empty());
     QVERIFY(!QFile::exists(fixture.FilePath(QStringLiteral("out.txt"))));
-    QCOMPARE(fixture.m_ui.m_messages.size(), std::size_t{2}); // Save's warning, the held one
+    QCOMPARE(fixture.m_ui.m_messages.size(), std::size_t{1}); // Save's warning alone
 }
 
 QTEST_MAIN(TestDialogSettings)

@@ -7,6 +7,7 @@
 #include "DialogControls.h"
 #include "DialogUnits.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -47,6 +48,42 @@ class TestWindowLayout : public QObject
     Q_OBJECT
 
 private slots:
+    void accessibleNames_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("browse") << "IDC_BROWSE"
+                                << "Browse for the SubRip file";
+        QTest::newRow("frame-rate edit") << "IDC_FRAMERATE edit"
+                                         << "Framerate";
+        QTest::newRow("save") << "IDC_SAVE"
+                              << "Save";
+        QTest::newRow("exit") << "IDCANCEL"
+                              << "Exit";
+    }
+    void accessibleNames()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, name);
+        CWindowFixture fixture;
+        auto pDlg = fixture.Make();
+        QWidget* pWidget = control.endsWith(u" edit") ? Edit(*pDlg, control.section(u' ', 0, 0))
+                                                      : Control(*pDlg, control);
+        QAccessibleInterface* pInterface = QAccessible::queryAccessibleInterface(pWidget);
+        QVERIFY(pInterface != nullptr);
+        QCOMPARE(pInterface->text(QAccessible::Name), name);
+    }
+    void frameRateLabelledByItsLabel()
+    {
+        CWindowFixture fixture;
+        auto pDlg = fixture.Make();
+        QAccessibleInterface* pBox = QAccessible::queryAccessibleInterface(FrameRateBox(*pDlg));
+        QVERIFY(pBox != nullptr);
+        QStringList labels;
+        for (const auto& [pOther, relation] : pBox->relations(QAccessible::Label))
+            labels << pOther->text(QAccessible::Name);
+        QCOMPARE(labels, QStringList{QStringLiteral("Framerate")});
+    }
     void initTestCase()
     {
         QFont font(QStringLiteral("DejaVu Sans"));
