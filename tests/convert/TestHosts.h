@@ -14,8 +14,8 @@
 inline std::string Describe(const Problem& problem)
 {
     static constexpr const char* kKindNames[] = {
-        "invalidFrameRate", "fileNotFound",  "sourceIsOutput", "cantWrite",
-        "cantRead",         "invalidFormat", "textTooLong"};
+        "invalidFrameRate", "fileNotFound", "sourceIsOutput",  "cantWrite",       "cantRead",
+        "invalidFormat",    "textTooLong",  "skippedSubtitle", "skippedTextLines"};
     std::string strText = kKindNames[static_cast<int>(problem.kind)];
     if (!problem.strPath.empty())
         strText += " " + problem.strPath;
