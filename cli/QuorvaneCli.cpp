@@ -35,8 +35,8 @@ int ExitStatus(const std::vector<ProblemKind>& kinds)
 }
 
 /// The run's host on the command line: the output is fixed beforehand, problems go to standard
-/// error with the system's reason for a failed file, "-" stands for standard input or output,
-/// and pipes and devices are read and written as they are.
+/// error with the source line of a fault and the system's reason for a failed file, "-" stands for
+/// standard input or output, and pipes and devices are read and written as they are.
 class CCliHost : public CRunHost
 {
 public:
@@ -51,6 +51,8 @@ public:
     {
         m_kinds.push_back(problem.kind);
         std::string strLine = ProblemSentence(problem);
+        if (problem.nLine != 0)
+            strLine += " (line " + std::to_string(problem.nLine) + ")";
         if (problem.nSystemError != 0)
             strLine += " (" + SystemErrorText(problem.nSystemError) + ")";
         std::fprintf(stderr, "quorvane-cli: %s\n", strLine.c_str());
@@ -196,6 +198,11 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
     app.add_flag("--header", options.bRateHeader,
                  "first line {1}{1}RATE with the frame rate, for players that read it there "
                  "(-r '23.976 (NTSC)' gives {1}{1}23.976)");
+    app.add_flag("--lenient", options.bLenient,
+                 "read as players read; never loses the rest of a film to one bad record: also "
+                 "reads the arrows -> - > -- >, times without hours or milliseconds, negative "
+                 "times and records without a number; skips what still does not read, with a "
+                 "message");
     bool bMarkup = false;
     app.add_flag("--markup", bMarkup,
                  "SubRip tags <i>, <b>, <u> and <font color> that cover whole lines become "

@@ -11,9 +11,18 @@
 
 namespace
 {
-Problem RecordProblem(ProblemKind kind, const std::string& strSource, std::int32_t nRecord)
+Problem RecordProblem(ProblemKind kind, const std::string& strSource, std::int32_t nRecord,
+                      std::int64_t nLine)
 {
-    return {.kind = kind, .strPath = strSource, .nRecord = nRecord};
+    return {.kind = kind, .strPath = strSource, .nRecord = nRecord, .nLine = nLine};
+}
+
+Problem SkipProblem(const ReadSkip& skip, const std::string& strSource)
+{
+    const ProblemKind kind = skip.eKind == SkipKind::unreadableSubtitle
+                                 ? ProblemKind::skippedSubtitle
+                                 : ProblemKind::skippedTextLines;
+    return {.kind = kind, .strPath = strSource, .nLine = skip.nLine};
 }
 
 std::int32_t NextNumber(std::int32_t nNumber)
@@ -53,7 +62,7 @@ void ConversionRun(ConversionSettings& settings, CRunHost& host, const Conversio
     auto pSource =
         opened.pStream ? std::make_unique<CDecodingSource>(std::move(opened.pStream)) : nullptr;
     CDecodingSource* pDecoding = pSource.get(); // the reader owns it from here on
-    CSubRipReader reader;
+    CSubRipReader reader(options.bLenient ? ReadingMode::lenient : ReadingMode::standard);
     if (!reader.Open(std::move(pSource)))
     {
         host.ReportProblem({.kind = ProblemKind::fileNotFound,
@@ -97,8 +106,14 @@ void ConversionRun(ConversionSettings& settings, CRunHost& host, const Conversio
 
     SubtitleRecord record;
     ReadResult result = readOk;
-    while (writer.Ok() && (result = reader.ReadRecord(record)) == readOk)
+    while (writer.Ok())
     {
+        result = reader.ReadRecord(record);
+        // A skip is told before the record behind it, or the end it reached.
+        if (const std::optional<ReadSkip>& skip = reader.Skipped())
+            host.ReportProblem(SkipProblem(*skip, settings.m_strSource));
+        if (result != readOk)
+            break;
         const std::int32_t nStart =
             TimeToFrame(record.timeStart, settings.m_nOffset, settings.m_nTimeScale, rate.fRate);
         const std::int32_t nEnd =
@@ -112,15 +127,15 @@ void ConversionRun(ConversionSettings& settings, CRunHost& host, const Conversio
     {
     case readBadNumber:
         host.ReportProblem(RecordProblem(ProblemKind::invalidFormat, settings.m_strSource,
-                                         NextNumber(record.nNumber)));
+                                         NextNumber(record.nNumber), reader.Line()));
         break;
     case readBadTiming:
-        host.ReportProblem(
-            RecordProblem(ProblemKind::invalidFormat, settings.m_strSource, record.nNumber));
+        host.ReportProblem(RecordProblem(ProblemKind::invalidFormat, settings.m_strSource,
+                                         record.nNumber, reader.Line()));
         break;
     case readTextTooLong:
-        host.ReportProblem(
-            RecordProblem(ProblemKind::textTooLong, settings.m_strSource, record.nNumber));
+        host.ReportProblem(RecordProblem(ProblemKind::textTooLong, settings.m_strSource,
+                                         record.nNumber, reader.Line()));
         break;
     case readError:
         host.ReportProblem({.kind = ProblemKind::cantRead,

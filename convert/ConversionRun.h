@@ -46,11 +46,13 @@ private:
     FileKinds m_eDiskKinds;
 };
 
-/// Additions to the output beyond the plain MicroDVD lines; the defaults add nothing.
+/// How the source is read and what the output adds to the plain MicroDVD lines; the defaults
+/// read by the reading rules alone and add nothing.
 struct ConversionOptions
 {
     bool bRateHeader = false;    ///< first line {1}{1}RATE, RATE the rate the run converts with
     TextTransform transformText; ///< applied to every record's text before it is written
+    bool bLenient = false; ///< read as players read; what still cannot be read is skipped, reported
 };
 
 /// One conversion: checks the frame rate, opens the SubRip source, prompts for the output and

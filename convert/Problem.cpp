@@ -30,6 +30,10 @@ ProblemRow RowOf(ProblemKind kind)
         return {"Invalid format: {path} subtitle #{record}", true};
     case ProblemKind::textTooLong:
         return {"Text too long: {path} subtitle #{record}", true};
+    case ProblemKind::skippedSubtitle:
+        return {"Skipped unreadable subtitle: {path}", true};
+    case ProblemKind::skippedTextLines:
+        return {"Skipped text lines: {path}", true};
     }
     return {"", false}; // not a kind at all
 }

@@ -13,6 +13,8 @@ enum class ProblemKind
     cantRead,         ///< the source failed to read
     invalidFormat,    ///< a record's number or timing line does not read
     textTooLong,      ///< a record's text does not fit
+    skippedSubtitle,  ///< lenient reading passed over a record it cannot read
+    skippedTextLines, ///< lenient reading passed over lines that begin no record
 };
 
 /// One problem a run met, handed to its host as it happens; what is shown is made from it.

@@ -117,6 +117,7 @@ struct Expected
     std::vector<std::string> lines;
     ReadResult final = readOk;
     std::int32_t nNumber = 0;
+    std::int64_t nLine = 0; // where the reading ended
 };
 
 Expected ReadExpected(const ConversionSettings& settings, float fRate, std::string_view text,
@@ -139,6 +140,7 @@ Expected ReadExpected(const ConversionSettings& settings, float fRate, std::stri
                                  std::string(record.szText, nLength));
     }
     expected.nNumber = record.nNumber;
+    expected.nLine = reader.Line();
     reader.Close();
     return expected;
 }
@@ -202,9 +204,9 @@ void CheckMarkedForm(const ConversionSettings& settings, const std::string& strF
     Check(marked.problems == plain.problems, "a marked form said something else", szForm);
 }
 
-Problem AtRecord(ProblemKind kind, std::int32_t nNumber)
+Problem AtRecord(ProblemKind kind, std::int32_t nNumber, std::int64_t nLine)
 {
-    return {.kind = kind, .strPath = kSourcePath, .nRecord = nNumber};
+    return {.kind = kind, .strPath = kSourcePath, .nRecord = nNumber, .nLine = nLine};
 }
 
 /// What the run must report for the way its reading ended.
@@ -217,11 +219,12 @@ std::vector<Problem> ProblemsFor(const Expected& expected)
     case readBadNumber:
         return {
             AtRecord(ProblemKind::invalidFormat,
-                     static_cast<std::int32_t>(static_cast<std::uint32_t>(expected.nNumber) + 1u))};
+                     static_cast<std::int32_t>(static_cast<std::uint32_t>(expected.nNumber) + 1u),
+                     expected.nLine)};
     case readBadTiming:
-        return {AtRecord(ProblemKind::invalidFormat, expected.nNumber)};
+        return {AtRecord(ProblemKind::invalidFormat, expected.nNumber, expected.nLine)};
     case readTextTooLong:
-        return {AtRecord(ProblemKind::textTooLong, expected.nNumber)};
+        return {AtRecord(ProblemKind::textTooLong, expected.nNumber, expected.nLine)};
     case readError:
         return {{.kind = ProblemKind::cantRead, .strPath = kSourcePath, .nSystemError = EIO}};
     case readOk:

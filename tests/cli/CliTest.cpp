@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                 nullptr,
                 1,
                 nullptr,
-                "quorvane-cli: Invalid format: broken.srt subtitle #3\n"
+                "quorvane-cli: Invalid format: broken.srt subtitle #3 (line 9)\n"
                 "quorvane-cli: File not found: missing.srt (No such file or directory)\n",
                 {{"broken.txt", "broken_expected.txt"}, {"movie.txt", "movie_25.txt"}}},
         CliCase{"invalid_rate",
@@ -343,7 +343,7 @@ TEST(Cli, VersionAndHelp)
 
     result = RunCli(dir, "--help");
     EXPECT_EQ(result.nExit, 0);
-    for (const char* szOption : {"--frame-rate", "--header", "--markup"})
+    for (const char* szOption : {"--frame-rate", "--header", "--markup", "--lenient"})
         EXPECT_NE(result.strOut.find(szOption), std::string::npos) << szOption << result.strOut;
 }
 

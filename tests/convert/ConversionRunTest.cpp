@@ -52,9 +52,10 @@ RunLog RunOnDisk(ConversionSettings& settings, const std::optional<std::string>&
     return log;
 }
 
-Problem About(ProblemKind kind, const std::string& strPath, std::int32_t nRecord = 0)
+Problem About(ProblemKind kind, const std::string& strPath, std::int32_t nRecord = 0,
+              std::int64_t nLine = 0)
 {
-    return {.kind = kind, .strPath = strPath, .nRecord = nRecord};
+    return {.kind = kind, .strPath = strPath, .nRecord = nRecord, .nLine = nLine};
 }
 
 ConversionSettings Settings(const std::string& strSource, const char* szRate = "25 (PAL)",
@@ -73,6 +74,7 @@ struct SourceProblem
 {
     ProblemKind kind;
     std::int32_t nRecord;
+    std::int64_t nLine; ///< the source line of the fault
 };
 
 // Whole runs on files: the source is a fixture file or, when short, inline bytes.
@@ -114,7 +116,8 @@ TEST_P(RunFilesTest, WritesOutputAndReportsProblem)
     EXPECT_EQ(ReadBytes(strOutput), c.strOutput);
     std::vector<Problem> expected;
     if (c.problem)
-        expected.push_back(About(c.problem->kind, source.string(), c.problem->nRecord));
+        expected.push_back(
+            About(c.problem->kind, source.string(), c.problem->nRecord, c.problem->nLine));
     EXPECT_EQ(log.problems, expected);
     EXPECT_EQ(log.errors, std::vector<int>(expected.size(), 0));
 }
@@ -127,10 +130,10 @@ INSTANTIATE_TEST_SUITE_P(
                               "{50}{112}Hello|world\r\n{1525}{1576}Bye\r\n", std::nullopt},
                       RunCase{"bad_number_at_4", "bad_number_at_4.srt", "", 0,
                               "{25}{50}One\r\n{75}{100}Two\r\n{125}{150}Three\r\n",
-                              SourceProblem{ProblemKind::invalidFormat, 4}},
+                              SourceProblem{ProblemKind::invalidFormat, 4, 13}},
                       RunCase{"bad_timing_at_12", "bad_timing_at_12.srt", "", 0,
                               "{25}{50}Ten\r\n{75}{100}Eleven\r\n",
-                              SourceProblem{ProblemKind::invalidFormat, 12}},
+                              SourceProblem{ProblemKind::invalidFormat, 12, 10}},
                       RunCase{"empty", "empty.srt", "", 0, "", std::nullopt},
                       RunCase{"blank_lines_alone", "blank_lines.srt", "", 0, "", std::nullopt},
                       RunCase{"cut_after_timing", "cut_after_timing.srt", "", 0,
@@ -138,15 +141,15 @@ INSTANTIATE_TEST_SUITE_P(
                       RunCase{"no_final_line_end", "no_final_line_end.srt", "", 0,
                               "{25}{50}First\r\n{75}{100}Last line, no line end\r\n", std::nullopt},
                       RunCase{"first_record_without_number", nullptr, "Hello\n", 0, "",
-                              SourceProblem{ProblemKind::invalidFormat, 1}},
+                              SourceProblem{ProblemKind::invalidFormat, 1, 1}},
                       RunCase{"bad_number_after_largest_number", nullptr,
                               std::string("2147483647\n") + kTiming + "\nA\n\nx\n", 0,
                               "{25}{50}A\r\n",
-                              SourceProblem{ProblemKind::invalidFormat, -2147483647 - 1}},
+                              SourceProblem{ProblemKind::invalidFormat, -2147483647 - 1, 5}},
                       RunCase{"text_too_long", nullptr,
                               std::string("1\n") + kTiming + "\nA\n\n7\n" + kTiming + "\n" +
                                   std::string(1100, 'x') + "\n\n3\n" + kTiming + "\nC\n",
-                              0, "{25}{50}A\r\n", SourceProblem{ProblemKind::textTooLong, 7}},
+                              0, "{25}{50}A\r\n", SourceProblem{ProblemKind::textTooLong, 7, 7}},
                       RunCase{"bytes_pass_unchanged", nullptr,
                               std::string("1\n") + kTiming + "\n\xE9t\xE9\rB\r\n\xC3\xA9\n", 0,
                               "{25}{50}\xE9t\xE9\rB|\xC3\xA9\r\n", std::nullopt}),
@@ -180,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"utf8_mark_alone", nullptr, "\xEF\xBB\xBF", 0, "\xEF\xBB\xBF", std::nullopt},
         RunCase{"utf16_mark_alone", nullptr, "\xFE\xFF", 0, "\xEF\xBB\xBF", std::nullopt},
         RunCase{"first_record_without_number", nullptr, "\xEF\xBB\xBFHello\n", 0, "\xEF\xBB\xBF",
-                SourceProblem{ProblemKind::invalidFormat, 1}},
+                SourceProblem{ProblemKind::invalidFormat, 1, 1}},
         RunCase{"utf16_unpaired_surrogates", nullptr,
                 "\xFE\xFF" + Utf16Be(std::string("1\n") + kTiming + "\nA") + "\xD8\x3D" +
                     Utf16Be("B") + std::string("\xDE\x00", 2) + Utf16Be("\n"),
@@ -205,12 +208,12 @@ INSTANTIATE_TEST_SUITE_P(
                 std::string("\n\xEF\xBB\xBF"
                             "1\n") +
                     kTiming + "\nA\n",
-                0, "", SourceProblem{ProblemKind::invalidFormat, 1}},
+                0, "", SourceProblem{ProblemKind::invalidFormat, 1, 2}},
         RunCase{"utf8_mark_twice", nullptr,
                 std::string("\xEF\xBB\xBF\xEF\xBB\xBF"
                             "1\n") +
                     kTiming + "\nA\n",
-                0, "\xEF\xBB\xBF", SourceProblem{ProblemKind::invalidFormat, 1}}),
+                0, "\xEF\xBB\xBF", SourceProblem{ProblemKind::invalidFormat, 1, 1}}),
     testfiles::CaseName());
 
 TEST(Run, InvalidRateStopsBeforeAnyFile)
@@ -440,12 +443,13 @@ INSTANTIATE_TEST_SUITE_P(
         FakeCase{"bad_first_record",
                  [](MemoryFiles& f, ConversionSettings&) { f.strSource = "x"; },
                  {"open source", "prompt previous.txt", "open output",
-                  "problem invalidFormat in.srt #1", "close output", "close source"},
+                  "problem invalidFormat in.srt #1 line 1", "close output", "close source"},
                  true},
         FakeCase{"bad_timing_after_a_record",
                  [](MemoryFiles& f, ConversionSettings&) { f.strSource += "\n9\nx"; },
                  {"open source", "prompt previous.txt", "open output",
-                  "problem invalidFormat in.srt #9", "write", "close output", "close source"},
+                  "problem invalidFormat in.srt #9 line 6", "write", "close output",
+                  "close source"},
                  true},
         FakeCase{"write_fails",
                  [](MemoryFiles& f, ConversionSettings&) { f.faults.nFailingWrite = 1; },
@@ -557,12 +561,13 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     "\xEF\xBB\xBF{1}{1}23.976\r\n{23}{47}A\r\n",
                     {}},
-        OptionsCase{"header_before_a_bad_first_record",
-                    "x\n",
-                    true,
-                    false,
-                    "{1}{1}23.976\r\n",
-                    {{.kind = ProblemKind::invalidFormat, .strPath = "in.srt", .nRecord = 1}}},
+        OptionsCase{
+            "header_before_a_bad_first_record",
+            "x\n",
+            true,
+            false,
+            "{1}{1}23.976\r\n",
+            {{.kind = ProblemKind::invalidFormat, .strPath = "in.srt", .nRecord = 1, .nLine = 1}}},
         OptionsCase{"transform_in_text_mode",
                     "1\n00:00:01,000 --> 00:00:02,000\nA\nb\n\n2\n00:00:03,000 --> "
                     "00:00:04,000\n\n",

@@ -68,6 +68,12 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"text_too_long",
                  {.kind = ProblemKind::textTooLong, .strPath = "in.srt", .nRecord = 7, .nLine = 30},
                  "Text too long: in.srt subtitle #7\n"},
+        TextCase{"skipped_subtitle",
+                 {.kind = ProblemKind::skippedSubtitle, .strPath = "in.srt", .nLine = 412},
+                 "Skipped unreadable subtitle: in.srt\n"},
+        TextCase{"skipped_text_lines",
+                 {.kind = ProblemKind::skippedTextLines, .strPath = "in.srt", .nLine = 9},
+                 "Skipped text lines: in.srt\n"},
         // A path is the system's bytes, placeholders and all.
         TextCase{
             "path_bytes_as_they_are",

@@ -76,8 +76,10 @@ TEST(Overflow, RecordNumbersOfAnyLength)
         const RunOutput result =
             RunOn(c.strNumber + "\n00:00:01,000 --> 00:00:02,000\nA\n\nnot a number\n", "25", 0, 0);
         EXPECT_EQ(result.strOutput, "{25}{50}A\r\n");
-        const Problem expected{
-            .kind = ProblemKind::invalidFormat, .strPath = "in.srt", .nRecord = c.nNext};
+        const Problem expected{.kind = ProblemKind::invalidFormat,
+                               .strPath = "in.srt",
+                               .nRecord = c.nNext,
+                               .nLine = 5};
         EXPECT_EQ(result.problems, std::vector<Problem>{expected});
     }
 }

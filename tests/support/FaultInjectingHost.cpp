@@ -24,6 +24,10 @@ const char* KindName(ProblemKind kind)
         return "invalidFormat";
     case ProblemKind::textTooLong:
         return "textTooLong";
+    case ProblemKind::skippedSubtitle:
+        return "skippedSubtitle";
+    case ProblemKind::skippedTextLines:
+        return "skippedTextLines";
     }
     return "?";
 }
