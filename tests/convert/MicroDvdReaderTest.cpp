@@ -1,4 +1,5 @@
 #include "MicroDvdReader.h"
+#include "MicroDvdWriter.h"
 #include "SourceFormat.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +204,36 @@ TEST(MicroDvdReaderFailure, HandsOutWhatWasReadThenTheError)
     std::optional<float> fSourceRate;
     EXPECT_EQ(ReadAll(std::make_unique<CFailingSource>("{1}{2}a\n{10}{}b\n"), c, fSourceRate),
               "{1}{2}a @1\n{10}{85}b @2\nerror\n");
+}
+
+TEST(MicroDvdReaderRoundTrip, ReadsBackWhatTheWriterWrote)
+{
+    using namespace std::string_literals;
+    const std::array<MicroDvdSubtitle, 5> written = {{
+        {1, 1, "25", 2}, // behind the rate line, an ordinary subtitle
+        {-7, 2147483647, "a\0b"s, 3},
+        {0, 0, "x\r", 4},
+        {5, 6, "", 5},
+        {8, 9, "{y:i}|\x80\r\r", 6},
+    }};
+    std::string strOutput;
+    MicroDvdLayout layout;
+    layout.strFirstLine = "{1}{1}25.000";
+    CMicroDvdWriter writer(std::make_unique<CStringSink>(strOutput), std::move(layout));
+    for (const MicroDvdSubtitle& subtitle : written)
+        writer.WriteLine(subtitle.nStart, subtitle.nEnd, subtitle.strText);
+    ASSERT_TRUE(writer.Close());
+
+    CMicroDvdReader reader(std::make_unique<CMemorySource>(strOutput));
+    EXPECT_EQ(reader.SourceRate(), 25.0f);
+    for (const MicroDvdSubtitle& expected : written)
+    {
+        MicroDvdSubtitle subtitle;
+        ASSERT_EQ(reader.Read(subtitle).eRead, MicroDvdRead::subtitle);
+        EXPECT_EQ(subtitle, expected);
+    }
+    MicroDvdSubtitle subtitle;
+    EXPECT_EQ(reader.Read(subtitle).eRead, MicroDvdRead::end);
 }
 
 struct FormatCase
