@@ -98,9 +98,10 @@ void ReadCodes(std::string_view piece, std::string& strText, LineStyle& line, Li
     }
 }
 
+/// Blanks alone, which a SubRip reader takes for the blank line that ends a record.
 bool IsBlank(std::string_view text)
 {
-    return text.find_first_not_of(" \t") == std::string_view::npos;
+    return text.find_first_not_of(" \t\r\v\f") == std::string_view::npos;
 }
 } // namespace
 

@@ -89,7 +89,8 @@ void CheckSubRipLines(std::string_view text)
         const std::size_t nLineFeed = lines.find('\n');
         Check(nLineFeed != std::string_view::npos, "every SubRip line ends");
         const std::string_view line = lines.substr(0, nLineFeed);
-        Check(line.find_first_not_of(" \t") != std::string_view::npos, "no blank SubRip line");
+        Check(line.find_first_not_of(" \t\r\v\f") != std::string_view::npos,
+              "no blank SubRip line");
         lines.remove_prefix(nLineFeed + 1);
     }
 }

@@ -31,7 +31,7 @@ TEST_P(MicroDvdTextTest, GivesSubRipLines)
 INSTANTIATE_TEST_SUITE_P(
     Lines, MicroDvdTextTest,
     ::testing::Values(TextCase{"Hello|world", "Hello\nworld\n"}, TextCase{"", ""},
-                      TextCase{"||a||", "a\n"}, TextCase{"a| \t|b", "a\nb\n"},
+                      TextCase{"||a||", "a\n"}, TextCase{"a| \t|\r\v\f|b", "a\nb\n"},
                       TextCase{"a\rb| x ", "a\rb\n x \n"},
                       TextCase{"<b>x</b> & \x80\xff", "<b>x</b> & \x80\xff\n"}));
 
