@@ -79,7 +79,7 @@ void CMicroDvdWriter::PutText(std::string_view text)
 }
 
 void CMicroDvdWriter::WriteLine(std::int32_t nStartFrame, std::int32_t nEndFrame,
-                                const char* szText)
+                                std::string_view text)
 {
     if (m_bFailed)
         return;
@@ -96,9 +96,9 @@ void CMicroDvdWriter::WriteLine(std::int32_t nStartFrame, std::int32_t nEndFrame
     *p++ = '}';
     m_nUsed += static_cast<std::size_t>(p - pFirst);
     if (m_transformText)
-        PutText(m_transformText(szText));
+        PutText(m_transformText(text));
     else
-        PutText(szText);
+        PutText(text);
     Put("\r\n"); // the line's own LF, as text mode writes it
 }
 

@@ -34,8 +34,8 @@ public:
     CMicroDvdWriter(const CMicroDvdWriter&) = delete;
     CMicroDvdWriter& operator=(const CMicroDvdWriter&) = delete;
 
-    /// Writes "{start}{end}text" and a line end; szText is zero-terminated.
-    void WriteLine(std::int32_t nStartFrame, std::int32_t nEndFrame, const char* szText);
+    /// Writes "{start}{end}text" and a line end; the text may hold any byte.
+    void WriteLine(std::int32_t nStartFrame, std::int32_t nEndFrame, std::string_view text);
 
     /// The bytes put so far, those still in the buffer included: where the next line begins in
     /// the output as the writer makes it.

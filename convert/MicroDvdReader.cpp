@@ -1,0 +1,222 @@
+#include "MicroDvdReader.h"
+
+#include "FrameTiming.h"
+
+#include <cmath>
+#include <string_view>
+#include <utility>
+
+namespace
+{
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+/// A line of blanks alone (an LF never stands in a line).
+bool IsBlank(std::string_view line)
+{
+    return line.find_first_not_of(" \t\r\v\f") == std::string_view::npos;
+}
+
+/// Reads "[sign]digits" at nPos into nValue, modulo 2^32 as frame numbers are kept; false
+/// without a digit.
+bool ReadFrame(std::string_view line, std::size_t& nPos, std::int32_t& nValue)
+{
+    const bool bNegative = nPos < line.size() && line[nPos] == '-';
+    if (nPos < line.size() && (line[nPos] == '-' || line[nPos] == '+'))
+        ++nPos;
+    const std::size_t nFirst = nPos;
+    std::uint32_t nMagnitude = 0;
+    while (nPos < line.size() && IsDigit(line[nPos]))
+        nMagnitude = nMagnitude * 10u + static_cast<std::uint32_t>(line[nPos++] - '0');
+    nValue = static_cast<std::int32_t>(bNegative ? 0u - nMagnitude : nMagnitude);
+    return nPos > nFirst;
+}
+
+bool Expect(std::string_view line, std::size_t& nPos, char c)
+{
+    if (nPos >= line.size() || line[nPos] != c)
+        return false;
+    ++nPos;
+    return true;
+}
+
+/// Three seconds at fRate, rounded to the nearest frame (a half up). 3 x a float is exact in a
+/// double, and so is adding the half below 2^24.
+std::uint32_t ThreeSecondsOfFrames(float fRate)
+{
+    const double fFrames = std::floor(3.0 * static_cast<double>(fRate) + 0.5);
+    return fFrames >= 0.0 && fFrames < 2147483648.0 ? static_cast<std::uint32_t>(fFrames) : 0u;
+}
+} // namespace
+
+CMicroDvdReader::CMicroDvdReader(std::unique_ptr<CByteSource> pSource, MicroDvdReadOptions options)
+    : m_input(std::move(pSource)), m_options(options)
+{
+}
+
+CMicroDvdReader::~CMicroDvdReader() = default;
+
+bool CMicroDvdReader::NextLine()
+{
+    m_strLine.clear();
+    bool bAny = false;
+    for (;;)
+    {
+        if (m_input.Buffered().empty() && !m_input.Refill())
+            break; // the last line, without a line end, or no line at all
+        bAny = true;
+        const std::string_view buffered = m_input.Buffered();
+        const std::size_t nEnd = buffered.find_first_of("\n\r");
+        m_strLine.append(buffered.substr(0, nEnd));
+        if (nEnd == std::string_view::npos)
+        {
+            m_input.Take(buffered.size());
+            continue;
+        }
+        m_input.Take(nEnd + 1);
+        if (buffered[nEnd] == '\n')
+        {
+            if (m_eLineEnds == LineEnds::unknown)
+                m_eLineEnds = LineEnds::lineFeed;
+            break;
+        }
+        // A CR: with an LF behind it one line end; alone, a line end only in a CR-only source,
+        // which the first CR or LF of the source tells.
+        const int c = m_input.Peek();
+        if (m_eLineEnds == LineEnds::unknown)
+            m_eLineEnds = c == '\n' || c == '\r' ? LineEnds::lineFeed : LineEnds::carriageReturn;
+        if (c == '\n')
+        {
+            m_input.Take(1);
+            break;
+        }
+        if (m_eLineEnds == LineEnds::carriageReturn)
+            break;
+        m_strLine.push_back('\r');
+    }
+    if (!bAny)
+        return false;
+    m_nLine = m_nNextLine++;
+    return true;
+}
+
+MicroDvdReadResult CMicroDvdReader::ParseNext(MicroDvdSubtitle& subtitle, bool& bEndEmpty)
+{
+    for (;;)
+    {
+        if (!NextLine())
+            return {m_input.Failed() ? MicroDvdRead::readError : MicroDvdRead::end};
+        const std::string_view line = m_strLine;
+        if (IsBlank(line))
+            continue;
+        std::size_t nPos = 0;
+        bool bRead = Expect(line, nPos, '{') && ReadFrame(line, nPos, subtitle.nStart) &&
+                     Expect(line, nPos, '}') && Expect(line, nPos, '{');
+        bEndEmpty = bRead && Expect(line, nPos, '}');
+        if (bRead && !bEndEmpty)
+            bRead = ReadFrame(line, nPos, subtitle.nEnd) && Expect(line, nPos, '}');
+        if (!bRead)
+        {
+            if (m_options.bLenient)
+                return {MicroDvdRead::skipped, m_nLine};
+            return {MicroDvdRead::badLine, m_nLine, m_nSubtitles + 1};
+        }
+        if (bEndEmpty)
+            subtitle.nEnd = subtitle.nStart;
+        subtitle.strText.assign(line.substr(nPos));
+        subtitle.nLine = m_nLine;
+        ++m_nSubtitles;
+        return {MicroDvdRead::subtitle};
+    }
+}
+
+void CMicroDvdReader::ReadHead()
+{
+    m_bHeadRead = true;
+    std::optional<float> fLineRate;
+    bool bEndEmpty = false;
+    const MicroDvdReadResult result = ParseNext(m_next, bEndEmpty);
+    switch (result.eRead)
+    {
+    case MicroDvdRead::subtitle:
+        if (std::string_view(m_strLine).starts_with("{1}{1}"))
+        {
+            const FrameRate rate = ParseFrameRate(m_next.strText);
+            if (rate.bValid)
+            {
+                fLineRate = rate.fRate;
+                --m_nSubtitles;
+                break;
+            }
+        }
+        m_held = std::move(m_next);
+        m_bHeldEndEmpty = bEndEmpty;
+        break;
+    case MicroDvdRead::skipped:
+        m_firstSkip = result;
+        break;
+    default:
+        m_stop = result;
+        break;
+    }
+    m_fRate = m_options.fRate ? m_options.fRate : fLineRate;
+}
+
+std::optional<float> CMicroDvdReader::SourceRate()
+{
+    if (!m_bHeadRead)
+        ReadHead();
+    return m_fRate;
+}
+
+void CMicroDvdReader::ResolveEnd(MicroDvdSubtitle& held, const MicroDvdSubtitle* pNext) const
+{
+    if (pNext != nullptr && pNext->nStart > held.nStart)
+        held.nEnd = pNext->nStart;
+    else
+        held.nEnd = static_cast<std::int32_t>(static_cast<std::uint32_t>(held.nStart) +
+                                              ThreeSecondsOfFrames(*m_fRate));
+}
+
+MicroDvdReadResult CMicroDvdReader::Read(MicroDvdSubtitle& subtitle)
+{
+    if (!SourceRate())
+        return {MicroDvdRead::unknownRate};
+    if (m_firstSkip)
+        return *std::exchange(m_firstSkip, std::nullopt);
+    for (;;)
+    {
+        if (m_held && (!m_bHeldEndEmpty || m_stop))
+        {
+            if (m_bHeldEndEmpty)
+                ResolveEnd(*m_held, nullptr);
+            std::swap(subtitle, *m_held);
+            m_held.reset();
+            return {MicroDvdRead::subtitle};
+        }
+        if (m_stop)
+            return *m_stop;
+        bool bEndEmpty = false;
+        const MicroDvdReadResult result = ParseNext(m_next, bEndEmpty);
+        if (result.eRead == MicroDvdRead::skipped)
+            return result;
+        if (result.eRead != MicroDvdRead::subtitle)
+        {
+            m_stop = result;
+            continue;
+        }
+        if (m_held)
+        {
+            // The held subtitle waited for this one's start.
+            ResolveEnd(*m_held, &m_next);
+            std::swap(subtitle, *m_held);
+            std::swap(*m_held, m_next);
+            m_bHeldEndEmpty = bEndEmpty;
+            return {MicroDvdRead::subtitle};
+        }
+        m_held = std::move(m_next);
+        m_bHeldEndEmpty = bEndEmpty;
+    }
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "ByteStream.h"
+#include "TextInput.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+/// One MicroDVD subtitle as read, its end resolved.
+struct MicroDvdSubtitle
+{
+    std::int32_t nStart = 0; ///< the start frame, the low 32 bits of what is written
+    std::int32_t nEnd = 0;   ///< the end frame; an empty end already resolved
+    std::string strText;     ///< the rest of the line, bytes unchanged (its "|" separate lines)
+    std::int64_t nLine = 0;  ///< the source line it stands on, from 1
+
+    bool operator==(const MicroDvdSubtitle&) const = default;
+};
+
+/// What one CMicroDvdReader::Read found.
+enum class MicroDvdRead
+{
+    subtitle,    ///< a subtitle was read
+    skipped,     ///< lenient reading skipped a line that is no subtitle; reading goes on
+    end,         ///< the input has ended
+    badLine,     ///< a line that is no subtitle stopped the reading
+    readError,   ///< the source failed to read; what came before was handed out
+    unknownRate, ///< no rate was given and the source has no rate line: nothing is read
+};
+
+/// Where CMicroDvdReader::Read stopped, with the place of a skipped or bad line.
+struct MicroDvdReadResult
+{
+    MicroDvdRead eRead = MicroDvdRead::end;
+    std::int64_t nLine = 0;     ///< skipped, badLine: its source line
+    std::int64_t nPosition = 0; ///< badLine: its place among the subtitles, from 1
+
+    bool operator==(const MicroDvdReadResult&) const = default;
+};
+
+/// How a MicroDVD source is read.
+struct MicroDvdReadOptions
+{
+    std::optional<float> fRate; ///< the source's frame rate when given; else its rate line's
+    bool bLenient = false;      ///< a line that is no subtitle is skipped rather than stopping
+};
+
+/// Reads MicroDVD subtitles, "{start}{end}text" one to a line, from already decoded bytes. A
+/// line ends at LF, CR LF being one line end; when the first line end of the source is a CR
+/// alone, a lone CR ends a line too. The first 0x1A byte or a read failure ends the input.
+/// Blank lines are skipped. When the first line that is not blank is exactly "{1}{1}" and a
+/// text whose leading number is a valid frame rate, it gives the source's rate and is no
+/// subtitle. An empty end ("{}") is the next subtitle's start when that is later, else the start
+/// plus three seconds at the source rate, rounded to the nearest frame.
+class CMicroDvdReader
+{
+public:
+    /// Takes the source (not null).
+    explicit CMicroDvdReader(std::unique_ptr<CByteSource> pSource,
+                             MicroDvdReadOptions options = {});
+    ~CMicroDvdReader();
+    CMicroDvdReader(const CMicroDvdReader&) = delete;
+    CMicroDvdReader& operator=(const CMicroDvdReader&) = delete;
+
+    /// The source's frame rate: the one given, else that of its rate line; none without either.
+    /// Reads up to the first line that is not blank to know.
+    std::optional<float> SourceRate();
+
+    /// Reads the next subtitle into subtitle. After end, badLine, readError or unknownRate every
+    /// further call gives the same. A line skipped while the reader looks ahead for an empty
+    /// end's next start is reported before the subtitle that waits for it.
+    MicroDvdReadResult Read(MicroDvdSubtitle& subtitle);
+
+private:
+    enum class LineEnds
+    {
+        unknown, // no CR or LF met yet
+        lineFeed,
+        carriageReturn
+    };
+
+    bool NextLine();
+    MicroDvdReadResult ParseNext(MicroDvdSubtitle& subtitle, bool& bEndEmpty);
+    void ReadHead();
+    void ResolveEnd(MicroDvdSubtitle& held, const MicroDvdSubtitle* pNext) const;
+
+    CTextInput m_input;
+    MicroDvdReadOptions m_options;
+    LineEnds m_eLineEnds = LineEnds::unknown;
+
+    std::string m_strLine;    // the line read last, without its line end
+    std::int64_t m_nLine = 0; // its source line
+    std::int64_t m_nNextLine = 1;
+    std::int64_t m_nSubtitles = 0; // subtitle lines met so far, the rate line not counted
+
+    bool m_bHeadRead = false;
+    std::optional<float> m_fRate;
+    // The subtitle read but not yet handed out; with an empty end it waits for the next one.
+    std::optional<MicroDvdSubtitle> m_held;
+    bool m_bHeldEndEmpty = false;
+    MicroDvdSubtitle m_next; // the subtitle read behind the held one; kept for its buffer
+    std::optional<MicroDvdReadResult> m_firstSkip; // a lenient skip met while reading the head
+    std::optional<MicroDvdReadResult> m_stop;      // end, badLine or readError, once met
+};

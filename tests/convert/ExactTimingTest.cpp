@@ -1,0 +1,130 @@
+#include "ExactTiming.h"
+#include "FrameTiming.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+
+namespace
+{
+constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+
+float Rate(const std::string& strText)
+{
+    return ParseFrameRate(strText).fRate;
+}
+
+// Frames and times computed with exact fractions by make_exact_timing.py, beside the fixture.
+TEST(ExactTiming, MatchesExactFractions)
+{
+    std::ifstream fixture(std::string(QUORVANE_TEST_DATA) +
+                          "/convert/exact_timing/exact_timing.txt");
+    ASSERT_TRUE(fixture.is_open());
+    int nFrameLines = 0;
+    int nTimeLines = 0;
+    std::string strLine;
+    while (std::getline(fixture, strLine))
+    {
+        if (strLine.starts_with('#'))
+            continue;
+        SCOPED_TRACE(strLine);
+        std::istringstream fields(strLine);
+        std::string strKind;
+        fields >> strKind;
+        if (strKind == "frame")
+        {
+            std::string strFrom;
+            std::string strTo;
+            std::int32_t nOffset = 0;
+            std::int32_t nStretch = 0;
+            std::int32_t nFrame = 0;
+            std::int32_t nRetimed = 0;
+            std::int64_t nMillis = 0;
+            fields >> strFrom >> strTo >> nOffset >> nStretch >> nFrame >> nRetimed >> nMillis;
+            ASSERT_FALSE(fields.fail());
+            EXPECT_EQ(RetimeFrame(nFrame, Rate(strFrom), nOffset, nStretch, Rate(strTo)), nRetimed);
+            EXPECT_EQ(FrameToMillis(nFrame, Rate(strFrom), nOffset, nStretch), nMillis);
+            ++nFrameLines;
+        }
+        else
+        {
+            ASSERT_EQ(strKind, "subrip");
+            SubtitleTime time;
+            std::int32_t nOffset = 0;
+            std::int32_t nStretch = 0;
+            std::int64_t nMillis = 0;
+            fields >> time.nHours >> time.nMinutes >> time.nSeconds >> time.nMillis >> nOffset >>
+                nStretch >> nMillis;
+            ASSERT_FALSE(fields.fail());
+            EXPECT_EQ(ShiftMillis(time, nOffset, nStretch), nMillis);
+            ++nTimeLines;
+        }
+    }
+    EXPECT_GT(nFrameLines, 1000);
+    EXPECT_GT(nTimeLines, 100);
+}
+
+// Worked by hand: 25 fps, frame 250 is 10 s; two seconds earlier and 36 tenths longer per hour
+// is 8 x 36036 / 36000 = 8.008 s.
+TEST(ExactTiming, WorkedExamples)
+{
+    EXPECT_EQ(FrameToMillis(250, 25.0f, -20, 36), 8008);
+    EXPECT_EQ(RetimeFrame(250, 25.0f, -20, 36, 25.0f), 200); // 200.2 truncated
+    EXPECT_EQ(RetimeFrame(-250, 25.0f, 0, 0, 30.0f), -300);
+    EXPECT_EQ(RetimeFrame(-1, 25.0f, 0, 0, 24.0f), 0); // -0.96 truncated toward zero
+    EXPECT_EQ(FrameToMillis(1, 30.0f, 0, 0), 33);      // 33.33...
+    EXPECT_EQ(FrameToMillis(2, 30.0f, 0, 0), 67);      // 66.66...
+    EXPECT_EQ(FrameToMillis(-1, 80.0f, 0, 0), -12);    // -12.5 rounds up
+    EXPECT_EQ(ShiftMillis({0, 1, 0, 0}, -20, 36), 58058);
+    EXPECT_EQ(ShiftMillis({0, 0, 0, 1}, 0, -18000), 1);  // 0.5 rounds up
+    EXPECT_EQ(ShiftMillis({0, 0, 0, -1}, 0, -18000), 0); // -0.5 too
+    EXPECT_EQ(ShiftMillis({kMax, kMax, kMax, kMax}, 0, kMax),
+              std::numeric_limits<std::int64_t>::min()); // the stretch wraps to a negative one
+}
+
+TEST(ExactTiming, SameRateGivesEveryFrameBack)
+{
+    for (const char* szRate : {"23.976", "25", "29.97", "10", "100", "59.94", "12.345"})
+    {
+        const float fRate = Rate(szRate);
+        for (std::int64_t n = kMin; n <= kMax; n += 9999991)
+            EXPECT_EQ(RetimeFrame(static_cast<std::int32_t>(n), fRate, 0, 0, fRate), n) << szRate;
+        for (const std::int32_t nFrame : {kMin, kMin + 1, -1, 0, 1, kMax - 1, kMax})
+            EXPECT_EQ(RetimeFrame(nFrame, fRate, 0, 0, fRate), nFrame) << szRate;
+    }
+}
+
+// SubRip -> MicroDVD at 25 (today's rule) -> SubRip gives the times of the 25 fps grid back.
+TEST(ExactTiming, RoundTripOnTheFrameGrid)
+{
+    for (std::int64_t nFrame = -100000; nFrame <= 2500000; nFrame += nFrame < 100000 ? 1 : 997)
+    {
+        const std::int64_t nMillis = nFrame * 40;
+        const SubtitleTime time{static_cast<std::int32_t>(nMillis / 3600000),
+                                static_cast<std::int32_t>(nMillis / 60000 % 60),
+                                static_cast<std::int32_t>(nMillis / 1000 % 60),
+                                static_cast<std::int32_t>(nMillis % 1000)};
+        const std::int32_t nFrameWritten = TimeToFrame(time, 0, 0, 25.0f);
+        ASSERT_EQ(FrameToMillis(nFrameWritten, 25.0f, 0, 0), nMillis) << nFrame;
+    }
+}
+
+TEST(ExactTiming, RatesOutsideTheRangeGiveZero)
+{
+    for (const float fRate : {9.99f, 100.01f, 0.0f, -25.0f, std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::quiet_NaN()})
+    {
+        EXPECT_FALSE(IsExactRate(fRate));
+        EXPECT_EQ(RetimeFrame(100, fRate, 0, 0, 25.0f), 0);
+        EXPECT_EQ(RetimeFrame(100, 25.0f, 0, 0, fRate), 0);
+        EXPECT_EQ(FrameToMillis(100, fRate, 0, 0), 0);
+    }
+    EXPECT_TRUE(IsExactRate(10.0f));
+    EXPECT_TRUE(IsExactRate(100.0f));
+}
+} // namespace

@@ -1,0 +1,292 @@
+#include "MicroDvdReader.h"
+#include "MicroDvdWriter.h"
+#include "SourceFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace
+{
+/// Fails once all of its bytes were read, as a disk error at the end of a file would.
+class CFailingSource : public CMemorySource
+{
+public:
+    using CMemorySource::CMemorySource;
+    bool Failed() const override { return AllRead(); }
+};
+
+struct ReaderCase
+{
+    const char* szName;
+    std::string_view input;
+    std::optional<float> fGivenRate;
+    bool bLenient;
+    std::optional<float> fSourceRate; // what SourceRate gives
+    const char* szExpected;           // every Read, one to a line, as Describe writes them
+};
+
+std::ostream& operator<<(std::ostream& os, const ReaderCase& c)
+{
+    return os << c.szName;
+}
+
+/// Every Read until the reader stops: "{S}{E}text @L", "skip @L", "bad #N @L", "end", "error",
+/// "unknown rate".
+std::string ReadAll(std::unique_ptr<CByteSource> pSource, const ReaderCase& c,
+                    std::optional<float>& fSourceRate)
+{
+    CMicroDvdReader reader(std::move(pSource), {c.fGivenRate, c.bLenient});
+    fSourceRate = reader.SourceRate();
+    std::string strRead;
+    MicroDvdSubtitle subtitle;
+    for (;;)
+    {
+        const MicroDvdReadResult result = reader.Read(subtitle);
+        switch (result.eRead)
+        {
+        case MicroDvdRead::subtitle:
+            strRead += "{" + std::to_string(subtitle.nStart) + "}{" +
+                       std::to_string(subtitle.nEnd) + "}" + subtitle.strText + " @" +
+                       std::to_string(subtitle.nLine) + "\n";
+            continue;
+        case MicroDvdRead::skipped:
+            strRead += "skip @" + std::to_string(result.nLine) + "\n";
+            continue;
+        case MicroDvdRead::badLine:
+            strRead += "bad #" + std::to_string(result.nPosition) + " @" +
+                       std::to_string(result.nLine) + "\n";
+            break;
+        case MicroDvdRead::end:
+            strRead += "end\n";
+            break;
+        case MicroDvdRead::readError:
+            strRead += "error\n";
+            break;
+        case MicroDvdRead::unknownRate:
+            strRead += "unknown rate\n";
+            break;
+        }
+        // A reader that has stopped stays stopped.
+        EXPECT_EQ(reader.Read(subtitle), result);
+        return strRead;
+    }
+}
+
+class MicroDvdReaderTest : public ::testing::TestWithParam<ReaderCase>
+{
+};
+
+TEST_P(MicroDvdReaderTest, ReadsSubtitlesAndFaults)
+{
+    const ReaderCase& c = GetParam();
+    // Read boundaries anywhere must not matter.
+    for (const std::size_t nPiece : std::array<std::size_t, 4>{1, 2, 7, std::string_view::npos})
+    {
+        SCOPED_TRACE(nPiece);
+        std::optional<float> fSourceRate;
+        EXPECT_EQ(ReadAll(std::make_unique<CMemorySource>(c.input, nPiece), c, fSourceRate),
+                  c.szExpected);
+        EXPECT_EQ(fSourceRate, c.fSourceRate);
+    }
+}
+
+constexpr std::optional<float> kNone;
+constexpr float k23976 = 23.976f;
+
+INSTANTIATE_TEST_SUITE_P(
+    Subtitles, MicroDvdReaderTest,
+    ::testing::Values(
+        ReaderCase{"plain", "{1}{25}Hello\r\n{30}{50}A|B\r\n", 25.0f, false, 25.0f,
+                   "{1}{25}Hello @1\n{30}{50}A|B @2\nend\n"},
+        ReaderCase{"no final line end", "{1}{25}Hello\n{30}{50}x", 25.0f, false, 25.0f,
+                   "{1}{25}Hello @1\n{30}{50}x @2\nend\n"},
+        ReaderCase{"empty", "", 25.0f, false, 25.0f, "end\n"},
+        ReaderCase{"blank lines alone", "\r\n \t\n\v\f\n", 25.0f, false, 25.0f, "end\n"},
+        ReaderCase{"blank lines skipped and counted", "\n \t\n{1}{2}a\r\n\r\n{3}{4}b", 25.0f, false,
+                   25.0f, "{1}{2}a @3\n{3}{4}b @5\nend\n"},
+        ReaderCase{"text bytes unchanged",
+                   "{1}{2}{y:i}Hi |there\t \x80\xff\r\n{3}{4}\n{5}{6}   \n{7}{8}{}{9}\n", 25.0f,
+                   false, 25.0f,
+                   "{1}{2}{y:i}Hi |there\t \x80\xff @1\n{3}{4} @2\n{5}{6}    @3\n"
+                   "{7}{8}{}{9} @4\nend\n"},
+        ReaderCase{"lone CR is text where an LF ends the first line",
+                   "{0}{1}x\n{1}{2}a\rb\n{3}{4}c\r\r\n", 25.0f, false, 25.0f,
+                   "{0}{1}x @1\n{1}{2}a\rb @2\n{3}{4}c\r @3\nend\n"},
+        ReaderCase{"CR CR LF: a CR of text", "{1}{2}a\r\r\n{3}{4}b\r", 25.0f, false, 25.0f,
+                   "{1}{2}a\r @1\n{3}{4}b\r @2\nend\n"},
+        ReaderCase{"CR-only line ends", "{1}{2}a\r{3}{4}b\r\r{5}{6}c\r\n{7}{8}d", 25.0f, false,
+                   25.0f, "{1}{2}a @1\n{3}{4}b @2\n{5}{6}c @4\n{7}{8}d @5\nend\n"},
+        ReaderCase{"0x1A ends the input", "{1}{2}a\n\x1A{3}{4}b\n", 25.0f, false, 25.0f,
+                   "{1}{2}a @1\nend\n"},
+        ReaderCase{"signs and low 32 bits",
+                   "{-5}{+7}x\n{4294967297}{-4294967297}y\n{99999999999999999999}{-0}z\n"
+                   "{-2147483648}{2147483648}w\n",
+                   25.0f, false, 25.0f,
+                   "{-5}{7}x @1\n{1}{-1}y @2\n{1661992959}{0}z @3\n"
+                   "{-2147483648}{-2147483648}w @4\nend\n"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    RateLine, MicroDvdReaderTest,
+    ::testing::Values(
+        ReaderCase{"rate line", "{1}{1}23.976\r\n{10}{20}x\r\n", kNone, false, k23976,
+                   "{10}{20}x @2\nend\n"},
+        ReaderCase{"after blank lines, decimal comma, words", "\r\n{1}{1}29,97 fps\n{5}{}a\n",
+                   kNone, false, 29.97f, "{5}{95}a @3\nend\n"},
+        ReaderCase{"rate line alone", "{1}{1}25", kNone, false, 25.0f, "end\n"},
+        ReaderCase{"out of range is a subtitle", "{1}{1}120\n{2}{3}b\n", 25.0f, false, 25.0f,
+                   "{1}{1}120 @1\n{2}{3}b @2\nend\n"},
+        ReaderCase{"out of range gives no rate", "{1}{1}9.99\n{2}{3}b\n", kNone, false, kNone,
+                   "unknown rate\n"},
+        ReaderCase{"no rate anywhere", "{2}{3}b\n", kNone, false, kNone, "unknown rate\n"},
+        ReaderCase{"only the first line", "{2}{3}a\n{1}{1}25\n", 30.0f, false, 30.0f,
+                   "{2}{3}a @1\n{1}{1}25 @2\nend\n"},
+        ReaderCase{"only exactly {1}{1}", "{01}{1}25\n{+1}{1}25\n", 25.0f, false, 25.0f,
+                   "{1}{1}25 @1\n{1}{1}25 @2\nend\n"},
+        ReaderCase{"the given rate wins, the line is still no subtitle", "{1}{1}25\n{0}{}x\n",
+                   30.0f, false, 30.0f, "{0}{90}x @2\nend\n"},
+        ReaderCase{"not counted among the subtitles", "{1}{1}25\n{1}{2}a\nbad\n", kNone, false,
+                   25.0f, "{1}{2}a @2\nbad #2 @3\n"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    EmptyEnd, MicroDvdReaderTest,
+    ::testing::Values(
+        ReaderCase{"next start", "{10}{}a\n{40}{50}b\n", 25.0f, false, 25.0f,
+                   "{10}{40}a @1\n{40}{50}b @2\nend\n"},
+        ReaderCase{"unsorted: three seconds", "{100}{}a\n{40}{50}b\n", 25.0f, false, 25.0f,
+                   "{100}{175}a @1\n{40}{50}b @2\nend\n"},
+        ReaderCase{"same start: three seconds", "{40}{}a\n{40}{50}b\n", 25.0f, false, 25.0f,
+                   "{40}{115}a @1\n{40}{50}b @2\nend\n"},
+        ReaderCase{"a chain", "{10}{}a\n{20}{}b\n\n{30}{}c\n", 25.0f, false, 25.0f,
+                   "{10}{20}a @1\n{20}{30}b @2\n{30}{105}c @4\nend\n"},
+        ReaderCase{"rounded to the nearest frame", "{0}{}a\n", k23976, false, k23976,
+                   "{0}{72}a @1\nend\n"},
+        ReaderCase{"a half rounds up", "{0}{}a\n", 12.5f, false, 12.5f, "{0}{38}a @1\nend\n"},
+        ReaderCase{"29.97", "{-100}{}a\n", 29.97f, false, 29.97f, "{-100}{-10}a @1\nend\n"},
+        ReaderCase{"wraps", "{2147483647}{}a\n", 25.0f, false, 25.0f,
+                   "{2147483647}{-2147483574}a @1\nend\n"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    BadLines, MicroDvdReaderTest,
+    ::testing::Values(
+        ReaderCase{"words", "{1}{2}a\nhello\n{3}{4}b\n", 25.0f, false, 25.0f,
+                   "{1}{2}a @1\nbad #2 @2\n"},
+        ReaderCase{"words, lenient", "{1}{2}a\nhello\n{3}{4}b\n", 25.0f, true, 25.0f,
+                   "{1}{2}a @1\nskip @2\n{3}{4}b @3\nend\n"},
+        ReaderCase{"first line", "x{1}{2}a\n", 25.0f, false, 25.0f, "bad #1 @1\n"},
+        ReaderCase{"blank before the brace", "{1}{2}a\n {3}{4}b\n", 25.0f, false, 25.0f,
+                   "{1}{2}a @1\nbad #2 @2\n"},
+        ReaderCase{"no start", "\n\n{}{2}a\n", 25.0f, false, 25.0f, "bad #1 @3\n"},
+        ReaderCase{"a sign alone", "{1}{-}a\n", 25.0f, false, 25.0f, "bad #1 @1\n"},
+        ReaderCase{"a sign alone at the start", "{+}{1}a\n", 25.0f, false, 25.0f, "bad #1 @1\n"},
+        ReaderCase{"no second brace", "{1}2}a\n", 25.0f, false, 25.0f, "bad #1 @1\n"},
+        ReaderCase{"unclosed end", "{1}{2\n", 25.0f, false, 25.0f, "bad #1 @1\n"},
+        ReaderCase{"letters in a frame", "{1}{2a}x\n", 25.0f, false, 25.0f, "bad #1 @1\n"},
+        ReaderCase{"two signs", "{--1}{2}x\n", 25.0f, false, 25.0f, "bad #1 @1\n"},
+        ReaderCase{"lines counted with CR LF", "{1}{2}a\r\n\r\n{3}{4}b\r\n}\r\n", 25.0f, false,
+                   25.0f, "{1}{2}a @1\n{3}{4}b @3\nbad #3 @4\n"},
+        ReaderCase{"a bad line behind an empty end", "{10}{}a\nbad\n", 25.0f, false, 25.0f,
+                   "{10}{85}a @1\nbad #2 @2\n"},
+        ReaderCase{"lenient: skips while looking ahead are told first",
+                   "{10}{}a\nbad\nworse\n{40}{50}b\n", 25.0f, true, 25.0f,
+                   "skip @2\nskip @3\n{10}{40}a @1\n{40}{50}b @4\nend\n"},
+        ReaderCase{"lenient: the first line, which then is no rate line", "bad\n{1}{1}25\n{2}{3}x",
+                   25.0f, true, 25.0f, "skip @1\n{1}{1}25 @2\n{2}{3}x @3\nend\n"},
+        ReaderCase{"lenient: without a rate nothing is read", "bad\n{1}{1}25\n", kNone, true, kNone,
+                   "unknown rate\n"}));
+
+TEST(MicroDvdReaderFailure, HandsOutWhatWasReadThenTheError)
+{
+    const ReaderCase c{"", "", 25.0f, false, 25.0f, ""};
+    std::optional<float> fSourceRate;
+    EXPECT_EQ(ReadAll(std::make_unique<CFailingSource>("{1}{2}a\n{10}{}b\n"), c, fSourceRate),
+              "{1}{2}a @1\n{10}{85}b @2\nerror\n");
+}
+
+TEST(MicroDvdReaderRoundTrip, ReadsBackWhatTheWriterWrote)
+{
+    using namespace std::string_literals;
+    const std::array<MicroDvdSubtitle, 5> written = {{
+        {1, 1, "25", 2}, // behind the rate line, an ordinary subtitle
+        {-7, 2147483647, "a\0b"s, 3},
+        {0, 0, "x\r", 4},
+        {5, 6, "", 5},
+        {8, 9, "{y:i}|\x80\r\r", 6},
+    }};
+    std::string strOutput;
+    MicroDvdLayout layout;
+    layout.strFirstLine = "{1}{1}25.000";
+    CMicroDvdWriter writer(std::make_unique<CStringSink>(strOutput), std::move(layout));
+    for (const MicroDvdSubtitle& subtitle : written)
+        writer.WriteLine(subtitle.nStart, subtitle.nEnd, subtitle.strText);
+    ASSERT_TRUE(writer.Close());
+
+    CMicroDvdReader reader(std::make_unique<CMemorySource>(strOutput));
+    EXPECT_EQ(reader.SourceRate(), 25.0f);
+    for (const MicroDvdSubtitle& expected : written)
+    {
+        MicroDvdSubtitle subtitle;
+        ASSERT_EQ(reader.Read(subtitle).eRead, MicroDvdRead::subtitle);
+        EXPECT_EQ(subtitle, expected);
+    }
+    MicroDvdSubtitle subtitle;
+    EXPECT_EQ(reader.Read(subtitle).eRead, MicroDvdRead::end);
+}
+
+struct FormatCase
+{
+    std::string_view start;
+    bool bWhole;
+    std::optional<SourceFormat> format;
+};
+
+class SourceFormatTest : public ::testing::TestWithParam<FormatCase>
+{
+};
+
+TEST_P(SourceFormatTest, TellsFromTheFirstLine)
+{
+    const FormatCase& c = GetParam();
+    SCOPED_TRACE(std::string(c.start));
+    EXPECT_EQ(SourceFormatOf(c.start, c.bWhole), c.format);
+}
+
+constexpr std::optional<SourceFormat> kUndecided;
+constexpr SourceFormat kSubRip = SourceFormat::subRip;
+constexpr SourceFormat kMicroDvd = SourceFormat::microDvd;
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, SourceFormatTest,
+    ::testing::Values(
+        FormatCase{"{1}{2}a", false, kMicroDvd}, FormatCase{"{-1}{2}a", false, kMicroDvd},
+        FormatCase{"{+", false, kMicroDvd}, FormatCase{"\r\n \t\r\n{0", false, kMicroDvd},
+        FormatCase{"\r{0", false, kMicroDvd}, FormatCase{"1\r\n{1}", true, kSubRip},
+        FormatCase{"{y:i}", false, kSubRip}, FormatCase{"{}", false, kSubRip},
+        FormatCase{" {1}{2}a", false, kSubRip}, FormatCase{"\n\t{1}{2}a", false, kSubRip},
+        FormatCase{"\xEF\xBB\xBF{1}", false, kSubRip}, FormatCase{"", false, kUndecided},
+        FormatCase{"", true, kSubRip}, FormatCase{"\r\n\r\n ", false, kUndecided},
+        FormatCase{"\r\n\r\n ", true, kSubRip}, FormatCase{"\n{", false, kUndecided},
+        FormatCase{"\n{", true, kSubRip}, FormatCase{"\n\x1A{1}{2}", false, kSubRip}));
+
+TEST(DetectSourceFormat, GivesEveryByteAgain)
+{
+    // The first line lies beyond the first piece the detection reads.
+    const std::string strInput = std::string(10000, '\n') + "{1}{2}a\n" + std::string(70000, 'x');
+    for (const std::size_t nPiece : std::array<std::size_t, 2>{3, std::string_view::npos})
+    {
+        DetectedSource detected =
+            DetectSourceFormat(std::make_unique<CMemorySource>(strInput, nPiece));
+        EXPECT_EQ(detected.eFormat, SourceFormat::microDvd);
+        std::string strRead;
+        std::array<char, 1000> buffer{};
+        while (const std::size_t nRead = detected.pSource->Read(buffer.data(), buffer.size()))
+            strRead.append(buffer.data(), nRead);
+        EXPECT_EQ(strRead, strInput);
+    }
+    const DetectedSource detected = DetectSourceFormat(std::make_unique<CMemorySource>(" \n"));
+    EXPECT_EQ(detected.eFormat, SourceFormat::subRip);
+}
+} // namespace
