@@ -9,6 +9,7 @@
 // form are those of one piece; and valid UTF-8 without U+FFFD written as UTF-16LE has
 // one mark, no character without a form, and reads back as the same text.
 
+#include "FuzzCheck.h"
 #include "InputEncoding.h"
 #include "OutputEncoding.h"
 
@@ -23,18 +24,6 @@
 
 namespace
 {
-[[noreturn]] void Fail(const char* szWhat)
-{
-    std::fprintf(stderr, "invariant broken: %s\n", szWhat);
-    std::abort();
-}
-
-void Check(bool bHolds, const char* szWhat)
-{
-    if (!bHolds)
-        Fail(szWhat);
-}
-
 constexpr const char* kSets[] = {"windows-1250", "windows-1251", "ISO-8859-2",  "UTF-8",
                                  "UTF-16LE",     "UTF-16",       "ISO-2022-JP", "UTF-7"};
 

@@ -9,6 +9,7 @@
 // subtitle's text are never blank; the format detection gives every byte back.
 
 #include "ByteStream.h"
+#include "FuzzCheck.h"
 #include "MicroDvdReader.h"
 #include "MicroDvdText.h"
 #include "MicroDvdWriter.h"
@@ -28,15 +29,6 @@
 
 namespace
 {
-void Check(bool bHolds, const char* szWhat)
-{
-    if (!bHolds)
-    {
-        std::fprintf(stderr, "invariant broken: %s\n", szWhat);
-        std::abort();
-    }
-}
-
 struct Reading
 {
     std::vector<MicroDvdSubtitle> subtitles;

@@ -6,6 +6,7 @@
 // reads back as written (up to a line break, at most 259 bytes) and changes no other key's value
 // and no other line; a save of all five settings loads back as saved.
 
+#include "FuzzCheck.h"
 #include "IniText.h"
 #include "SettingsStore.h"
 
@@ -21,18 +22,6 @@
 
 namespace
 {
-[[noreturn]] void Fail(const char* szWhat)
-{
-    std::fprintf(stderr, "invariant broken: %s\n", szWhat);
-    std::abort();
-}
-
-void Check(bool bHolds, const char* szWhat)
-{
-    if (!bHolds)
-        Fail(szWhat);
-}
-
 constexpr std::string_view kSection = "Settings";
 constexpr std::array<std::string_view, 5> kKeys = {"Source", "Output", "Offset", "TimeScale",
                                                    "FrameRate"};

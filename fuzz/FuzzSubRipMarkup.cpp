@@ -4,6 +4,7 @@
 // and "{\" comes out unchanged; every line of the result is some MicroDVD codes followed by what is
 // left of the same line of the text with characters taken out, none added or moved.
 
+#include "FuzzCheck.h"
 #include "SubRipMarkup.h"
 
 #include <cstddef>
@@ -16,15 +17,6 @@
 
 namespace
 {
-void Check(bool bHolds, const char* szWhat)
-{
-    if (!bHolds)
-    {
-        std::fprintf(stderr, "invariant broken: %s\n", szWhat);
-        std::abort();
-    }
-}
-
 std::vector<std::string_view> Lines(std::string_view svText)
 {
     std::vector<std::string_view> lines;

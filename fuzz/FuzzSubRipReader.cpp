@@ -7,6 +7,7 @@
 // a fault; source lines never go back and never lie beyond the source's last line; no text holds
 // an LF.
 
+#include "FuzzCheck.h"
 #include "SubRipReader.h"
 
 #include <algorithm>
@@ -22,15 +23,6 @@
 
 namespace
 {
-void Check(bool bHolds, const char* szWhat)
-{
-    if (!bHolds)
-    {
-        std::fprintf(stderr, "invariant broken: %s\n", szWhat);
-        std::abort();
-    }
-}
-
 /// One call of ReadRecord: its result, line, skip and, for readOk, the record.
 struct Step
 {
