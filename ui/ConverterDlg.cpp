@@ -9,6 +9,7 @@
 #include "IntegerSpinBox.h"
 #include "PathBytes.h"
 #include "SettingsStore.h"
+#include "WindowPlacement.h"
 #include "resources/ConverterResources.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QUrl>
+#include <QWindow>
 
 #include <array>
 
@@ -81,6 +83,7 @@ CConverterDlg::CConverterDlg(CUserInteraction& userInteraction, std::string strI
                              QString strAppName, QWidget* pParent)
     : QDialog(pParent), m_strIniPath(std::move(strIniPath)), m_hIcon(ConverterIcon()),
       m_userInteraction(userInteraction), m_strAppName(std::move(strAppName)),
+      m_frameExtentsWatch(*this, [this] { OnFrameExtents(); }),
       m_dropReader([this](const DroppedFileChanges& changes) { OnDropChanges(changes); })
 {
     LoadSettings(m_strIniPath, m_settings);
@@ -427,14 +430,17 @@ void CConverterDlg::showEvent(QShowEvent* pEvent)
     QDialog::showEvent(pEvent);
 }
 
-void CConverterDlg::moveEvent(QMoveEvent* pEvent)
+void CConverterDlg::OnFrameExtents()
 {
-    // A window manager puts its frame around the window only once it is shown: centre again
-    // when the frame turns out to be another size than the one centred. A move by the user
-    // leaves the frame's size alone and so the window where the user put it.
-    if (isVisible() && frameGeometry().size() != m_centredFrameSize)
+    // The widget learns of the new frame only with the next move; its native window knows it
+    // now. Before the manager's placement has come back the client is still where the frame was
+    // asked to go, after it the frame is there; anywhere else the user has put it.
+    const QWindow* pWindow = windowHandle();
+    if (pWindow != nullptr && isVisible() &&
+        (pWindow->framePosition() == m_ptCentred || pWindow->position() == m_ptCentred))
+    {
         CentreOnWorkArea();
-    QDialog::moveEvent(pEvent);
+    }
 }
 
 void CConverterDlg::CentreOnWorkArea()
@@ -442,14 +448,13 @@ void CConverterDlg::CentreOnWorkArea()
     const QScreen* pScreen = QGuiApplication::primaryScreen();
     if (pScreen == nullptr)
         return;
-    const QRect rcWork = pScreen->availableGeometry();
-    QRect rcFrame = frameGeometry();
-    m_centredFrameSize = rcFrame.size();
-    rcFrame.moveCenter(rcWork.center());
-    // A window larger than the work area keeps its top-left corner inside it.
-    rcFrame.moveLeft(
-        std::max(rcWork.left(), std::min(rcFrame.left(), rcWork.right() + 1 - rcFrame.width())));
-    rcFrame.moveTop(
-        std::max(rcWork.top(), std::min(rcFrame.top(), rcWork.bottom() + 1 - rcFrame.height())));
-    move(rcFrame.topLeft()); // a window's position is its frame's
+    QWindow* pWindow = windowHandle();
+    const QMargins frameMargins = pWindow != nullptr ? pWindow->frameMargins() : QMargins();
+    m_ptCentred = CentredFrame(pScreen->availableGeometry(), size(), frameMargins).topLeft();
+    // A window's position is its frame's; a shown one is moved through its native window, which
+    // knows the frame already.
+    if (pWindow != nullptr && pWindow->isVisible())
+        pWindow->setFramePosition(m_ptCentred);
+    else
+        move(m_ptCentred);
 }

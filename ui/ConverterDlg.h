@@ -3,6 +3,7 @@
 #include "ConversionSettings.h"
 #include "DialogUnits.h"
 #include "DroppedFileReader.h"
+#include "FrameExtentsWatch.h"
 #include "UserInteraction.h"
 
 #include <QDialog>
@@ -78,7 +79,6 @@ protected:
     void dragMoveEvent(QDragMoveEvent* pEvent) override;
     void dropEvent(QDropEvent* pEvent) override;
     void showEvent(QShowEvent* pEvent) override;
-    void moveEvent(QMoveEvent* pEvent) override;
 
 private:
     /// Makes the controls in their z-order, which is also the Tab order, each at its place in
@@ -93,6 +93,9 @@ private:
     bool HandleFileDrag(QDropEvent* pEvent);
     /// Centres the whole frame in the primary screen's work area.
     void CentreOnWorkArea();
+    /// The window manager has put its frame around the window, or changed it: centre the new
+    /// frame unless the user has moved the window.
+    void OnFrameExtents();
 
     QLineEdit* m_pSource = nullptr;
     QPushButton* m_pBrowse = nullptr;
@@ -108,6 +111,7 @@ private:
     bool m_bClosingFromOutside = false;
     bool m_bHoldMessages = false;
     std::vector<QString> m_heldMessages;
-    QSize m_centredFrameSize; ///< the frame size the last centring used
+    QPoint m_ptCentred; ///< where the last centring put the frame's top-left corner
+    CFrameExtentsWatch m_frameExtentsWatch;
     CDroppedFileReader m_dropReader;
 };

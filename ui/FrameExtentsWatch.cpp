@@ -1,0 +1,64 @@
+#include "FrameExtentsWatch.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+
+#ifdef QUORVANE_X11
+#include <xcb/xcb.h>
+#endif
+
+CFrameExtentsWatch::CFrameExtentsWatch(QWidget& window, std::function<void()> fnChanged)
+    : m_window(window), m_fnChanged(std::move(fnChanged))
+{
+#ifdef QUORVANE_X11
+    // Other platforms may offer the interface too (offscreen, without a connection).
+    const auto* pX11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (QGuiApplication::platformName() != u"xcb" || pX11 == nullptr ||
+        pX11->connection() == nullptr)
+        return;
+    xcb_connection_t* pConnection = pX11->connection();
+    constexpr std::string_view svName = "_NET_FRAME_EXTENTS";
+    const xcb_intern_atom_cookie_t cookie =
+        xcb_intern_atom(pConnection, 0, svName.size(), svName.data());
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> pReply(
+        xcb_intern_atom_reply(pConnection, cookie, nullptr), &std::free);
+    if (!pReply)
+        return;
+    m_nExtentsAtom = pReply->atom;
+    QCoreApplication::instance()->installNativeEventFilter(this);
+#endif
+}
+
+CFrameExtentsWatch::~CFrameExtentsWatch()
+{
+    if (m_nExtentsAtom != 0)
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+bool CFrameExtentsWatch::nativeEventFilter(const QByteArray& eventType, void* pMessage,
+                                           qintptr* /*pResult*/)
+{
+#ifdef QUORVANE_X11
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const auto* pEvent = static_cast<const xcb_generic_event_t*>(pMessage);
+    if ((pEvent->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+        return false;
+    const auto* pProperty = static_cast<const xcb_property_notify_event_t*>(pMessage);
+    if (pProperty->atom == m_nExtentsAtom && pProperty->window == m_window.internalWinId())
+    {
+        // Qt reads the new extents only after this event: call back once it has.
+        QTimer::singleShot(0, &m_window, m_fnChanged);
+    }
+#else
+    (void)eventType;
+    (void)pMessage;
+#endif
+    return false;
+}
