@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -50,9 +51,7 @@ public:
     void ReportProblem(const Problem& problem) override
     {
         m_kinds.push_back(problem.kind);
-        std::string strLine = ProblemSentence(problem);
-        if (problem.nLine != 0)
-            strLine += " (line " + std::to_string(problem.nLine) + ")";
+        std::string strLine = ProblemSentence(problem) + ProblemLineNote(problem);
         if (problem.nSystemError != 0)
             strLine += " (" + SystemErrorText(problem.nSystemError) + ")";
         std::fprintf(stderr, "quorvane-cli: %s\n", strLine.c_str());
@@ -104,12 +103,27 @@ std::optional<std::int32_t> ParseDecimalInt32(std::string_view svText)
     return nValue;
 }
 
-/// Output beside the input: its extension replaced by ".txt", or ".txt" added.
-std::string OutputBeside(const std::string& strInput)
+/// Output beside the input: its extension replaced by strExtension ("txt"), or that added.
+std::string OutputBeside(const std::string& strInput, const std::string& strExtension)
 {
     if (strInput == kStreamName)
         return kStreamName;
-    return std::filesystem::path(strInput).replace_extension(".txt").string();
+    return std::filesystem::path(strInput).replace_extension("." + strExtension).string();
+}
+
+/// The character sets the options name: the output's (UTF-8 unless given), and the one unmarked
+/// sources are read in (UTF-8 unless given). A name iconv does not know is a usage error.
+EncodingChoice ChosenEncoding(const std::string& strOutputName, const std::string& strInputName,
+                              bool bMark)
+{
+    const auto known = [](auto charset, const std::string& strName)
+    {
+        if (!charset)
+            throw CLI::ValidationError("unknown character set: " + strName + " (see iconv --list)");
+        return *std::move(charset);
+    };
+    return {strOutputName, known(ResolveOutputCharset(strOutputName, bMark), strOutputName),
+            known(ResolveInputCharset(strInputName), strInputName)};
 }
 
 /// Runs one conversion; its exit status.
@@ -157,6 +171,10 @@ std::string EmptyOptionValue(const CLI::App& app, int argc, char** argv)
 // Parse errors are caught below; what else can throw (out of memory) ends the program either way.
 int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
 {
+    // What is written must not depend on the user's settings: iconv's transliteration and the
+    // C library follow the C locale whatever the environment says.
+    std::setlocale(LC_ALL, "C");
+
     CLI::App app("Converts SubRip subtitle files (.srt) into MicroDVD subtitle files.",
                  "quorvane-cli");
     app.set_version_flag("--version", std::string("quorvane-cli ") + QUORVANE_VERSION_LABEL);
@@ -170,6 +188,19 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
             if (!nValue)
                 return "not a whole decimal number from -2147483648 to 2147483647: " + strValue;
             strValue = std::to_string(*nValue);
+            return {};
+        },
+        "");
+
+    // "sub" and ".sub" are one extension; a path is none.
+    const CLI::Validator extensionText(
+        [](std::string& strValue) -> std::string
+        {
+            const std::string strGiven = strValue;
+            if (strValue.starts_with('.'))
+                strValue.erase(0, 1);
+            if (strValue.empty() || strValue.find('/') != std::string::npos)
+                return "not an extension: " + strGiven;
             return {};
         },
         "");
@@ -192,8 +223,8 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
     const CLI::Option* pOutputOption =
         app.add_option("-o,--output", strOutput,
                        "output file, - for standard output (only with one INPUT); without it, "
-                       "each output goes beside its input with the extension .txt, and standard "
-                       "input goes to standard output");
+                       "each output goes beside its input with the extension of --extension, and "
+                       "standard input goes to standard output");
     ConversionOptions options;
     app.add_flag("--header", options.bRateHeader,
                  "first line {1}{1}RATE with the frame rate, for players that read it there "
@@ -209,6 +240,42 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
                  "MicroDVD codes (<i>Hi</i> gives {y:i}Hi); tags over part of a line are dropped; "
                  "SubStation override blocks are taken out, their \\i1 \\b1 \\u1 (\\i0 ...) "
                  "counting as <i> <b> <u> (</i> ...): {\\an8}{\\i1}Hi gives {y:i}Hi");
+    std::string strEncoding = "UTF-8";
+    const CLI::Option* pEncodingOption =
+        app.add_option(
+               "--encoding", strEncoding,
+               "character set of the output, any name iconv knows (see iconv --list), in any case: "
+               "--encoding windows-1250 for a player that reads Polish or Czech in its code page. "
+               "Every "
+               "byte is written in it; a character it has no form for becomes \"?\", with a "
+               "message. "
+               "UTF-16 and UTF-32 get a byte-order mark, other sets none. A source without a mark "
+               "is "
+               "read as UTF-8 unless --input-encoding names its set, and one that is not valid in "
+               "its "
+               "set is not converted")
+            ->type_name("NAME");
+    std::string strInputEncoding = "UTF-8";
+    const CLI::Option* pInputEncodingOption =
+        app.add_option(
+               "--input-encoding", strInputEncoding,
+               "character set of sources without a byte-order mark: --input-encoding windows-1251 "
+               "for "
+               "Russian files from a Windows machine; a marked source is read as its mark says. "
+               "Without --encoding the output is UTF-8")
+            ->type_name("NAME");
+    bool bMark = false;
+    const CLI::Option* pMarkOption = app.add_flag(
+        "--mark", bMark,
+        "a byte-order mark at the start of UTF-8 output: --encoding UTF-8 --mark; alone, it "
+        "writes UTF-8 as --encoding UTF-8 does");
+    std::string strExtension = "txt";
+    app.add_option("--extension", strExtension,
+                   "extension of the outputs written beside their inputs: --extension sub gives "
+                   "film.sub for film.srt (sub and .sub mean the same)")
+        ->capture_default_str()
+        ->type_name("EXT")
+        ->transform(extensionText);
     app.add_option("INPUT", inputs, "SubRip file to convert, - for standard input")->required();
     app.footer("Exit status: 0 when every input was converted, 1 when any conversion reported a "
                "problem, 2 for a usage error.");
@@ -231,9 +298,12 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
         if (pOutputOption->count() > 0 && inputs.size() > 1)
             throw CLI::ValidationError("--output", "takes a single INPUT only");
         for (const std::string& strInput : inputs)
-            outputs.push_back(pOutputOption->count() > 0 ? strOutput : OutputBeside(strInput));
+            outputs.push_back(pOutputOption->count() > 0 ? strOutput
+                                                         : OutputBeside(strInput, strExtension));
         if (const std::string strRefusal = BatchRefusal(inputs, outputs); !strRefusal.empty())
             throw CLI::ValidationError("nothing converted: " + strRefusal);
+        if (pEncodingOption->count() + pInputEncodingOption->count() + pMarkOption->count() > 0)
+            options.encoding = ChosenEncoding(strEncoding, strInputEncoding, bMark);
     }
     catch (const CLI::ParseError& error)
     {

@@ -34,6 +34,10 @@ public:
     /// Flushes and releases the destination; false when that failed. Called at most once.
     virtual bool Close() = 0;
 
+    /// Hands on what it holds without ending the output, so that a stream shows it; a file being
+    /// replaced still drops it all when the sink is destroyed unclosed. False when a write failed.
+    virtual bool Flush() { return true; }
+
     /// The system's error number of the failed write or close; 0 when there is none to give.
     virtual int Error() const { return 0; }
 };

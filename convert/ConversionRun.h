@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ByteStream.h"
+#include "Charset.h"
 #include "ConversionSettings.h"
 #include "FileSystem.h"
 #include "MicroDvdWriter.h"
@@ -46,6 +47,14 @@ private:
     FileKinds m_eDiskKinds;
 };
 
+/// The character sets of a run that converts its text.
+struct EncodingChoice
+{
+    std::string strOutputName; ///< the output's set as the user named it
+    OutputCharset output;      ///< every byte written is in it, behind its mark if it has one
+    InputCharset input;        ///< how a source without a byte-order mark is read
+};
+
 /// How the source is read and what the output adds to the plain MicroDVD lines; the defaults
 /// read by the reading rules alone and add nothing.
 struct ConversionOptions
@@ -53,6 +62,10 @@ struct ConversionOptions
     bool bRateHeader = false;    ///< first line {1}{1}RATE, RATE the rate the run converts with
     TextTransform transformText; ///< applied to every record's text before it is written
     bool bLenient = false; ///< read as players read; what still cannot be read is skipped, reported
+    /// Without it the source's bytes are written as they are (UTF-16 and UTF-32 as UTF-8 with the
+    /// mark); with it a source not valid in its set stops the run, leaving the old output, and
+    /// characters the output set cannot hold become "?", told once after the output is in place.
+    std::optional<EncodingChoice> encoding;
 };
 
 /// One conversion: checks the frame rate, opens the SubRip source, prompts for the output and

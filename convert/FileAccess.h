@@ -28,6 +28,7 @@ public:
 
     bool Write(const char* pData, std::size_t nSize) override;
     bool Close() override;
+    bool Flush() override { return Close(); }
 
 private:
     std::FILE* m_pFile;

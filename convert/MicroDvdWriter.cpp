@@ -102,6 +102,16 @@ void CMicroDvdWriter::WriteLine(std::int32_t nStartFrame, std::int32_t nEndFrame
     Put("\r\n"); // the line's own LF, as text mode writes it
 }
 
+void CMicroDvdWriter::Abandon()
+{
+    if (m_pSink == nullptr)
+        return;
+    Flush();
+    if (!m_bFailed)
+        m_pSink->Flush();
+    m_pSink.reset();
+}
+
 bool CMicroDvdWriter::Close()
 {
     if (m_pSink == nullptr)

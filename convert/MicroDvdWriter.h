@@ -48,6 +48,10 @@ public:
     /// then the sink is dropped unclosed.
     bool Close();
 
+    /// Hands what it holds to the sink and has it hand that on, then drops the sink unclosed: a
+    /// stream shows every line written, a file being replaced keeps its old content.
+    void Abandon();
+
     /// The sink's error number of the failed write or close; 0 when there is none to give.
     int Error() const { return m_nError; }
 

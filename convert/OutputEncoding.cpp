@@ -189,8 +189,19 @@ bool CEncodingSink::Close()
     FlushOut();
     // After a failed write the sink is dropped unclosed, so that nothing cut short is put in place.
     const bool bClosed = !m_bFailed && m_pInner->Close();
+    if (!m_bFailed && !bClosed)
+        m_nError = m_pInner->Error();
     m_pInner.reset();
     return bClosed;
+}
+
+bool CEncodingSink::Flush()
+{
+    if (m_pInner == nullptr)
+        return false;
+    ConvertStaged(false);
+    FlushOut();
+    return !m_bFailed && m_pInner->Flush();
 }
 
 // Converts what is staged, up to a character that has not ended yet unless bFinal.
@@ -345,6 +356,9 @@ void CEncodingSink::PutOut(const char* pData, std::size_t nSize)
 void CEncodingSink::FlushOut()
 {
     if (!m_bFailed && m_nOut > 0 && !m_pInner->Write(m_pOut.get(), m_nOut))
+    {
         m_bFailed = true;
+        m_nError = m_pInner->Error();
+    }
     m_nOut = 0;
 }

@@ -51,6 +51,9 @@ public:
     /// False once the other sink has refused a write.
     bool Write(const char* pData, std::size_t nSize) override;
     bool Close() override;
+    /// Hands on every character that has ended; the converter's state stays as it is.
+    bool Flush() override;
+    int Error() const override { return m_nError; }
 
     /// The text from byte nOffset on (counted over all bytes ever given to Write) comes from
     /// source line nLine, until the next call; offsets never decrease. A writer in front that
@@ -80,6 +83,7 @@ private:
     bool m_bAsciiAsItself = false;
     bool m_bShifted = false; // the converter may have left its initial state
     bool m_bFailed = false;
+    int m_nError = 0; // the other sink's, of its failed write or close
     // UTF-8 taken but not converted: a character whose end has not come yet.
     std::unique_ptr<char[]> m_pStage;
     std::size_t m_nStaged = 0;

@@ -6,8 +6,9 @@ namespace
 {
 struct ProblemRow
 {
-    std::string_view svPattern; // {path} and {record} stand for the problem's fields
-    bool bWindowLineEnd;        // the window's text ends with a line feed
+    std::string_view svPattern;       // {path}, {record}, {charset}, {characters} stand for fields
+    bool bWindowLineEnd;              // the window's text ends with a line feed
+    std::string_view svLine = "line"; // how the source line is named behind the sentence
 };
 
 // The texts as the window has always shown them, one row per kind; the compiler sees that no
@@ -34,6 +35,11 @@ ProblemRow RowOf(ProblemKind kind)
         return {"Skipped unreadable subtitle: {path}", true};
     case ProblemKind::skippedTextLines:
         return {"Skipped text lines: {path}", true};
+    case ProblemKind::notValid:
+        return {"Not valid {charset}: {path}", true};
+    case ProblemKind::noForm:
+        return {"{characters} no form in {charset} and became \"?\": {path}", true,
+                "first on line"};
     }
     return {"", false}; // not a kind at all
 }
@@ -44,6 +50,11 @@ std::string FieldText(std::string_view svName, const Problem& problem)
         return problem.strPath;
     if (svName == "record")
         return std::to_string(problem.nRecord);
+    if (svName == "charset")
+        return problem.strCharset;
+    if (svName == "characters")
+        return std::to_string(problem.nCount) +
+               (problem.nCount == 1 ? " character has" : " characters have");
     return "{" + std::string(svName) + "}";
 }
 } // namespace
@@ -64,6 +75,14 @@ std::string ProblemSentence(const Problem& problem)
     }
     strSentence.append(svRest);
     return strSentence;
+}
+
+std::string ProblemLineNote(const Problem& problem)
+{
+    if (problem.nLine == 0)
+        return {};
+    return " (" + std::string(RowOf(problem.kind).svLine) + " " + std::to_string(problem.nLine) +
+           ")";
 }
 
 std::string ProblemWindowText(const Problem& problem)

@@ -15,22 +15,30 @@ enum class ProblemKind
     textTooLong,      ///< a record's text does not fit
     skippedSubtitle,  ///< lenient reading passed over a record it cannot read
     skippedTextLines, ///< lenient reading passed over lines that begin no record
+    notValid,         ///< the source is not valid in the character set it is read in
+    noForm,           ///< characters the output's character set has no form for became "?"
 };
 
 /// One problem a run met, handed to its host as it happens; what is shown is made from it.
 struct Problem
 {
     ProblemKind kind = ProblemKind::invalidFrameRate;
-    std::string strPath = {}; ///< the file it concerns; empty when none
-    std::int32_t nRecord = 0; ///< the number of the record it concerns, when its kind names one
-    std::int64_t nLine = 0;   ///< the source line of the fault; 0 when not known
-    int nSystemError = 0;     ///< the system's error number behind it; 0 when there is none
+    std::string strPath = {};    ///< the file it concerns; empty when none
+    std::int32_t nRecord = 0;    ///< the number of the record it concerns, when its kind names one
+    std::int64_t nLine = 0;      ///< the source line of the fault; 0 when not known
+    int nSystemError = 0;        ///< the system's error number behind it; 0 when there is none
+    std::string strCharset = {}; ///< the character set it concerns, as the user named it
+    std::uint64_t nCount = 0;    ///< how many characters it concerns, when its kind counts them
 
     bool operator==(const Problem&) const = default;
 };
 
 /// The sentence that says what went wrong, without a line end.
 std::string ProblemSentence(const Problem& problem);
+
+/// What follows the sentence on the command line to give the source line: " (line 12)", or
+/// " (first on line 88)" where the problem is about several places; empty when nLine is 0.
+std::string ProblemLineNote(const Problem& problem);
 
 /// The window's text for the problem: the sentence, ended by a line feed where its row says so.
 std::string ProblemWindowText(const Problem& problem);

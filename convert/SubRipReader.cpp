@@ -170,7 +170,7 @@ bool CSubRipReader::Open(std::unique_ptr<CByteSource> pSource)
     m_eLineEnds = LineEnds::undecided;
     m_bLastLineFeed = false;
     m_bLookingAhead = false;
-    m_nLine = m_nRecordLine = m_nResultLine = 1;
+    m_nLine = m_nRecordLine = m_nResultLine = m_nTextLine = 1;
     m_nLastNumber = 0;
     m_skipped.reset();
     return m_pSource != nullptr;
@@ -632,6 +632,7 @@ ReadResult CSubRipReader::ReadFields(SubtitleRecord& record)
         bBlankLines = SkipBehindTiming();
     }
     m_nLastNumber = record.nNumber;
+    m_nTextLine = m_nLine;
     // Blank lines and then the next record: this one has no text.
     if (bBlankLines && RecordBeginsHere())
     {

@@ -94,6 +94,9 @@ public:
     /// at the end of the input its last line.
     std::int64_t Line() const { return m_nResultLine; }
 
+    /// For readOk, the source line where the record's text begins.
+    std::int64_t TextLine() const { return m_nTextLine; }
+
     /// Releases the source.
     void Close();
 
@@ -181,6 +184,7 @@ private:
     std::int64_t m_nLine = 1;       // the line of the byte at m_nPos
     std::int64_t m_nRecordLine = 1; // the line of the number being read
     std::int64_t m_nResultLine = 1;
+    std::int64_t m_nTextLine = 1;
     bool m_bLookingAhead = false; // bytes from m_nAnchor on stay in the buffer
     std::size_t m_nAnchor = 0;
     std::int64_t m_nAnchorLine = 0;

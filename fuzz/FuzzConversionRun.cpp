@@ -10,11 +10,14 @@
 // begin with a byte-order mark, and then behind the UTF-8 mark), with that record's frames and
 // text; a second run, fed in other pieces, writes the same bytes; the same text behind a UTF-8
 // mark, and as UTF-16 or UTF-32 with a mark when it is valid UTF-8, converts to the UTF-8 mark and
-// the same bytes; and under a fault at the output (a failed write, a failed flush or rename) the
+// the same bytes; in a run converting UTF-8 to UTF-8, valid text without U+FFFD converts to the
+// same bytes and words, and text that is not valid UTF-8 leaves the old output with that problem
+// alone; and under a fault at the output (a failed write, a failed flush or rename) the
 // old output stays as it was and the run reports the fault, while a source that fails still puts
 // the lines before the failure in place. The frame-rate reader and the decoder have targets of
 // their own (fuzz_frame_rate_text, fuzz_decoding_source).
 
+#include "Charset.h"
 #include "ConversionRun.h"
 #include "FaultInjectingHost.h"
 #include "FrameTiming.h"
@@ -24,6 +27,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -84,7 +88,7 @@ FileFaults FaultsFor(Fault fault, int nFailingWrite, std::size_t nReadable, std:
 
 RunResult Run(const ConversionSettings& settings, std::string_view source, std::size_t nPiece,
               Fault fault = Fault::none, int nFailingWrite = 0,
-              std::size_t nReadable = std::string_view::npos)
+              std::size_t nReadable = std::string_view::npos, const ConversionOptions& options = {})
 {
     ConversionSettings runSettings = settings;
     CFaultInjectingHost files(source, FaultsFor(fault, nFailingWrite, nReadable, source.size()),
@@ -93,7 +97,7 @@ RunResult Run(const ConversionSettings& settings, std::string_view source, std::
     if (fault == Fault::cancel)
         files.m_confirmed.reset();
     RunResult result;
-    ConversionRun(runSettings, files);
+    ConversionRun(runSettings, files, options);
     Check(files.m_misuses.empty(), "a file misused",
           files.m_misuses.empty() ? "" : files.m_misuses.front());
     Check(files.m_nOpen == 0, "a file left open");
@@ -233,6 +237,36 @@ std::vector<Problem> ProblemsFor(const Expected& expected)
     Fail("reader ended with readOk");
 }
 
+/// The run converting to UTF-8 from UTF-8, against the plain run of an unmarked source: valid
+/// text without U+FFFD gives the same bytes and words; text that is not valid UTF-8 leaves the old
+/// output, said alone, unless the reading ended before the fault.
+void CheckUtf8Conversion(const ConversionSettings& settings, std::string_view source,
+                         std::size_t nPiece, const RunResult& plain)
+{
+    ConversionOptions options;
+    options.encoding = EncodingChoice{"UTF-8", *ResolveOutputCharset("UTF-8", false),
+                                      *ResolveInputCharset("UTF-8")};
+    const RunResult converted =
+        Run(settings, source, nPiece, Fault::none, 0, std::string_view::npos, options);
+    const std::optional<std::vector<std::uint32_t>> codePoints = CodePoints(source);
+    if (codePoints)
+    {
+        if (std::find(codePoints->begin(), codePoints->end(), 0xFFFDu) == codePoints->end())
+            Check(converted.strOutput == plain.strOutput && converted.problems == plain.problems,
+                  "valid UTF-8 converted to UTF-8 changed the run");
+        return;
+    }
+    const bool bNotValid =
+        std::any_of(converted.problems.begin(), converted.problems.end(),
+                    [](const Problem& problem) { return problem.kind == ProblemKind::notValid; });
+    if (bNotValid)
+        Check(converted.problems.size() == 1 && converted.strOutput == kOldOutput,
+              "a source not valid in its set put an output in place or said more");
+    else
+        Check(converted.strOutput.size() <= plain.strOutput.size(),
+              "a source not valid in its set wrote more than the plain run");
+}
+
 /// A run under a fault, against the same run without it (clean).
 void CheckFault(const ConversionSettings& settings, float fRate, std::string_view source,
                 std::size_t nPiece, Fault fault, int nFailingWrite, std::size_t nReadable,
@@ -361,6 +395,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
 
     if (!decoded.bMarked)
     {
+        CheckUtf8Conversion(settings, strSource, nPiece, whole);
         CheckMarkedForm(settings, std::string(kUtf8Mark) + strSource, nPiece, whole, "UTF-8");
         if (const auto codePoints = CodePoints(strSource))
         {

@@ -18,25 +18,6 @@ namespace fs = std::filesystem;
 
 const std::string kLongLine(1100, 'x'); // more than a record's text holds
 
-struct ReadingCase
-{
-    const char* szName;
-    const char* szOptions; // before "-o - film.srt"
-    std::string strSource;
-    int nExit;
-    std::string strStdout;
-    std::string strStderr;
-};
-
-std::ostream& operator<<(std::ostream& os, const ReadingCase& c)
-{
-    return os << c.szName;
-}
-
-class CliReadingTest : public ::testing::TestWithParam<ReadingCase>
-{
-};
-
 TEST_P(CliReadingTest, WritesAndSays)
 {
     const ReadingCase& c = GetParam();

@@ -4,7 +4,10 @@
 
 #include "TestFiles.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 #include <sys/wait.h>
@@ -32,3 +35,25 @@ inline CliResult RunCli(const testfiles::CTempDir& dir, const std::string& strAr
     result.strErr = testfiles::ReadBytes(dir / "cli.err");
     return result;
 }
+
+/// One source converted to standard output: "film.srt" holds strSource, and the command is run
+/// as szOptions + " -o - film.srt". Its TEST_P is in CliReadingTest.cpp; other files instantiate
+/// it with tables of their own.
+struct ReadingCase
+{
+    const char* szName;
+    const char* szOptions;
+    std::string strSource;
+    int nExit;
+    std::string strStdout;
+    std::string strStderr;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const ReadingCase& c)
+{
+    return os << c.szName;
+}
+
+class CliReadingTest : public ::testing::TestWithParam<ReadingCase>
+{
+};

@@ -280,6 +280,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "nothing converted: the inputs a.srt and sub/../a.srt would both write "
                   "sub/../a.txt"},
         UsageCase{"- -", "nothing converted: the inputs - and - would both write -"},
+        // the names --extension gives
+        UsageCase{"--extension sub m.srt m.SRT",
+                  "nothing converted: the inputs m.srt and m.SRT would both write m.sub"},
+        UsageCase{"--extension .srt a.srt",
+                  "nothing converted: the output a.srt is the input a.srt"},
+        UsageCase{"--extension . a.srt", "--extension: not an extension: ."},
+        UsageCase{"--extension a/b a.srt", "--extension: not an extension: a/b"},
+        // character sets that iconv does not know, or with a suffix that is ours to choose
+        UsageCase{"--encoding windows-9999 a.srt",
+                  "unknown character set: windows-9999 (see iconv --list)"},
+        UsageCase{"--input-encoding nonsense --encoding UTF-8 a.srt",
+                  "unknown character set: nonsense (see iconv --list)"},
+        UsageCase{"--encoding ASCII//TRANSLIT a.srt",
+                  "unknown character set: ASCII//TRANSLIT (see iconv --list)"},
+        UsageCase{"--encoding= a.srt", "--encoding: needs a value that is not empty"},
         // through a linked folder
         UsageCase{"sub/s.srt linked/s.srt",
                   "nothing converted: the inputs sub/s.srt and linked/s.srt would both write "

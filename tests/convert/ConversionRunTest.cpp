@@ -582,4 +582,84 @@ INSTANTIATE_TEST_SUITE_P(
                     "{1}{1}23.976\r\n{23}{47}[A]\r\n\r\n",
                     {}}),
     testfiles::CaseName());
+
+// A run that converts its text: what it opens, says and closes, and what is in place after it.
+struct EncodingRunCase
+{
+    const char* szName;
+    const char* szInput; // the set of unmarked sources
+    std::string strSource;
+    FileFaults faults;
+    std::vector<std::string> events;
+    std::string strOutput; // in place after the run; "old" when the run left it
+};
+
+std::ostream& operator<<(std::ostream& os, const EncodingRunCase& c)
+{
+    return os << c.szName;
+}
+
+class RunEncodingTest : public ::testing::TestWithParam<EncodingRunCase>
+{
+};
+
+TEST_P(RunEncodingTest, ConvertsOrLeavesTheOldOutput)
+{
+    const EncodingRunCase& c = GetParam();
+    CFaultInjectingHost host(c.strSource, c.faults, testsupport::kAll, "old");
+    ConversionSettings settings = Settings("in.srt");
+    ConversionOptions options;
+    options.encoding = EncodingChoice{"Windows-1250", *ResolveOutputCharset("windows-1250", false),
+                                      *ResolveInputCharset(c.szInput)};
+
+    ConversionRun(settings, host, options);
+
+    EXPECT_EQ(host.m_events, c.events);
+    EXPECT_EQ(host.m_misuses, std::vector<std::string>{});
+    EXPECT_EQ(host.m_strOutput, c.strOutput);
+}
+
+const std::string kEncodedSource =
+    std::string("1\n") + kTiming + "\nA\n\n2\n" + kTiming + "\n\xE4\xB8\x96\xC5\xBC\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Encoding, RunEncodingTest,
+    ::testing::Values(
+        // Told once, with the line where the first one's text begins, once the output is in place.
+        EncodingRunCase{"no_form",
+                        "UTF-8",
+                        kEncodedSource,
+                        {},
+                        {"open source", "prompt previous.txt", "open output", "write",
+                         "close output", "problem noForm in.srt line 7 in Windows-1250 count 1",
+                         "close source"},
+                        "{25}{50}A\r\n{25}{50}?\xBF\r\n"},
+        // What the lines before the fault were handed on goes nowhere: the old output stays.
+        EncodingRunCase{"not_valid",
+                        "UTF-8",
+                        std::string("1\n") + kTiming + "\nA\n\n2\n" + kTiming + "\nB\x80\n",
+                        {},
+                        {"open source", "prompt previous.txt", "open output",
+                         "problem notValid in.srt line 7 in UTF-8", "write", "drop output",
+                         "close source"},
+                        "old"},
+        // A failed write or close below the converting layer is told with its reason, and no
+        // count follows for an output that is not in place.
+        EncodingRunCase{"write_fails",
+                        "UTF-8",
+                        kEncodedSource,
+                        {.nFailingWrite = 1},
+                        {"open source", "prompt previous.txt", "open output", "write fails",
+                         "drop output", "problem cantWrite out.txt error " + std::to_string(ENOSPC),
+                         "close source"},
+                        "old"},
+        EncodingRunCase{
+            "close_fails",
+            "UTF-8",
+            kEncodedSource,
+            {.bCloseFails = true},
+            {"open source", "prompt previous.txt", "open output", "write", "close output fails",
+             "problem cantWrite out.txt error " + std::to_string(ENOSPC), "close source"},
+            "old"}),
+    testfiles::CaseName());
 } // namespace

@@ -74,6 +74,25 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"skipped_text_lines",
                  {.kind = ProblemKind::skippedTextLines, .strPath = "in.srt", .nLine = 9},
                  "Skipped text lines: in.srt\n"},
+        TextCase{"not_valid",
+                 {.kind = ProblemKind::notValid,
+                  .strPath = "film.srt",
+                  .nLine = 12,
+                  .strCharset = "windows-1250"},
+                 "Not valid windows-1250: film.srt\n"},
+        TextCase{"no_form_one",
+                 {.kind = ProblemKind::noForm,
+                  .strPath = "film.srt",
+                  .nLine = 88,
+                  .strCharset = "CP1251",
+                  .nCount = 1},
+                 "1 character has no form in CP1251 and became \"?\": film.srt\n"},
+        TextCase{"no_form_several",
+                 {.kind = ProblemKind::noForm,
+                  .strPath = "film.srt",
+                  .strCharset = "windows-1250",
+                  .nCount = 3},
+                 "3 characters have no form in windows-1250 and became \"?\": film.srt\n"},
         // A path is the system's bytes, placeholders and all.
         TextCase{
             "path_bytes_as_they_are",
@@ -81,4 +100,26 @@ INSTANTIATE_TEST_SUITE_P(
             "Text too long: {record} %s \xE9.srt subtitle #0\n"},
         TextCase{"empty_path", {.kind = ProblemKind::cantRead}, "Can't read file: \n"}),
     testfiles::CaseName());
+
+// The command line tells the source line behind the sentence; a count of characters names the
+// first of them.
+TEST(ProblemLineNote, NamesTheLineAsTheKindMeansIt)
+{
+    const struct
+    {
+        Problem problem;
+        const char* szNote;
+    } cases[] = {
+        {{.kind = ProblemKind::invalidFormat, .nLine = 6}, " (line 6)"},
+        {{.kind = ProblemKind::notValid, .nLine = 12}, " (line 12)"},
+        {{.kind = ProblemKind::noForm, .nLine = 88, .nCount = 3}, " (first on line 88)"},
+        {{.kind = ProblemKind::noForm, .nCount = 3}, ""},
+        {{.kind = ProblemKind::cantRead, .nSystemError = EIO}, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.szNote);
+        EXPECT_EQ(ProblemLineNote(c.problem), c.szNote);
+    }
+}
 } // namespace

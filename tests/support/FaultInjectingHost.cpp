@@ -28,6 +28,10 @@ const char* KindName(ProblemKind kind)
         return "skippedSubtitle";
     case ProblemKind::skippedTextLines:
         return "skippedTextLines";
+    case ProblemKind::notValid:
+        return "notValid";
+    case ProblemKind::noForm:
+        return "noForm";
     }
     return "?";
 }
@@ -44,6 +48,10 @@ std::string Describe(const Problem& problem)
         strText += " line " + std::to_string(problem.nLine);
     if (problem.nSystemError != 0)
         strText += " error " + std::to_string(problem.nSystemError);
+    if (!problem.strCharset.empty())
+        strText += " in " + problem.strCharset;
+    if (problem.nCount != 0)
+        strText += " count " + std::to_string(problem.nCount);
     return strText;
 }
 
