@@ -6,7 +6,7 @@ namespace
 {
 struct ProblemRow
 {
-    std::string_view svPattern; // {path} and {record} stand for the problem's fields
+    std::string_view svPattern; // {path}, {record} and {count} stand for the problem's fields
     bool bWindowLineEnd;        // the window's text ends with a line feed
 };
 
@@ -34,6 +34,12 @@ ProblemRow RowOf(ProblemKind kind)
         return {"Skipped unreadable subtitle: {path}", true};
     case ProblemKind::skippedTextLines:
         return {"Skipped text lines: {path}", true};
+    case ProblemKind::unknownSourceRate:
+        return {"Unknown frame rate of: {path} (give --from-rate)", true};
+    case ProblemKind::subtitleLeftOut:
+        return {"1 subtitle ends before 0:00:00 and was left out: {path}", true};
+    case ProblemKind::subtitlesLeftOut:
+        return {"{count} subtitles end before 0:00:00 and were left out: {path}", true};
     }
     return {"", false}; // not a kind at all
 }
@@ -44,6 +50,8 @@ std::string FieldText(std::string_view svName, const Problem& problem)
         return problem.strPath;
     if (svName == "record")
         return std::to_string(problem.nRecord);
+    if (svName == "count")
+        return std::to_string(problem.nCount);
     return "{" + std::string(svName) + "}";
 }
 } // namespace

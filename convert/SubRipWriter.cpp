@@ -34,7 +34,10 @@ void CSubRipWriter::Flush()
 {
     if (!m_bFailed && !m_strBuffer.empty() &&
         !m_pSink->Write(m_strBuffer.data(), m_strBuffer.size()))
+    {
         m_bFailed = true;
+        m_nError = m_pSink->Error();
+    }
     m_strBuffer.clear();
 }
 
@@ -89,6 +92,8 @@ bool CSubRipWriter::Close()
     Flush();
     // After a failed write the sink is dropped unclosed, so that nothing cut short is put in place.
     const bool bClosed = !m_bFailed && m_pSink->Close();
+    if (!m_bFailed && !bClosed)
+        m_nError = m_pSink->Error();
     m_pSink.reset();
     return bClosed;
 }

@@ -42,6 +42,9 @@ public:
     /// then the sink is dropped unclosed.
     bool Close();
 
+    /// The sink's error number of the failed write or close; 0 when there is none to give.
+    int Error() const { return m_nError; }
+
 private:
     void PutTime(std::int64_t nMillis);
     void Flush();
@@ -49,6 +52,7 @@ private:
     std::unique_ptr<CByteSink> m_pSink;
     std::string m_strBuffer;
     bool m_bFailed = false;
+    int m_nError = 0;
     std::int64_t m_nNumber = 0;
     std::int64_t m_nLeftOut = 0;
 };

@@ -28,6 +28,12 @@ const char* KindName(ProblemKind kind)
         return "skippedSubtitle";
     case ProblemKind::skippedTextLines:
         return "skippedTextLines";
+    case ProblemKind::unknownSourceRate:
+        return "unknownSourceRate";
+    case ProblemKind::subtitleLeftOut:
+        return "subtitleLeftOut";
+    case ProblemKind::subtitlesLeftOut:
+        return "subtitlesLeftOut";
     }
     return "?";
 }
@@ -40,6 +46,8 @@ std::string Describe(const Problem& problem)
         strText += " " + problem.strPath;
     if (problem.nRecord != 0)
         strText += " #" + std::to_string(problem.nRecord);
+    if (problem.nCount != 0)
+        strText += " count " + std::to_string(problem.nCount);
     if (problem.nLine != 0)
         strText += " line " + std::to_string(problem.nLine);
     if (problem.nSystemError != 0)
