@@ -1,9 +1,10 @@
-// quorvane-cli: converts SubRip files to MicroDVD from the command line, with the same engine
-// as the window.
+// quorvane-cli: converts SubRip files to MicroDVD, re-times MicroDVD files and writes SubRip
+// from either, from the command line, with the same engine as the window.
 
 #include "BatchPlan.h"
 #include "ConversionRun.h"
 #include "FileAccess.h"
+#include "FrameTiming.h"
 #ifdef QUORVANE_VIDEO
 #include "FrameRateFromVideo.h"
 #endif
@@ -104,12 +105,24 @@ std::optional<std::int32_t> ParseDecimalInt32(std::string_view svText)
     return nValue;
 }
 
-/// Output beside the input: its extension replaced by ".txt", or ".txt" added.
-std::string OutputBeside(const std::string& strInput)
+/// Output beside the input: its extension replaced by that of the output format, or added.
+std::string OutputBeside(const std::string& strInput, OutputFormat eOutput)
 {
     if (strInput == kStreamName)
         return kStreamName;
-    return std::filesystem::path(strInput).replace_extension(".txt").string();
+    return std::filesystem::path(strInput)
+        .replace_extension(eOutput == OutputFormat::subRip ? ".srt" : ".txt")
+        .string();
+}
+
+/// The first of the options that only MicroDVD output takes that was given; empty when none.
+std::string MicroDvdOnlyOptionGiven(const CLI::App& app)
+{
+    for (const char* szName : {"--frame-rate", "--frame-rate-from", "--header", "--markup"})
+        if (const CLI::Option* pOption = app.get_option_no_throw(szName);
+            pOption != nullptr && pOption->count() > 0)
+            return szName;
+    return {};
 }
 
 /// Runs one conversion; its exit status.
@@ -157,7 +170,8 @@ std::string EmptyOptionValue(const CLI::App& app, int argc, char** argv)
 // Parse errors are caught below; what else can throw (out of memory) ends the program either way.
 int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
 {
-    CLI::App app("Converts SubRip subtitle files (.srt) into MicroDVD subtitle files.",
+    CLI::App app("Converts SubRip subtitle files (.srt) into MicroDVD subtitle files, re-times "
+                 "MicroDVD files to another frame rate, and writes SubRip from either.",
                  "quorvane-cli");
     app.set_version_flag("--version", std::string("quorvane-cli ") + QUORVANE_VERSION_LABEL);
 
@@ -178,9 +192,31 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
     settings.m_strFrameRate = "25";
     std::string strOutput;
     std::vector<std::string> inputs;
+    // A rate text is read as the window reads it; the run gets the number.
+    const CLI::Validator rateText(
+        [](const std::string& strValue) -> std::string
+        {
+            if (!ParseFrameRate(strValue).bValid)
+                return "not a frame rate from 10 to 100: " + strValue;
+            return {};
+        },
+        "");
     app.add_option("-r,--frame-rate", settings.m_strFrameRate,
-                   "frame rate: the leading number of the text, from 10 to 100; a comma "
-                   "between two digits is a decimal point (23,976)")
+                   "frame rate of the MicroDVD output: the leading number of the text, from 10 "
+                   "to 100; a comma between two digits is a decimal point (23,976)")
+        ->capture_default_str();
+    std::string strFromRate;
+    app.add_option("--from-rate", strFromRate,
+                   "frame rate a MicroDVD source was made for, read as -r reads it; without it, "
+                   "the rate in the source's first line {1}{1}RATE (SubRip sources have none)")
+        ->option_text("RATE")
+        ->check(rateText);
+    std::string strTo = "microdvd";
+    app.add_option("--to", strTo,
+                   "output format: microdvd, or subrip (HH:MM:SS,mmm times; MicroDVD codes "
+                   "{y:i} {y:b} {y:u} {c:$BBGGRR} become <i> <b> <u> <font color>; not with -r, "
+                   "--frame-rate-from, --header or --markup)")
+        ->check(CLI::IsMember({"microdvd", "subrip"}))
         ->capture_default_str();
     app.add_option("-s,--offset", settings.m_nOffset, "tenths of a second added to every time")
         ->transform(decimalInt32)
@@ -192,12 +228,13 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
     const CLI::Option* pOutputOption =
         app.add_option("-o,--output", strOutput,
                        "output file, - for standard output (only with one INPUT); without it, "
-                       "each output goes beside its input with the extension .txt, and standard "
-                       "input goes to standard output");
+                       "each output goes beside its input with the extension .txt (.srt with "
+                       "--to subrip), and standard input goes to standard output");
     ConversionOptions options;
     app.add_flag("--header", options.bRateHeader,
                  "first line {1}{1}RATE with the frame rate, for players that read it there "
-                 "(-r '23.976 (NTSC)' gives {1}{1}23.976)");
+                 "(-r '23.976 (NTSC)' gives {1}{1}23.976); without it a MicroDVD source's own "
+                 "rate line is not written");
     app.add_flag("--lenient", options.bLenient,
                  "read as players read; never loses the rest of a film to one bad record: also "
                  "reads the arrows -> - > -- >, times without hours or milliseconds, negative "
@@ -209,7 +246,11 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
                  "MicroDVD codes (<i>Hi</i> gives {y:i}Hi); tags over part of a line are dropped; "
                  "SubStation override blocks are taken out, their \\i1 \\b1 \\u1 (\\i0 ...) "
                  "counting as <i> <b> <u> (</i> ...): {\\an8}{\\i1}Hi gives {y:i}Hi");
-    app.add_option("INPUT", inputs, "SubRip file to convert, - for standard input")->required();
+    app.add_option("INPUT", inputs,
+                   "SubRip or MicroDVD file to convert, - for standard input; MicroDVD when its "
+                   "first line that is not blank begins with { and a digit or sign, whatever its "
+                   "name")
+        ->required();
     app.footer("Exit status: 0 when every input was converted, 1 when any conversion reported a "
                "problem, 2 for a usage error.");
 #ifdef QUORVANE_VIDEO
@@ -230,8 +271,13 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
         app.parse(argc, argv);
         if (pOutputOption->count() > 0 && inputs.size() > 1)
             throw CLI::ValidationError("--output", "takes a single INPUT only");
+        options.eOutput = strTo == "subrip" ? OutputFormat::subRip : OutputFormat::microDvd;
+        if (const std::string strName = MicroDvdOnlyOptionGiven(app);
+            !strName.empty() && options.eOutput == OutputFormat::subRip)
+            throw CLI::ValidationError(strName, "not with --to subrip");
         for (const std::string& strInput : inputs)
-            outputs.push_back(pOutputOption->count() > 0 ? strOutput : OutputBeside(strInput));
+            outputs.push_back(pOutputOption->count() > 0 ? strOutput
+                                                         : OutputBeside(strInput, options.eOutput));
         if (const std::string strRefusal = BatchRefusal(inputs, outputs); !strRefusal.empty())
             throw CLI::ValidationError("nothing converted: " + strRefusal);
     }
@@ -248,6 +294,9 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
 
     if (bMarkup)
         options.transformText = SubRipMarkupToMicroDvd;
+    if (!strFromRate.empty())
+        options.fFromRate = ParseFrameRate(strFromRate).fRate;
+    options.eSourceFormats = SourceFormats::byContent;
     // A file grown beyond the size limit is reported like a full disk.
     ReportOversizedWrites();
     int nExit = kExitOk;
