@@ -3,12 +3,15 @@
 // time and peak memory of each, and their ratios. Prints; asserts nothing.
 //
 //   quorvane-bench [RECORDS] [RUNS] [--cli-options OPTIONS] [--lines-of TEXT] [--batch N]
+//                  [--microdvd]
 //
 // Defaults: 1000000 records, 5 runs each. --cli-options also times quorvane-cli with OPTIONS
 // against it without them; --lines-of makes each record's text one line of TEXT repeated to
 // 1020 bytes (default then 48000 records, about 50 MB), such as the "<" of hostile markup.
 // --batch N converts N copies of a file of RECORDS records (default 2150, about 134 KB) in one
 // call, against cp of them all and sync -f of their folder, and again with N/20 of them.
+// --microdvd generates MicroDVD at 25 frames per second instead (its first line {1}{1}25), which
+// quorvane-cli re-times to 23.976.
 
 #include <CLI/CLI.hpp>
 
@@ -98,20 +101,35 @@ std::string LongLine(const std::string& strPiece)
     return strLine;
 }
 
-/// A SubRip file of nRecords records, CR LF line ends: each record's text is strText, or two
-/// short lines when it is empty.
-void Generate(const fs::path& path, long nRecords, const std::string& strText)
+/// The format of the generated source.
+enum class SourceFormat
 {
+    subRip,
+    microDvd
+};
+
+/// A SubRip file of nRecords records, CR LF line ends: each record's text is strText, or two
+/// short lines when it is empty. In MicroDVD, the same subtitles at 25 frames per second, behind
+/// the rate line.
+void Generate(const fs::path& path, long nRecords, const std::string& strText, SourceFormat eFormat)
+{
+    const bool bMicroDvd = eFormat == SourceFormat::microDvd;
+    const std::string strLineBreak = bMicroDvd ? "|" : "\r\n";
     const std::string strRecordText =
-        (strText.empty() ? std::string("Hello there\r\nmy friend") : strText) + "\r\n\r\n";
+        (strText.empty() ? "Hello there" + strLineBreak + "my friend" : strText) +
+        (bMicroDvd ? "\r\n" : "\r\n\r\n");
     std::ofstream file(path, std::ios::binary);
-    std::string strChunk;
+    std::string strChunk = bMicroDvd ? "{1}{1}25\r\n" : "";
     for (long i = 1; i <= nRecords; ++i)
     {
         // Times stay below 100 hours, the two-digit limit of a timing line.
         const long nStart = i * 300 % (99L * 3600000L);
-        strChunk += std::to_string(i) + "\r\n" + Clock(nStart) + " --> " + Clock(nStart + 250) +
-                    "\r\n" + strRecordText;
+        if (bMicroDvd)
+            strChunk += "{" + std::to_string(nStart / 40) + "}{" +
+                        std::to_string((nStart + 250) / 40) + "}" + strRecordText;
+        else
+            strChunk += std::to_string(i) + "\r\n" + Clock(nStart) + " --> " + Clock(nStart + 250) +
+                        "\r\n" + strRecordText;
         if (strChunk.size() > (1 << 20))
         {
             file << strChunk;
@@ -197,7 +215,7 @@ std::optional<BatchMeasure> MeasureBatch(const fs::path& folder,
 
 /// Times nFiles copies of a file of nRecords records converted in one call against a durable
 /// copy of them, and the same with a twentieth of them; prints both. The exit status.
-int RunBatch(std::size_t nFiles, long nRecords, const std::string& strText,
+int RunBatch(std::size_t nFiles, long nRecords, const std::string& strText, SourceFormat eFormat,
              const std::vector<std::string>& cliOptions, int nRuns)
 {
     const fs::path dir = fs::temp_directory_path() / ("quorvane-bench-" + std::to_string(getpid()));
@@ -205,7 +223,7 @@ int RunBatch(std::size_t nFiles, long nRecords, const std::string& strText,
     fs::create_directories(folder);
     fs::create_directories(dir / "copy");
     const fs::path source = dir / "source.srt";
-    Generate(source, nRecords, strText);
+    Generate(source, nRecords, strText, eFormat);
     std::vector<std::string> names;
     for (std::size_t i = 0; i < nFiles; ++i)
     {
@@ -262,6 +280,7 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
     std::string strCliOptions;
     std::string strLinesOf;
     std::size_t nBatch = 0;
+    bool bMicroDvd = false;
     const CLI::Option* pRecords = app.add_option("RECORDS", nRecords,
                                                  "records in the generated file (1000000, or 48000 "
                                                  "with --lines-of)")
@@ -283,6 +302,9 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
                    "converts N copies of a file of RECORDS records (2150, about 134 KB) in one "
                    "call, against a durable copy of them, and N/20 of them")
         ->check(CLI::Range(std::size_t{1}, std::numeric_limits<std::size_t>::max()));
+    app.add_flag("--microdvd", bMicroDvd,
+                 "generates MicroDVD at 25 frames per second (first line {1}{1}25) instead, "
+                 "re-timed to 23.976");
     try
     {
         app.parse(argc, argv);
@@ -292,12 +314,13 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
         return app.exit(error) == 0 ? 0 : 2;
     }
     const std::string strText = strLinesOf.empty() ? std::string() : LongLine(strLinesOf);
+    const SourceFormat eFormat = bMicroDvd ? SourceFormat::microDvd : SourceFormat::subRip;
     if (nBatch > 0)
     {
         // About 134 KB a file, whatever the text.
         if (pRecords->count() == 0)
             nRecords = strLinesOf.empty() ? 2150 : 130;
-        return RunBatch(nBatch, nRecords, strText, Words(strCliOptions), nRuns);
+        return RunBatch(nBatch, nRecords, strText, eFormat, Words(strCliOptions), nRuns);
     }
     if (pRecords->count() == 0 && !strLinesOf.empty())
         nRecords = 48000;
@@ -305,13 +328,13 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
     const fs::path dir = fs::temp_directory_path() / ("quorvane-bench-" + std::to_string(getpid()));
     fs::create_directories(dir);
     const fs::path source = dir / "source.srt";
-    Generate(source, nRecords, strText);
+    Generate(source, nRecords, strText, eFormat);
     const double fMiB = static_cast<double>(fs::file_size(source)) / (1024.0 * 1024.0);
 
     // One untimed pass of each warms the page cache.
     const std::string strCopy = (dir / "copy.srt").string();
     const std::vector<std::string> copy = {
-        "sh", "-c", "cp \"$1\" \"$2\" && sync \"$2\"", "sh", source.string(), strCopy};
+        "sh", "-c", R"(cp "$1" "$2" && sync "$2")", "sh", source.string(), strCopy};
     const std::vector<std::string> convert = {
         QUORVANE_CLI, "-r", "23.976", "-o", (dir / "out.txt").string(), source.string()};
     std::vector<std::string> convertWithOptions = Words(strCliOptions);
@@ -329,7 +352,8 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
     if (!converted || (!strCliOptions.empty() && !convertedWithOptions))
         return 1;
 
-    std::printf("input: %ld records, %.1f MiB; medians of %d runs\n", nRecords, fMiB, nRuns);
+    std::printf("input: %ld %s, %.1f MiB; medians of %d runs\n", nRecords,
+                bMicroDvd ? "MicroDVD subtitles at 25 fps" : "SubRip records", fMiB, nRuns);
     const std::string strWithOptions = "+ " + strCliOptions;
     const int nNameWidth =
         convertedWithOptions ? std::max(14, static_cast<int>(strWithOptions.size())) : 14;

@@ -137,7 +137,8 @@ std::string BatchRefusal(const std::vector<std::string>& inputs,
     {
         FileKey key = keys.Of(outputs[i]);
         if (const auto input = inputAt.find(key); input != inputAt.end())
-            return "the output " + outputs[i] + " is the input " + inputs[input->second];
+            return "the output " + outputs[i] + " is the input " + inputs[input->second] +
+                   " (choose another name with -o or --extension)";
         const auto [writer, bFirst] = writerOf.try_emplace(std::move(key), i);
         if (!bFirst)
             return "the inputs " + inputs[writer->second] + " and " + inputs[i] +

@@ -1,9 +1,10 @@
-// quorvane-cli: converts SubRip files to MicroDVD from the command line, with the same engine
-// as the window.
+// quorvane-cli: converts SubRip files to MicroDVD, re-times MicroDVD files and writes SubRip
+// from either, from the command line, with the same engine as the window.
 
 #include "BatchPlan.h"
 #include "ConversionRun.h"
 #include "FileAccess.h"
+#include "FrameTiming.h"
 #ifdef QUORVANE_VIDEO
 #include "FrameRateFromVideo.h"
 #endif
@@ -126,6 +127,16 @@ EncodingChoice ChosenEncoding(const std::string& strOutputName, const std::strin
             known(ResolveInputCharset(strInputName), strInputName)};
 }
 
+/// The first of the options that only MicroDVD output takes that was given; empty when none.
+std::string MicroDvdOnlyOptionGiven(const CLI::App& app)
+{
+    for (const char* szName : {"--frame-rate", "--frame-rate-from", "--header", "--markup"})
+        if (const CLI::Option* pOption = app.get_option_no_throw(szName);
+            pOption != nullptr && pOption->count() > 0)
+            return szName;
+    return {};
+}
+
 /// Runs one conversion; its exit status.
 int Convert(ConversionSettings settings, const std::string& strInput, const std::string& strOutput,
             const ConversionOptions& options)
@@ -175,7 +186,8 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
     // C library follow the C locale whatever the environment says.
     std::setlocale(LC_ALL, "C");
 
-    CLI::App app("Converts SubRip subtitle files (.srt) into MicroDVD subtitle files.",
+    CLI::App app("Converts SubRip subtitle files (.srt) into MicroDVD subtitle files, re-times "
+                 "MicroDVD files to another frame rate, and writes SubRip from either.",
                  "quorvane-cli");
     app.set_version_flag("--version", std::string("quorvane-cli ") + QUORVANE_VERSION_LABEL);
 
@@ -209,9 +221,31 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
     settings.m_strFrameRate = "25";
     std::string strOutput;
     std::vector<std::string> inputs;
+    // A rate text is read as the window reads it; the run gets the number.
+    const CLI::Validator rateText(
+        [](const std::string& strValue) -> std::string
+        {
+            if (!ParseFrameRate(strValue).bValid)
+                return "not a frame rate from 10 to 100: " + strValue;
+            return {};
+        },
+        "");
     app.add_option("-r,--frame-rate", settings.m_strFrameRate,
-                   "frame rate: the leading number of the text, from 10 to 100; a comma "
-                   "between two digits is a decimal point (23,976)")
+                   "frame rate of the MicroDVD output: the leading number of the text, from 10 "
+                   "to 100; a comma between two digits is a decimal point (23,976)")
+        ->capture_default_str();
+    std::string strFromRate;
+    app.add_option("--from-rate", strFromRate,
+                   "frame rate a MicroDVD source was made for, read as -r reads it; without it, "
+                   "the rate in the source's first line {1}{1}RATE (SubRip sources have none)")
+        ->option_text("RATE")
+        ->check(rateText);
+    std::string strTo = "microdvd";
+    app.add_option("--to", strTo,
+                   "output format: microdvd, or subrip (HH:MM:SS,mmm times; MicroDVD codes "
+                   "{y:i} {y:b} {y:u} {c:$BBGGRR} become <i> <b> <u> <font color>; not with -r, "
+                   "--frame-rate-from, --header or --markup)")
+        ->check(CLI::IsMember({"microdvd", "subrip"}))
         ->capture_default_str();
     app.add_option("-s,--offset", settings.m_nOffset, "tenths of a second added to every time")
         ->transform(decimalInt32)
@@ -228,7 +262,8 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
     ConversionOptions options;
     app.add_flag("--header", options.bRateHeader,
                  "first line {1}{1}RATE with the frame rate, for players that read it there "
-                 "(-r '23.976 (NTSC)' gives {1}{1}23.976)");
+                 "(-r '23.976 (NTSC)' gives {1}{1}23.976); without it a MicroDVD source's own "
+                 "rate line is not written");
     app.add_flag("--lenient", options.bLenient,
                  "read as players read; never loses the rest of a film to one bad record: also "
                  "reads the arrows -> - > -- >, times without hours or milliseconds, negative "
@@ -242,41 +277,40 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
                  "counting as <i> <b> <u> (</i> ...): {\\an8}{\\i1}Hi gives {y:i}Hi");
     std::string strEncoding = "UTF-8";
     const CLI::Option* pEncodingOption =
-        app.add_option(
-               "--encoding", strEncoding,
-               "character set of the output, any name iconv knows (see iconv --list), in any case: "
-               "--encoding windows-1250 for a player that reads Polish or Czech in its code page. "
-               "Every "
-               "byte is written in it; a character it has no form for becomes \"?\", with a "
-               "message. "
-               "UTF-16 and UTF-32 get a byte-order mark, other sets none. A source without a mark "
-               "is "
-               "read as UTF-8 unless --input-encoding names its set, and one that is not valid in "
-               "its "
-               "set is not converted")
+        app.add_option("--encoding", strEncoding,
+                       "character set of the output, any name iconv knows (see iconv --list), in "
+                       "any case: --encoding windows-1250 for a player that reads Polish or Czech "
+                       "in its code page. Every byte is written in it; a character it has no form "
+                       "for becomes \"?\", with a message. UTF-16 and UTF-32 get a byte-order "
+                       "mark, other sets none. A source without a mark is read as UTF-8 unless "
+                       "--input-encoding names its set, and one that is not valid in its set is "
+                       "not converted")
             ->type_name("NAME");
     std::string strInputEncoding = "UTF-8";
     const CLI::Option* pInputEncodingOption =
-        app.add_option(
-               "--input-encoding", strInputEncoding,
-               "character set of sources without a byte-order mark: --input-encoding windows-1251 "
-               "for "
-               "Russian files from a Windows machine; a marked source is read as its mark says. "
-               "Without --encoding the output is UTF-8")
+        app.add_option("--input-encoding", strInputEncoding,
+                       "character set of sources without a byte-order mark: --input-encoding "
+                       "windows-1251 for Russian files from a Windows machine; a marked source is "
+                       "read as its mark says. Without --encoding the output is UTF-8")
             ->type_name("NAME");
     bool bMark = false;
     const CLI::Option* pMarkOption = app.add_flag(
         "--mark", bMark,
         "a byte-order mark at the start of UTF-8 output: --encoding UTF-8 --mark; alone, it "
         "writes UTF-8 as --encoding UTF-8 does");
-    std::string strExtension = "txt";
-    app.add_option("--extension", strExtension,
-                   "extension of the outputs written beside their inputs: --extension sub gives "
-                   "film.sub for film.srt (sub and .sub mean the same)")
-        ->capture_default_str()
-        ->type_name("EXT")
-        ->transform(extensionText);
-    app.add_option("INPUT", inputs, "SubRip file to convert, - for standard input")->required();
+    std::string strExtension;
+    const CLI::Option* pExtensionOption =
+        app.add_option("--extension", strExtension,
+                       "extension of the outputs written beside their inputs, txt unless given "
+                       "(srt with --to subrip): --extension sub gives film.sub for film.srt (sub "
+                       "and .sub mean the same)")
+            ->type_name("EXT")
+            ->transform(extensionText);
+    app.add_option("INPUT", inputs,
+                   "SubRip or MicroDVD file to convert, - for standard input; MicroDVD when its "
+                   "first line that is not blank begins with { and a digit or sign, whatever its "
+                   "name")
+        ->required();
     app.footer("Exit status: 0 when every input was converted, 1 when any conversion reported a "
                "problem, 2 for a usage error.");
 #ifdef QUORVANE_VIDEO
@@ -297,6 +331,12 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
         app.parse(argc, argv);
         if (pOutputOption->count() > 0 && inputs.size() > 1)
             throw CLI::ValidationError("--output", "takes a single INPUT only");
+        options.eOutput = strTo == "subrip" ? OutputFormat::subRip : OutputFormat::microDvd;
+        if (pExtensionOption->count() == 0)
+            strExtension = options.eOutput == OutputFormat::subRip ? "srt" : "txt";
+        if (const std::string strName = MicroDvdOnlyOptionGiven(app);
+            !strName.empty() && options.eOutput == OutputFormat::subRip)
+            throw CLI::ValidationError(strName, "not with --to subrip");
         for (const std::string& strInput : inputs)
             outputs.push_back(pOutputOption->count() > 0 ? strOutput
                                                          : OutputBeside(strInput, strExtension));
@@ -318,6 +358,9 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
 
     if (bMarkup)
         options.transformText = SubRipMarkupToMicroDvd;
+    if (!strFromRate.empty())
+        options.fFromRate = ParseFrameRate(strFromRate).fRate;
+    options.eSourceFormats = SourceFormats::byContent;
     // A file grown beyond the size limit is reported like a full disk.
     ReportOversizedWrites();
     int nExit = kExitOk;

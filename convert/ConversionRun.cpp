@@ -1,19 +1,24 @@
 #include "ConversionRun.h"
 
 #include "DecodingSource.h"
+#include "ExactTiming.h"
 #include "FileAccess.h"
 #include "FrameRateText.h"
 #include "FrameTiming.h"
 #include "InputEncoding.h"
+#include "MicroDvdReader.h"
+#include "MicroDvdText.h"
 #include "MicroDvdWriter.h"
 #include "OutputEncoding.h"
+#include "SourceFormat.h"
 #include "SubRipReader.h"
+#include "SubRipWriter.h"
 
 #include <cstdint>
 
 namespace
 {
-Problem RecordProblem(ProblemKind kind, const std::string& strSource, std::int32_t nRecord,
+Problem RecordProblem(ProblemKind kind, const std::string& strSource, std::int64_t nRecord,
                       std::int64_t nLine)
 {
     return {.kind = kind, .strPath = strSource, .nRecord = nRecord, .nLine = nLine};
@@ -33,39 +38,236 @@ std::int32_t NextNumber(std::int32_t nNumber)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(nNumber) + 1u);
 }
 
-/// The source as the reader takes it, and the layers that tell how it was read.
-struct RunSource
+/// The source as its reader takes it, in one of the two formats, and the layers that tell how
+/// it was read.
+struct SubtitleSource
 {
-    std::unique_ptr<CByteSource> pSource; ///< null when the source could not be opened
-    CDecodingSource* pDecoding = nullptr;
+    CDecodingSource* pDecoding = nullptr;   ///< within the reader's source: the mark and the error
     CCharsetSource* pCharset = nullptr;     ///< reads an unmarked source in the chosen set
     const CByteCharset* pByteSet = nullptr; ///< the one-byte set of the text the reader gets
+    std::unique_ptr<CSubRipReader> pSubRip = nullptr;
+    std::unique_ptr<CMicroDvdReader> pMicroDvd = nullptr;
+    int nOpenError = 0; ///< the system's error number when the source could not be opened
+
+    bool Opened() const { return pDecoding != nullptr; }
+
+    /// True when a layer under the reader has stopped it: a failed read, or bytes not valid in
+    /// the chosen set.
+    bool Failed() const { return pDecoding->Failed() || (pCharset && pCharset->Failed()); }
 };
 
-// Every source goes through the one decoder, whoever opened it: a byte-order mark is no part of
-// the first record, and UTF-16 and UTF-32 reach the reader as UTF-8. A run that converts its text
-// reads an unmarked source in the chosen set, checked.
-RunSource ReadingSource(std::unique_ptr<CByteSource> pOpened, const ConversionOptions& options)
+/// Opens the source through the one decoder, whoever opened it: a byte-order mark is no part of
+/// the first subtitle, and UTF-16 and UTF-32 reach the reader as UTF-8. A run that converts its
+/// text reads an unmarked source in the chosen set, checked. The format is told from the bytes
+/// the reader gets.
+SubtitleSource OpenSubtitleSource(CRunHost& host, const std::string& strPath,
+                                  const ConversionOptions& options)
 {
-    RunSource source;
-    if (pOpened == nullptr)
-        return source;
-    auto pDecoding = std::make_unique<CDecodingSource>(std::move(pOpened));
-    source.pDecoding = pDecoding.get();
-    if (!options.encoding || pDecoding->Marked())
+    Opened<CByteSource> opened = host.OpenSource(strPath);
+    if (opened.pStream == nullptr)
+        return {.nOpenError = opened.nError};
+    auto pDecoding = std::make_unique<CDecodingSource>(std::move(opened.pStream));
+    SubtitleSource source{.pDecoding = pDecoding.get()};
+    std::unique_ptr<CByteSource> pDecoded = std::move(pDecoding);
+    if (options.encoding && !source.pDecoding->Marked())
     {
-        source.pSource = std::move(pDecoding);
+        const InputCharset& input = options.encoding->input;
+        std::unique_ptr<CCharsetSource> pCharset = CCharsetSource::Open(std::move(pDecoded), input);
+        if (pCharset == nullptr)
+            return {}; // gone with the set iconv would not open
+        source.pCharset = pCharset.get();
+        source.pByteSet = input.byteCharset ? &*input.byteCharset : nullptr;
+        pDecoded = std::move(pCharset);
+    }
+    SourceFormat eFormat = SourceFormat::subRip;
+    if (options.eSourceFormats == SourceFormats::byContent)
+    {
+        DetectedSource detected = DetectSourceFormat(std::move(pDecoded));
+        eFormat = detected.eFormat;
+        pDecoded = std::move(detected.pSource);
+    }
+    if (eFormat == SourceFormat::microDvd)
+    {
+        source.pMicroDvd = std::make_unique<CMicroDvdReader>(
+            std::move(pDecoded),
+            MicroDvdReadOptions{.fRate = options.fFromRate, .bLenient = options.bLenient});
         return source;
     }
-    const InputCharset& input = options.encoding->input;
-    std::unique_ptr<CCharsetSource> pCharset = CCharsetSource::Open(std::move(pDecoding), input);
-    source.pCharset = pCharset.get();
-    if (pCharset == nullptr)
-        source.pDecoding = nullptr; // gone with the set iconv would not open
-    source.pByteSet = input.byteCharset ? &*input.byteCharset : nullptr;
-    source.pSource = std::move(pCharset);
+    // SubRip written as SubRip keeps its text lines apart, a "|" in them being text.
+    source.pSubRip = std::make_unique<CSubRipReader>(
+        options.bLenient ? ReadingMode::lenient : ReadingMode::standard,
+        options.eOutput == OutputFormat::subRip ? TextLines::joinedByLineFeed
+                                                : TextLines::joinedByBar);
+    source.pSubRip->Open(std::move(pDecoded));
     return source;
 }
+
+/// Reports the read failure that stopped the source; true when its bytes were not valid in the
+/// chosen set, which means it was read in the wrong one and no output is to be put in place.
+bool ReportReadFailure(const SubtitleSource& source, CRunHost& host, const std::string& strSource,
+                       const ConversionOptions& options)
+{
+    if (source.pCharset != nullptr)
+    {
+        if (const std::optional<std::uint64_t> nLine = source.pCharset->NotValidLine())
+        {
+            host.ReportProblem({.kind = ProblemKind::notValid,
+                                .strPath = strSource,
+                                .nLine = static_cast<std::int64_t>(*nLine),
+                                .strCharset = options.encoding->input.strName});
+            return true;
+        }
+    }
+    host.ReportProblem({.kind = ProblemKind::cantRead,
+                        .strPath = strSource,
+                        .nSystemError = source.pDecoding->Error()});
+    return false;
+}
+
+/// Where the subtitles go, each re-timed from its source's format to the output's.
+class CSubtitleOutput
+{
+public:
+    virtual ~CSubtitleOutput() = default;
+    CSubtitleOutput(const CSubtitleOutput&) = delete;
+    CSubtitleOutput& operator=(const CSubtitleOutput&) = delete;
+
+    virtual void PutSubRip(const SubtitleRecord& record) = 0;
+    virtual void PutMicroDvd(const MicroDvdSubtitle& subtitle, float fSourceRate) = 0;
+
+    /// False once a write has failed.
+    virtual bool Ok() const = 0;
+
+    /// Puts the output in place; reports what was left out of it, then a failed write. True when
+    /// the output is in place.
+    virtual bool Close(CRunHost& host, const ConversionSettings& settings) = 0;
+
+    /// Drops the output unclosed after handing on what was written: a stream shows it, a file
+    /// being replaced keeps its old content.
+    virtual void Abandon() = 0;
+
+    /// Names the source line of the subtitle put next, for the count of characters without a
+    /// form in the output's set.
+    void SetSourceLine(std::int64_t nLine)
+    {
+        if (m_pEncoding != nullptr)
+            m_pEncoding->SetLine(BytesPut(), static_cast<std::uint64_t>(nLine));
+    }
+
+protected:
+    explicit CSubtitleOutput(CEncodingSink* pEncoding) : m_pEncoding(pEncoding) {}
+
+    /// Where the next subtitle begins in the output as the writer makes it.
+    virtual std::uint64_t BytesPut() const = 0;
+
+private:
+    CEncodingSink* m_pEncoding; // the converting layer within the writer's sink, if any
+};
+
+/// Puts the writer's output in place; a failed write or close is reported with the output's name.
+template <class Writer>
+bool CloseWriter(Writer& writer, CRunHost& host, const std::string& strOutput)
+{
+    if (writer.Close())
+        return true;
+    host.ReportProblem(
+        {.kind = ProblemKind::cantWrite, .strPath = strOutput, .nSystemError = writer.Error()});
+    return false;
+}
+
+/// MicroDVD frames at the rate converted with: SubRip times by the float steps of old, MicroDVD
+/// frames exactly.
+class CMicroDvdOutput final : public CSubtitleOutput
+{
+public:
+    CMicroDvdOutput(std::unique_ptr<CByteSink> pSink, CEncodingSink* pEncoding,
+                    MicroDvdLayout layout, const ConversionSettings& settings, float fRate)
+        : CSubtitleOutput(pEncoding), m_writer(std::move(pSink), std::move(layout)),
+          m_nOffset(settings.m_nOffset), m_nStretch(settings.m_nTimeScale), m_fRate(fRate)
+    {
+    }
+
+    void PutSubRip(const SubtitleRecord& record) override
+    {
+        m_writer.WriteLine(TimeToFrame(record.timeStart, m_nOffset, m_nStretch, m_fRate),
+                           TimeToFrame(record.timeEnd, m_nOffset, m_nStretch, m_fRate),
+                           record.szText);
+    }
+
+    void PutMicroDvd(const MicroDvdSubtitle& subtitle, float fSourceRate) override
+    {
+        m_writer.WriteLine(
+            RetimeFrame(subtitle.nStart, fSourceRate, m_nOffset, m_nStretch, m_fRate),
+            RetimeFrame(subtitle.nEnd, fSourceRate, m_nOffset, m_nStretch, m_fRate),
+            subtitle.strText);
+    }
+
+    bool Ok() const override { return m_writer.Ok(); }
+
+    bool Close(CRunHost& host, const ConversionSettings& settings) override
+    {
+        return CloseWriter(m_writer, host, settings.m_strOutput);
+    }
+
+    void Abandon() override { m_writer.Abandon(); }
+
+protected:
+    std::uint64_t BytesPut() const override { return m_writer.BytesPut(); }
+
+private:
+    CMicroDvdWriter m_writer;
+    std::int32_t m_nOffset;
+    std::int32_t m_nStretch;
+    float m_fRate;
+};
+
+/// SubRip milliseconds, exactly; what ends before 0 is left out and counted.
+class CSubRipOutput final : public CSubtitleOutput
+{
+public:
+    CSubRipOutput(std::unique_ptr<CByteSink> pSink, CEncodingSink* pEncoding, SubRipLayout layout,
+                  const ConversionSettings& settings)
+        : CSubtitleOutput(pEncoding), m_writer(std::move(pSink), layout),
+          m_nOffset(settings.m_nOffset), m_nStretch(settings.m_nTimeScale)
+    {
+    }
+
+    void PutSubRip(const SubtitleRecord& record) override
+    {
+        m_writer.WriteRecord(ShiftMillis(record.timeStart, m_nOffset, m_nStretch),
+                             ShiftMillis(record.timeEnd, m_nOffset, m_nStretch), record.szText);
+    }
+
+    void PutMicroDvd(const MicroDvdSubtitle& subtitle, float fSourceRate) override
+    {
+        m_writer.WriteRecord(FrameToMillis(subtitle.nStart, fSourceRate, m_nOffset, m_nStretch),
+                             FrameToMillis(subtitle.nEnd, fSourceRate, m_nOffset, m_nStretch),
+                             SubRipLinesFromMicroDvd(subtitle.strText));
+    }
+
+    bool Ok() const override { return m_writer.Ok(); }
+
+    bool Close(CRunHost& host, const ConversionSettings& settings) override
+    {
+        // One message for the file, however many were left out.
+        if (const std::int64_t nLeftOut = m_writer.LeftOut(); nLeftOut > 0)
+            host.ReportProblem({.kind = nLeftOut == 1 ? ProblemKind::subtitleLeftOut
+                                                      : ProblemKind::subtitlesLeftOut,
+                                .strPath = settings.m_strSource,
+                                .nCount = static_cast<std::uint64_t>(nLeftOut)});
+        return CloseWriter(m_writer, host, settings.m_strOutput);
+    }
+
+    void Abandon() override { m_writer.Abandon(); }
+
+protected:
+    std::uint64_t BytesPut() const override { return m_writer.BytesPut(); }
+
+private:
+    CSubRipWriter m_writer;
+    std::int32_t m_nOffset;
+    std::int32_t m_nStretch;
+};
 
 /// The output as the writer takes it, and the converting layer when there is one.
 struct RunSink
@@ -75,14 +277,107 @@ struct RunSink
 };
 
 RunSink WritingSink(std::unique_ptr<CByteSink> pOutput, const ConversionOptions& options,
-                    const RunSource& source, CharactersWithoutForm& noForm)
+                    const CByteCharset* pByteSet, CharactersWithoutForm& noForm)
 {
     if (!options.encoding)
         return {std::move(pOutput), nullptr};
     std::unique_ptr<CEncodingSink> pEncoding =
-        CEncodingSink::Open(std::move(pOutput), options.encoding->output, noForm, source.pByteSet);
+        CEncodingSink::Open(std::move(pOutput), options.encoding->output, noForm, pByteSet);
     CEncodingSink* pRaw = pEncoding.get();
     return {std::move(pEncoding), pRaw};
+}
+
+/// The output in the format asked for. It says what encoding it is in, as a marked source did;
+/// it holds the mark even when no subtitle follows. A converting sink writes the mark of its set
+/// itself.
+std::unique_ptr<CSubtitleOutput> MakeOutput(RunSink sink, const SubtitleSource& source,
+                                            const ConversionSettings& settings,
+                                            const ConversionOptions& options, float fRate)
+{
+    const bool bMarked = !options.encoding && source.pDecoding->Marked();
+    if (options.eOutput == OutputFormat::subRip)
+        return std::make_unique<CSubRipOutput>(std::move(sink.pSink), sink.pEncoding,
+                                               SubRipLayout{.bByteOrderMark = bMarked}, settings);
+    MicroDvdLayout layout;
+    layout.bByteOrderMark = bMarked;
+    // A source's own rate line is not carried over: the header names the rate written with.
+    if (options.bRateHeader)
+        layout.strFirstLine = "{1}{1}" + FrameRateNumberText(fRate);
+    // SubRip markup means nothing in MicroDVD text, which is copied as it is.
+    if (source.pSubRip)
+        layout.transformText = options.transformText;
+    return std::make_unique<CMicroDvdOutput>(std::move(sink.pSink), sink.pEncoding,
+                                             std::move(layout), settings, fRate);
+}
+
+/// Copies every SubRip record to the output; a skip is told before the record behind it, a
+/// bad record while both files are still open. True when the output is to be abandoned.
+bool CopySubRip(const SubtitleSource& source, CSubtitleOutput& output, CRunHost& host,
+                const std::string& strSource, const ConversionOptions& options)
+{
+    CSubRipReader& reader = *source.pSubRip;
+    SubtitleRecord record;
+    ReadResult result = readOk;
+    while (output.Ok())
+    {
+        result = reader.ReadRecord(record);
+        if (const std::optional<ReadSkip>& skip = reader.Skipped())
+            host.ReportProblem(SkipProblem(*skip, strSource));
+        if (result != readOk)
+            break;
+        output.SetSourceLine(reader.TextLine());
+        output.PutSubRip(record);
+    }
+    switch (result)
+    {
+    case readBadNumber:
+        host.ReportProblem(RecordProblem(ProblemKind::invalidFormat, strSource,
+                                         NextNumber(record.nNumber), reader.Line()));
+        break;
+    case readBadTiming:
+        host.ReportProblem(
+            RecordProblem(ProblemKind::invalidFormat, strSource, record.nNumber, reader.Line()));
+        break;
+    case readTextTooLong:
+        host.ReportProblem(
+            RecordProblem(ProblemKind::textTooLong, strSource, record.nNumber, reader.Line()));
+        break;
+    case readError:
+        return ReportReadFailure(source, host, strSource, options);
+    case readOk:
+    case readEnd:
+        break;
+    }
+    return false;
+}
+
+/// Copies every MicroDVD subtitle to the output, as CopySubRip does.
+bool CopyMicroDvd(const SubtitleSource& source, float fSourceRate, CSubtitleOutput& output,
+                  CRunHost& host, const std::string& strSource, const ConversionOptions& options)
+{
+    MicroDvdSubtitle subtitle;
+    MicroDvdReadResult result{.eRead = MicroDvdRead::subtitle};
+    while (output.Ok())
+    {
+        result = source.pMicroDvd->Read(subtitle);
+        if (result.eRead == MicroDvdRead::skipped)
+            host.ReportProblem({.kind = ProblemKind::skippedSubtitle,
+                                .strPath = strSource,
+                                .nLine = result.nLine});
+        else if (result.eRead == MicroDvdRead::subtitle)
+        {
+            output.SetSourceLine(subtitle.nLine);
+            output.PutMicroDvd(subtitle, fSourceRate);
+        }
+        else
+            break;
+    }
+    if (result.eRead == MicroDvdRead::badLine)
+        host.ReportProblem(
+            RecordProblem(ProblemKind::invalidFormat, strSource, result.nPosition, result.nLine));
+    else if (result.eRead == MicroDvdRead::readError)
+        return ReportReadFailure(source, host, strSource, options);
+    return false;
 }
 } // namespace
 
@@ -103,135 +398,84 @@ Opened<CByteSink> CRunHost::OpenOutput(const std::string& strPath)
 
 void ConversionRun(ConversionSettings& settings, CRunHost& host, const ConversionOptions& options)
 {
-    const FrameRate rate = ParseFrameRate(settings.m_strFrameRate);
-    if (!rate.bValid)
+    // SubRip output has no frames, so no rate to convert with.
+    FrameRate rate{.bValid = true};
+    if (options.eOutput == OutputFormat::microDvd)
     {
-        host.ReportProblem({.kind = ProblemKind::invalidFrameRate});
-        return;
+        rate = ParseFrameRate(settings.m_strFrameRate);
+        if (!rate.bValid)
+        {
+            host.ReportProblem({.kind = ProblemKind::invalidFrameRate});
+            return;
+        }
     }
 
-    Opened<CByteSource> opened = host.OpenSource(settings.m_strSource);
-    RunSource source = ReadingSource(std::move(opened.pStream), options);
-    CSubRipReader reader(options.bLenient ? ReadingMode::lenient : ReadingMode::standard);
-    if (!reader.Open(std::move(source.pSource))) // the reader owns it from here on
+    SubtitleSource source = OpenSubtitleSource(host, settings.m_strSource, options);
+    if (!source.Opened())
     {
         host.ReportProblem({.kind = ProblemKind::fileNotFound,
                             .strPath = settings.m_strSource,
-                            .nSystemError = opened.nError});
+                            .nSystemError = source.nOpenError});
         return;
+    }
+    // A MicroDVD source without its rate cannot be re-timed: nothing is written for it.
+    std::optional<float> fSourceRate;
+    if (source.pMicroDvd)
+    {
+        fSourceRate = source.pMicroDvd->SourceRate();
+        if (!fSourceRate)
+        {
+            if (source.Failed())
+                ReportReadFailure(source, host, settings.m_strSource, options);
+            else
+                host.ReportProblem(
+                    {.kind = ProblemKind::unknownSourceRate, .strPath = settings.m_strSource});
+            return;
+        }
     }
 
     const std::optional<std::string> strConfirmed = host.PromptSavePath(settings.m_strOutput);
     if (!strConfirmed)
-    {
-        reader.Close();
         return;
-    }
     settings.m_strOutput = *strConfirmed;
 
     // Opening the source as the output would empty it before a byte of it was read.
     if (host.IsSameFile(settings.m_strSource, settings.m_strOutput))
     {
         host.ReportProblem({.kind = ProblemKind::sourceIsOutput, .strPath = settings.m_strOutput});
-        reader.Close();
         return;
     }
-    Opened<CByteSink> output = host.OpenOutput(settings.m_strOutput);
-    if (output.pStream == nullptr)
+    Opened<CByteSink> opened = host.OpenOutput(settings.m_strOutput);
+    if (opened.pStream == nullptr)
     {
         host.ReportProblem({.kind = ProblemKind::cantWrite,
                             .strPath = settings.m_strOutput,
-                            .nSystemError = output.nError});
-        reader.Close();
+                            .nSystemError = opened.nError});
         return;
     }
     CharactersWithoutForm noForm; // outlives the sink, which the writer destroys at its close
-    RunSink sink = WritingSink(std::move(output.pStream), options, source, noForm);
+    RunSink sink = WritingSink(std::move(opened.pStream), options, source.pByteSet, noForm);
     if (sink.pSink == nullptr)
     {
         host.ReportProblem({.kind = ProblemKind::cantWrite, .strPath = settings.m_strOutput});
-        reader.Close();
         return;
     }
-    // The output says what encoding it is in, as a marked source did; it holds the mark even
-    // when no record follows. A converting sink writes the mark of its set itself.
-    MicroDvdLayout layout;
-    layout.bByteOrderMark = !options.encoding && source.pDecoding->Marked();
-    if (options.bRateHeader)
-        layout.strFirstLine = "{1}{1}" + FrameRateNumberText(rate.fRate);
-    layout.transformText = options.transformText;
-    CMicroDvdWriter writer(std::move(sink.pSink), std::move(layout));
+    const std::unique_ptr<CSubtitleOutput> pOutput =
+        MakeOutput(std::move(sink), source, settings, options, rate.fRate);
 
-    SubtitleRecord record;
-    ReadResult result = readOk;
-    while (writer.Ok())
-    {
-        result = reader.ReadRecord(record);
-        // A skip is told before the record behind it, or the end it reached.
-        if (const std::optional<ReadSkip>& skip = reader.Skipped())
-            host.ReportProblem(SkipProblem(*skip, settings.m_strSource));
-        if (result != readOk)
-            break;
-        const std::int32_t nStart =
-            TimeToFrame(record.timeStart, settings.m_nOffset, settings.m_nTimeScale, rate.fRate);
-        const std::int32_t nEnd =
-            TimeToFrame(record.timeEnd, settings.m_nOffset, settings.m_nTimeScale, rate.fRate);
-        if (sink.pEncoding != nullptr)
-            sink.pEncoding->SetLine(writer.BytesPut(),
-                                    static_cast<std::uint64_t>(reader.TextLine()));
-        writer.WriteLine(nStart, nEnd, record.szText);
-    }
-
-    // A source not valid in its set was read in the wrong one: no output is put in place, but a
-    // stream keeps the lines before the fault.
-    if (result == readError && source.pCharset != nullptr)
-    {
-        if (const std::optional<std::uint64_t> nLine = source.pCharset->NotValidLine())
-        {
-            host.ReportProblem({.kind = ProblemKind::notValid,
-                                .strPath = settings.m_strSource,
-                                .nLine = static_cast<std::int64_t>(*nLine),
-                                .strCharset = options.encoding->input.strName});
-            writer.Abandon();
-            reader.Close();
-            return;
-        }
-    }
-
-    // A bad record is reported while both files are still open, and the lines before it are put
-    // in place; a failed write leaves the old output as it was.
-    switch (result)
-    {
-    case readBadNumber:
-        host.ReportProblem(RecordProblem(ProblemKind::invalidFormat, settings.m_strSource,
-                                         NextNumber(record.nNumber), reader.Line()));
-        break;
-    case readBadTiming:
-        host.ReportProblem(RecordProblem(ProblemKind::invalidFormat, settings.m_strSource,
-                                         record.nNumber, reader.Line()));
-        break;
-    case readTextTooLong:
-        host.ReportProblem(RecordProblem(ProblemKind::textTooLong, settings.m_strSource,
-                                         record.nNumber, reader.Line()));
-        break;
-    case readError:
-        host.ReportProblem({.kind = ProblemKind::cantRead,
-                            .strPath = settings.m_strSource,
-                            .nSystemError = source.pDecoding->Error()});
-        break;
-    case readOk:
-    case readEnd:
-        break;
-    }
-    if (!writer.Close())
-        host.ReportProblem({.kind = ProblemKind::cantWrite,
-                            .strPath = settings.m_strOutput,
-                            .nSystemError = writer.Error()});
-    else if (noForm.nCount > 0)
+    // What was read before a bad subtitle is put in place; a failed write leaves the old output
+    // as it was. A source not valid in its set was read in the wrong one: no output is put in
+    // place, but a stream keeps the lines before the fault.
+    const bool bAbandon =
+        source.pMicroDvd
+            ? CopyMicroDvd(source, *fSourceRate, *pOutput, host, settings.m_strSource, options)
+            : CopySubRip(source, *pOutput, host, settings.m_strSource, options);
+    if (bAbandon)
+        pOutput->Abandon();
+    else if (pOutput->Close(host, settings) && noForm.nCount > 0)
         host.ReportProblem({.kind = ProblemKind::noForm,
                             .strPath = settings.m_strSource,
                             .nLine = static_cast<std::int64_t>(noForm.nFirstLine),
                             .strCharset = options.encoding->strOutputName,
                             .nCount = noForm.nCount});
-    reader.Close();
 }

@@ -55,21 +55,39 @@ struct EncodingChoice
     InputCharset input;        ///< how a source without a byte-order mark is read
 };
 
-/// How the source is read and what the output adds to the plain MicroDVD lines; the defaults
-/// read by the reading rules alone and add nothing.
+/// Which readers a run chooses from.
+enum class SourceFormats
+{
+    subRipOnly, ///< every source is read as SubRip
+    byContent   ///< a source that begins as MicroDVD is read as MicroDVD, any other as SubRip
+};
+
+/// What a run writes.
+enum class OutputFormat
+{
+    microDvd,
+    subRip
+};
+
+/// How the source is read and what the output adds to the plain lines; the defaults read SubRip
+/// by the reading rules alone, write MicroDVD and add nothing.
 struct ConversionOptions
 {
-    bool bRateHeader = false;    ///< first line {1}{1}RATE, RATE the rate the run converts with
-    TextTransform transformText; ///< applied to every record's text before it is written
+    bool bRateHeader =
+        false; ///< MicroDVD: first line {1}{1}RATE, RATE the rate the run converts with
+    TextTransform transformText; ///< applied to the text of every SubRip record written as MicroDVD
     bool bLenient = false; ///< read as players read; what still cannot be read is skipped, reported
+    SourceFormats eSourceFormats = SourceFormats::subRipOnly;
+    std::optional<float> fFromRate; ///< the rate of a MicroDVD source; else its rate line's
+    OutputFormat eOutput = OutputFormat::microDvd;
     /// Without it the source's bytes are written as they are (UTF-16 and UTF-32 as UTF-8 with the
     /// mark); with it a source not valid in its set stops the run, leaving the old output, and
     /// characters the output set cannot hold become "?", told once after the output is in place.
     std::optional<EncodingChoice> encoding;
 };
 
-/// One conversion: checks the frame rate, opens the SubRip source, prompts for the output and
-/// writes one MicroDVD line per record, with the options' additions. Every problem goes to the
-/// host as it is met; of the settings the run changes m_strOutput alone.
+/// One conversion: checks the frame rate, opens the source, prompts for the output and writes
+/// one subtitle at a time in the output format, with the options' additions. Every problem goes
+/// to the host as it is met; of the settings the run changes m_strOutput alone.
 void ConversionRun(ConversionSettings& settings, CRunHost& host,
                    const ConversionOptions& options = {});

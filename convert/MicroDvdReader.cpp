@@ -65,7 +65,12 @@ bool CMicroDvdReader::NextLine()
     for (;;)
     {
         if (m_input.Buffered().empty() && !m_input.Refill())
+        {
+            // A line cut short by a failed read is no line: its rest was never seen.
+            if (m_input.Failed())
+                return false;
             break; // the last line, without a line end, or no line at all
+        }
         bAny = true;
         const std::string_view buffered = m_input.Buffered();
         const std::size_t nEnd = buffered.find_first_of("\n\r");

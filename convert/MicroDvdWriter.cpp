@@ -12,7 +12,7 @@ constexpr std::size_t kFramesRoom = 32;
 } // namespace
 
 CMicroDvdWriter::CMicroDvdWriter(std::unique_ptr<CByteSink> pSink, MicroDvdLayout layout)
-    : m_pSink(std::move(pSink)), m_pBuffer(std::make_unique<char[]>(kBufferSize)),
+    : m_sink(std::move(pSink)), m_pBuffer(std::make_unique<char[]>(kBufferSize)),
       m_transformText(std::move(layout.transformText))
 {
     if (layout.bByteOrderMark)
@@ -28,12 +28,7 @@ CMicroDvdWriter::~CMicroDvdWriter() = default;
 
 void CMicroDvdWriter::Flush()
 {
-    if (!m_bFailed && m_nUsed > 0 && !m_pSink->Write(m_pBuffer.get(), m_nUsed))
-    {
-        m_bFailed = true;
-        m_nError = m_pSink->Error();
-    }
-    m_nFlushed += m_nUsed;
+    m_sink.Write(m_pBuffer.get(), m_nUsed);
     m_nUsed = 0;
 }
 
@@ -81,7 +76,7 @@ void CMicroDvdWriter::PutText(std::string_view text)
 void CMicroDvdWriter::WriteLine(std::int32_t nStartFrame, std::int32_t nEndFrame,
                                 std::string_view text)
 {
-    if (m_bFailed)
+    if (!m_sink.Ok())
         return;
     if (kBufferSize - m_nUsed < kFramesRoom)
         Flush();
@@ -104,23 +99,12 @@ void CMicroDvdWriter::WriteLine(std::int32_t nStartFrame, std::int32_t nEndFrame
 
 void CMicroDvdWriter::Abandon()
 {
-    if (m_pSink == nullptr)
-        return;
     Flush();
-    if (!m_bFailed)
-        m_pSink->Flush();
-    m_pSink.reset();
+    m_sink.Abandon();
 }
 
 bool CMicroDvdWriter::Close()
 {
-    if (m_pSink == nullptr)
-        return false;
     Flush();
-    // After a failed write the sink is dropped unclosed, so that nothing cut short is put in place.
-    const bool bClosed = !m_bFailed && m_pSink->Close();
-    if (!m_bFailed && !bClosed)
-        m_nError = m_pSink->Error();
-    m_pSink.reset();
-    return bClosed;
+    return m_sink.Close();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ByteStream.h"
+#include "WriterSink.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -39,10 +40,10 @@ public:
 
     /// The bytes put so far, those still in the buffer included: where the next line begins in
     /// the output as the writer makes it.
-    std::uint64_t BytesPut() const { return m_nFlushed + m_nUsed; }
+    std::uint64_t BytesPut() const { return m_sink.Written() + m_nUsed; }
 
     /// False once any write has failed.
-    bool Ok() const { return !m_bFailed; }
+    bool Ok() const { return m_sink.Ok(); }
 
     /// Writes what is buffered and closes the sink; false when anything failed along the way, and
     /// then the sink is dropped unclosed.
@@ -53,7 +54,7 @@ public:
     void Abandon();
 
     /// The sink's error number of the failed write or close; 0 when there is none to give.
-    int Error() const { return m_nError; }
+    int Error() const { return m_sink.Error(); }
 
 private:
     void Put(std::string_view data);
@@ -61,11 +62,8 @@ private:
     void PutText(std::string_view text);
     void Flush();
 
-    std::unique_ptr<CByteSink> m_pSink;
+    CWriterSink m_sink;
     std::unique_ptr<char[]> m_pBuffer;
     std::size_t m_nUsed = 0;
-    std::uint64_t m_nFlushed = 0; // the bytes handed to the sink before those in the buffer
-    bool m_bFailed = false;
-    int m_nError = 0;
     TextTransform m_transformText;
 };

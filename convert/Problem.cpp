@@ -6,8 +6,9 @@ namespace
 {
 struct ProblemRow
 {
-    std::string_view svPattern;       // {path}, {record}, {charset}, {characters} stand for fields
-    bool bWindowLineEnd;              // the window's text ends with a line feed
+    std::string_view
+        svPattern;       // {path}, {record}, {charset}, {characters}, {count} stand for fields
+    bool bWindowLineEnd; // the window's text ends with a line feed
     std::string_view svLine = "line"; // how the source line is named behind the sentence
 };
 
@@ -40,6 +41,12 @@ ProblemRow RowOf(ProblemKind kind)
     case ProblemKind::noForm:
         return {"{characters} no form in {charset} and became \"?\": {path}", true,
                 "first on line"};
+    case ProblemKind::unknownSourceRate:
+        return {"Unknown frame rate of: {path} (give --from-rate)", true};
+    case ProblemKind::subtitleLeftOut:
+        return {"1 subtitle ends before 0:00:00 and was left out: {path}", true};
+    case ProblemKind::subtitlesLeftOut:
+        return {"{count} subtitles end before 0:00:00 and were left out: {path}", true};
     }
     return {"", false}; // not a kind at all
 }
@@ -55,6 +62,8 @@ std::string FieldText(std::string_view svName, const Problem& problem)
     if (svName == "characters")
         return std::to_string(problem.nCount) +
                (problem.nCount == 1 ? " character has" : " characters have");
+    if (svName == "count")
+        return std::to_string(problem.nCount);
     return "{" + std::string(svName) + "}";
 }
 } // namespace

@@ -6,17 +6,20 @@
 /// What went wrong in a conversion run; each kind is one row of the table of texts.
 enum class ProblemKind
 {
-    invalidFrameRate, ///< the frame-rate text gives no rate from 10 to 100
-    fileNotFound,     ///< the source cannot be opened
-    sourceIsOutput,   ///< the confirmed output is the source itself
-    cantWrite,        ///< the output cannot be opened, written or put in place
-    cantRead,         ///< the source failed to read
-    invalidFormat,    ///< a record's number or timing line does not read
-    textTooLong,      ///< a record's text does not fit
-    skippedSubtitle,  ///< lenient reading passed over a record it cannot read
-    skippedTextLines, ///< lenient reading passed over lines that begin no record
-    notValid,         ///< the source is not valid in the character set it is read in
-    noForm,           ///< characters the output's character set has no form for became "?"
+    invalidFrameRate,  ///< the frame-rate text gives no rate from 10 to 100
+    fileNotFound,      ///< the source cannot be opened
+    sourceIsOutput,    ///< the confirmed output is the source itself
+    cantWrite,         ///< the output cannot be opened, written or put in place
+    cantRead,          ///< the source failed to read
+    invalidFormat,     ///< a record's number or timing line does not read
+    textTooLong,       ///< a record's text does not fit
+    skippedSubtitle,   ///< lenient reading passed over a record it cannot read
+    skippedTextLines,  ///< lenient reading passed over lines that begin no record
+    notValid,          ///< the source is not valid in the character set it is read in
+    noForm,            ///< characters the output's character set has no form for became "?"
+    unknownSourceRate, ///< a MicroDVD source has no rate line and no rate was given for it
+    subtitleLeftOut,   ///< one subtitle ended before 0:00:00 and was not written as SubRip
+    subtitlesLeftOut,  ///< several did, nCount of them
 };
 
 /// One problem a run met, handed to its host as it happens; what is shown is made from it.
@@ -24,11 +27,11 @@ struct Problem
 {
     ProblemKind kind = ProblemKind::invalidFrameRate;
     std::string strPath = {};    ///< the file it concerns; empty when none
-    std::int32_t nRecord = 0;    ///< the number of the record it concerns, when its kind names one
+    std::int64_t nRecord = 0;    ///< the number of the record it concerns, when its kind names one
     std::int64_t nLine = 0;      ///< the source line of the fault; 0 when not known
     int nSystemError = 0;        ///< the system's error number behind it; 0 when there is none
     std::string strCharset = {}; ///< the character set it concerns, as the user named it
-    std::uint64_t nCount = 0;    ///< how many characters it concerns, when its kind counts them
+    std::uint64_t nCount = 0;    ///< how many characters or subtitles it concerns, when it counts
 
     bool operator==(const Problem&) const = default;
 };

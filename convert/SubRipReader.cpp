@@ -149,8 +149,8 @@ std::size_t CopyUpToLineFeed(char* pTarget, const char* pSource, std::size_t nMa
 }
 } // namespace
 
-CSubRipReader::CSubRipReader(ReadingMode eMode)
-    : m_eMode(eMode), m_pBuffer(std::make_unique<char[]>(kBufferSize))
+CSubRipReader::CSubRipReader(ReadingMode eMode, TextLines eLines)
+    : m_eMode(eMode), m_eLines(eLines), m_pBuffer(std::make_unique<char[]>(kBufferSize))
 {
 }
 
@@ -513,12 +513,14 @@ void CSubRipReader::SkipToRecord()
     }
 }
 
-// Lines up to an empty line or the end of the input, trailing spaces removed, joined by "|".
+// Lines up to an empty line or the end of the input, trailing spaces removed, joined by "|" or
+// LF.
 // Each line, with its LF and a zero byte, must fit behind what is already collected; false when
 // one does not. A CR right before an LF is half of the line end, not text.
 bool CSubRipReader::ReadText(char* szText)
 {
     constexpr std::size_t kCharLimit = kSubtitleTextSize - 1; // the zero byte's place
+    const bool bLineFeeds = m_eLines == TextLines::joinedByLineFeed;
     std::size_t nUsed = 0;
     while (Peek() != kEnd)
     {
@@ -551,7 +553,9 @@ bool CSubRipReader::ReadText(char* szText)
             break;
         while (nUsed > nLineStart && szText[nUsed - 1] == ' ')
             --nUsed;
-        szText[nUsed++] = '|';
+        if (bLineFeeds && nUsed == nLineStart)
+            continue;
+        szText[nUsed++] = bLineFeeds ? '\n' : '|';
     }
     if (nUsed > 0)
         --nUsed;

@@ -18,7 +18,7 @@ struct SubtitleRecord
     std::int32_t nNumber = 0; ///< the number as written, modulo 2^32
     SubtitleTime timeStart;
     SubtitleTime timeEnd;
-    char szText[kSubtitleTextSize] = {}; ///< the text lines joined by "|", zero-terminated
+    char szText[kSubtitleTextSize] = {}; ///< the text lines, joined as read, zero-terminated
 };
 
 /// What one CSubRipReader::ReadRecord found.
@@ -37,6 +37,15 @@ enum class ReadingMode
 {
     standard, ///< the reading rules alone
     lenient   ///< also the timing forms players read; what still cannot be read is skipped
+};
+
+/// How CSubRipReader joins a record's text lines.
+enum class TextLines
+{
+    joinedByBar, ///< by "|", as MicroDVD separates lines
+    /// by LF, as SubRip writes them: a "|" in a line stays text; a line of spaces alone, which
+    /// would end the record when written, is left out
+    joinedByLineFeed
 };
 
 /// What lenient reading passed over on its way to a record.
@@ -61,7 +70,8 @@ struct ReadSkip
 class CSubRipReader
 {
 public:
-    explicit CSubRipReader(ReadingMode eMode = ReadingMode::standard);
+    explicit CSubRipReader(ReadingMode eMode = ReadingMode::standard,
+                           TextLines eLines = TextLines::joinedByBar);
     ~CSubRipReader();
     CSubRipReader(const CSubRipReader&) = delete;
     CSubRipReader& operator=(const CSubRipReader&) = delete;
@@ -172,6 +182,7 @@ private:
     bool ReadText(char* szText);
 
     ReadingMode m_eMode;
+    TextLines m_eLines;
     std::unique_ptr<CByteSource> m_pSource;
     std::unique_ptr<char[]> m_pBuffer;
     std::size_t m_nPos = 0;

@@ -21,7 +21,7 @@ void PutNumber(std::string& strOut, std::int64_t nValue, int nDigits)
 } // namespace
 
 CSubRipWriter::CSubRipWriter(std::unique_ptr<CByteSink> pSink, SubRipLayout layout)
-    : m_pSink(std::move(pSink))
+    : m_sink(std::move(pSink))
 {
     m_strBuffer.reserve(kBufferSize);
     if (layout.bByteOrderMark)
@@ -32,9 +32,7 @@ CSubRipWriter::~CSubRipWriter() = default;
 
 void CSubRipWriter::Flush()
 {
-    if (!m_bFailed && !m_strBuffer.empty() &&
-        !m_pSink->Write(m_strBuffer.data(), m_strBuffer.size()))
-        m_bFailed = true;
+    m_sink.Write(m_strBuffer.data(), m_strBuffer.size());
     m_strBuffer.clear();
 }
 
@@ -59,7 +57,7 @@ bool CSubRipWriter::WriteRecord(std::int64_t nStartMillis, std::int64_t nEndMill
         ++m_nLeftOut;
         return false;
     }
-    if (m_bFailed)
+    if (!m_sink.Ok())
         return true;
     PutNumber(m_strBuffer, ++m_nNumber, 1);
     m_strBuffer += "\r\n";
@@ -84,11 +82,12 @@ bool CSubRipWriter::WriteRecord(std::int64_t nStartMillis, std::int64_t nEndMill
 
 bool CSubRipWriter::Close()
 {
-    if (m_pSink == nullptr)
-        return false;
     Flush();
-    // After a failed write the sink is dropped unclosed, so that nothing cut short is put in place.
-    const bool bClosed = !m_bFailed && m_pSink->Close();
-    m_pSink.reset();
-    return bClosed;
+    return m_sink.Close();
+}
+
+void CSubRipWriter::Abandon()
+{
+    Flush();
+    m_sink.Abandon();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ByteStream.h"
+#include "WriterSink.h"
 
 #include <cstdint>
 #include <memory>
@@ -36,19 +37,29 @@ public:
     std::int64_t LeftOut() const { return m_nLeftOut; }
 
     /// False once any write has failed.
-    bool Ok() const { return !m_bFailed; }
+    bool Ok() const { return m_sink.Ok(); }
 
     /// Writes what is buffered and closes the sink; false when anything failed along the way, and
     /// then the sink is dropped unclosed.
     bool Close();
 
+    /// Hands what it holds to the sink and has it hand that on, then drops the sink unclosed: a
+    /// stream shows every record written, a file being replaced keeps its old content.
+    void Abandon();
+
+    /// The bytes put so far, those still in the buffer included: where the next record begins in
+    /// the output as the writer makes it.
+    std::uint64_t BytesPut() const { return m_sink.Written() + m_strBuffer.size(); }
+
+    /// The sink's error number of the failed write or close; 0 when there is none to give.
+    int Error() const { return m_sink.Error(); }
+
 private:
     void PutTime(std::int64_t nMillis);
     void Flush();
 
-    std::unique_ptr<CByteSink> m_pSink;
+    CWriterSink m_sink;
     std::string m_strBuffer;
-    bool m_bFailed = false;
     std::int64_t m_nNumber = 0;
     std::int64_t m_nLeftOut = 0;
 };

@@ -14,15 +14,22 @@
 // same bytes and words, and text that is not valid UTF-8 leaves the old output with that problem
 // alone; and under a fault at the output (a failed write, a failed flush or rename) the
 // old output stays as it was and the run reports the fault, while a source that fails still puts
-// the lines before the failure in place. The frame-rate reader and the decoder have targets of
-// their own (fuzz_frame_rate_text, fuzz_decoding_source).
+// the lines before the failure in place. A source that begins as MicroDVD (behind a mark) is also
+// run as the command line runs it, read by its content: its MicroDVD output holds the lines a
+// MicroDVD reader on the decoded text gives, re-timed, and its problems are the reader's outcome;
+// its SubRip output is the same in any read pieces; and a fault at the output keeps the old
+// output and is reported last. The frame-rate reader and the decoder have targets of their own
+// (fuzz_frame_rate_text, fuzz_decoding_source), and so has the MicroDVD reader.
 
 #include "Charset.h"
 #include "ConversionRun.h"
+#include "ExactTiming.h"
 #include "FaultInjectingHost.h"
 #include "FrameTiming.h"
 #include "FuzzCheck.h"
+#include "MicroDvdReader.h"
 #include "ReferenceDecoding.h"
+#include "SourceFormat.h"
 #include "SubRipReader.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -32,6 +39,8 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -208,7 +217,7 @@ void CheckMarkedForm(const ConversionSettings& settings, const std::string& strF
     Check(marked.problems == plain.problems, "a marked form said something else", szForm);
 }
 
-Problem AtRecord(ProblemKind kind, std::int32_t nNumber, std::int64_t nLine)
+Problem AtRecord(ProblemKind kind, std::int64_t nNumber, std::int64_t nLine)
 {
     return {.kind = kind, .strPath = kSourcePath, .nRecord = nNumber, .nLine = nLine};
 }
@@ -346,6 +355,88 @@ void CheckFault(const ConversionSettings& settings, float fRate, std::string_vie
         return;
     }
 }
+/// What a MicroDVD reader on its own makes of a decoded text: the lines a MicroDVD output must
+/// hold, re-timed, and the problems the run must report.
+struct ExpectedMicroDvd
+{
+    std::vector<std::string> lines;
+    std::vector<Problem> problems;
+};
+
+ExpectedMicroDvd ReadExpectedMicroDvd(const ConversionSettings& settings, float fRate,
+                                      std::string_view text, std::optional<float> fFromRate)
+{
+    ExpectedMicroDvd expected;
+    CMicroDvdReader reader(std::make_unique<CMemorySource>(text), {.fRate = fFromRate});
+    MicroDvdSubtitle subtitle;
+    MicroDvdReadResult result;
+    while ((result = reader.Read(subtitle)).eRead == MicroDvdRead::subtitle)
+    {
+        const float fSourceRate = *reader.SourceRate();
+        expected.lines.push_back(
+            "{" +
+            std::to_string(RetimeFrame(subtitle.nStart, fSourceRate, settings.m_nOffset,
+                                       settings.m_nTimeScale, fRate)) +
+            "}{" +
+            std::to_string(RetimeFrame(subtitle.nEnd, fSourceRate, settings.m_nOffset,
+                                       settings.m_nTimeScale, fRate)) +
+            "}" + subtitle.strText);
+    }
+    if (result.eRead == MicroDvdRead::unknownRate)
+        expected.problems.push_back(
+            {.kind = ProblemKind::unknownSourceRate, .strPath = kSourcePath});
+    else if (result.eRead == MicroDvdRead::badLine)
+        expected.problems.push_back(
+            AtRecord(ProblemKind::invalidFormat, result.nPosition, result.nLine));
+    else
+        Check(result.eRead == MicroDvdRead::end, "a memory source failed to read as MicroDVD");
+    return expected;
+}
+
+/// The run of a MicroDVD source read by its content, to both formats, against a reader of its
+/// own; the same in other pieces and under the fault.
+void CheckMicroDvdSource(const ConversionSettings& settings, const FrameRate& rate,
+                         std::string_view source, std::size_t nPiece, Fault fault,
+                         int nFailingWrite, std::optional<float> fFromRate)
+{
+    const Decoded decoded = ReferenceDecode(source);
+    if (SourceFormatOf(decoded.strText, true) != SourceFormat::microDvd)
+        return;
+    for (const OutputFormat eOutput : {OutputFormat::microDvd, OutputFormat::subRip})
+    {
+        if (eOutput == OutputFormat::microDvd && !rate.bValid)
+            continue; // told before the source is opened, as for SubRip
+        const ConversionOptions options{
+            .eSourceFormats = SourceFormats::byContent, .fFromRate = fFromRate, .eOutput = eOutput};
+        const RunResult whole =
+            Run(settings, source, source.size() + 1, Fault::none, 0, kAll, options);
+        const RunResult pieces = Run(settings, source, nPiece, Fault::none, 0, kAll, options);
+        Check(pieces.strOutput == whole.strOutput && pieces.problems == whole.problems,
+              "a MicroDVD source read in other pieces gave another run");
+        const ExpectedMicroDvd expected =
+            ReadExpectedMicroDvd(settings, rate.fRate, decoded.strText, fFromRate);
+        const bool bWritten = expected.problems.empty() ||
+                              expected.problems.front().kind != ProblemKind::unknownSourceRate;
+        Check(whole.bOutputOpened == bWritten, "a MicroDVD source without a rate was written");
+        if (eOutput == OutputFormat::microDvd)
+        {
+            Check(whole.problems == expected.problems,
+                  "MicroDVD problems differ from the reader's");
+            if (bWritten)
+                Check(OutputLines(AfterMark(whole.strOutput, decoded.bMarked)) == expected.lines,
+                      "MicroDVD lines differ from the subtitles read");
+        }
+        if (!bWritten || (fault != Fault::writeFails && fault != Fault::commitFails))
+            continue;
+        const RunResult faulty = Run(settings, source, nPiece, fault, nFailingWrite, kAll, options);
+        if (fault == Fault::writeFails &&
+            static_cast<std::size_t>(nFailingWrite) > whole.writeEnds.size())
+            continue;
+        Check(faulty.strOutput == kOldOutput, "a failed output did not keep the old output");
+        Check(!faulty.problems.empty() && faulty.problems.back().kind == ProblemKind::cantWrite,
+              "a failed output not reported last");
+    }
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSize)
@@ -354,7 +445,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     ConversionSettings settings;
     settings.m_nOffset = provider.ConsumeIntegral<std::int32_t>();
     settings.m_nTimeScale = provider.ConsumeIntegral<std::int32_t>();
-    const std::size_t nPiece = provider.ConsumeIntegralInRange<std::size_t>(1, 256);
+    const auto nPiece = provider.ConsumeIntegralInRange<std::size_t>(1, 256);
     // Most inputs run without a fault.
     const auto nFault = provider.ConsumeIntegral<std::uint8_t>();
     const Fault fault = nFault < 160 ? Fault::none : static_cast<Fault>(1 + nFault % 6);
@@ -367,6 +458,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     const FrameRate rate = ParseFrameRate(settings.m_strFrameRate);
 
     const RunResult whole = Run(settings, strSource, strSource.size() + 1);
+    CheckMicroDvdSource(settings, rate, strSource, nPiece, fault, nFailingWrite,
+                        (nFault & 1) != 0 ? std::optional(23.976f) : std::nullopt);
     if (!rate.bValid)
     {
         Check(whole.problems == std::vector<Problem>{{.kind = ProblemKind::invalidFrameRate}},

@@ -131,6 +131,22 @@ INSTANTIATE_TEST_SUITE_P(
         ReadingCase{"not_valid_in_named_set", "--input-encoding Windows-1250",
                     kFirst + "A\n" + kSecond + "B\x98\n", 1, "{25}{50}A\r\n",
                     "quorvane-cli: Not valid Windows-1250: film.srt (line 7)\n"},
+        // MicroDVD sources and SubRip output go through the same sets; the format is told from
+        // the text as read in its set.
+        ReadingCase{"microdvd_windows_1250_retimed", "--input-encoding windows-1250 -r 50",
+                    "{1}{1}25\r\n{25}{50}Za\xBF\xF3|\xB9\r\n", 0,
+                    "{50}{100}Za\xC5\xBC\xC3\xB3|\xC4\x85\r\n", ""},
+        ReadingCase{"microdvd_to_subrip_windows_1251", "--to subrip --encoding cp1251",
+                    "{1}{1}25\n{25}{50}\xD0\x9F\xD1\x80|\xD1\x91\n", 0,
+                    "1\r\n00:00:01,000 --> 00:00:02,000\r\n\xCF\xF0\r\n\xB8\r\n\r\n", ""},
+        ReadingCase{"microdvd_not_valid_utf8", "--encoding windows-1250",
+                    "{1}{1}25\n{25}{50}A\n{50}{75}\xFF\n", 1, "{25}{50}A\r\n",
+                    "quorvane-cli: Not valid UTF-8: film.srt (line 3)\n"},
+        ReadingCase{"microdvd_no_form_line", "--encoding windows-1250",
+                    "{1}{1}25\n{25}{50}A\n\n{50}{75}\xE4\xB8\x96\n", 1,
+                    "{25}{50}A\r\n{50}{75}?\r\n",
+                    "quorvane-cli: 1 character has no form in windows-1250 and became \"?\": "
+                    "film.srt (first on line 4)\n"},
         // Without the options the bytes pass as they are, as ever.
         ReadingCase{"no_option_keeps_bytes", "", kFirst + "\xB9\xC4\x85\xFF\n", 0,
                     "{25}{50}\xB9\xC4\x85\xFF\r\n", ""}),

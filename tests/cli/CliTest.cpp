@@ -265,17 +265,33 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"-r '' a.srt", "-r: needs a value that is not empty"},
         UsageCase{"--offset= a.srt b.srt", "--offset: needs a value that is not empty"},
         UsageCase{"--stretch= a.srt", "--stretch: needs a value that is not empty"},
+        UsageCase{"--from-rate= a.srt", "--from-rate: needs a value that is not empty"},
+        // the rate of MicroDVD sources is read as -r reads a rate
+        UsageCase{"--from-rate 5 a.srt", "--from-rate: not a frame rate from 10 to 100: 5"},
+        UsageCase{"--from-rate PAL a.srt", "--from-rate: not a frame rate from 10 to 100: PAL"},
+        // SubRip output has no frames, no header and no MicroDVD codes
+        UsageCase{"--to srt a.srt", "--to: srt not in {microdvd,subrip}"},
+        UsageCase{"--to subrip -r 25 -o out.srt a.srt", "--frame-rate: not with --to subrip"},
+        UsageCase{"--to subrip --header -o out.srt a.srt", "--header: not with --to subrip"},
+        UsageCase{"--markup --to=subrip -o out.srt a.srt", "--markup: not with --to subrip"},
         // an output that is an input, or two inputs to one output
-        UsageCase{"x.srt x.txt", "nothing converted: the output x.txt is the input x.txt"},
-        UsageCase{"x.txt", "nothing converted: the output x.txt is the input x.txt"},
-        UsageCase{"a.srt b.srt x.txt x.srt",
-                  "nothing converted: the output x.txt is the input x.txt"},
+        UsageCase{"x.srt x.txt", "nothing converted: the output x.txt is the input x.txt (choose "
+                                 "another name with -o or --extension)"},
+        UsageCase{"x.txt", "nothing converted: the output x.txt is the input x.txt (choose another "
+                           "name with -o or --extension)"},
+        UsageCase{"--to subrip x.srt",
+                  "nothing converted: the output x.srt is the input x.srt (choose another name "
+                  "with -o or --extension)"},
+        UsageCase{"a.srt b.srt x.txt x.srt", "nothing converted: the output x.txt is the input "
+                                             "x.txt (choose another name with -o or --extension)"},
         UsageCase{"m.srt m.SRT", "nothing converted: the inputs m.srt and m.SRT would both write "
                                  "m.txt"},
-        UsageCase{"-o a.srt a.srt", "nothing converted: the output a.srt is the input a.srt"},
-        UsageCase{"-o ./a.srt a.srt", "nothing converted: the output ./a.srt is the input a.srt"},
-        UsageCase{"-o alias.srt a.srt",
-                  "nothing converted: the output alias.srt is the input a.srt"},
+        UsageCase{"-o a.srt a.srt", "nothing converted: the output a.srt is the input a.srt "
+                                    "(choose another name with -o or --extension)"},
+        UsageCase{"-o ./a.srt a.srt", "nothing converted: the output ./a.srt is the input a.srt "
+                                      "(choose another name with -o or --extension)"},
+        UsageCase{"-o alias.srt a.srt", "nothing converted: the output alias.srt is the input "
+                                        "a.srt (choose another name with -o or --extension)"},
         UsageCase{"a.srt sub/../a.srt",
                   "nothing converted: the inputs a.srt and sub/../a.srt would both write "
                   "sub/../a.txt"},
@@ -283,8 +299,10 @@ INSTANTIATE_TEST_SUITE_P(
         // the names --extension gives
         UsageCase{"--extension sub m.srt m.SRT",
                   "nothing converted: the inputs m.srt and m.SRT would both write m.sub"},
-        UsageCase{"--extension .srt a.srt",
-                  "nothing converted: the output a.srt is the input a.srt"},
+        UsageCase{
+            "--extension .srt a.srt",
+            "nothing converted: the output a.srt is the input a.srt (choose another name with -o "
+            "or --extension)"},
         UsageCase{"--extension . a.srt", "--extension: not an extension: ."},
         UsageCase{"--extension a/b a.srt", "--extension: not an extension: a/b"},
         // character sets that iconv does not know, or with a suffix that is ours to choose
@@ -300,7 +318,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "nothing converted: the inputs sub/s.srt and linked/s.srt would both write "
                   "linked/s.txt"},
         UsageCase{"-o linked/s.srt sub/s.srt",
-                  "nothing converted: the output linked/s.srt is the input sub/s.srt"},
+                  "nothing converted: the output linked/s.srt is the input sub/s.srt (choose "
+                  "another name with -o or --extension)"},
         // through dangling links: d.txt -> e.txt, f.txt -> d.txt, h.txt -> linked/t.txt
         UsageCase{"d.srt e.srt",
                   "nothing converted: the inputs d.srt and e.srt would both write e.txt"},
@@ -320,7 +339,8 @@ TEST(Cli, RefusesALargeBatchByItsLastInput)
         const char* szMessage;
     } cases[] = {
         {"i150.SRT", "the inputs i150.srt and i150.SRT would both write i150.txt"},
-        {"q.srt", "the output q.txt is the input i000.srt"}, // q.txt is a link to i000.srt
+        {"q.srt", "the output q.txt is the input i000.srt (choose another name with -o or "
+                  "--extension)"}, // q.txt is a link to i000.srt
     };
     for (const auto& c : cases)
     {
@@ -358,7 +378,8 @@ TEST(Cli, VersionAndHelp)
 
     result = RunCli(dir, "--help");
     EXPECT_EQ(result.nExit, 0);
-    for (const char* szOption : {"--frame-rate", "--header", "--markup", "--lenient"})
+    for (const char* szOption :
+         {"--frame-rate", "--header", "--markup", "--lenient", "--from-rate RATE", "--to"})
         EXPECT_NE(result.strOut.find(szOption), std::string::npos) << szOption << result.strOut;
 }
 

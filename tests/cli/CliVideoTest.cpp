@@ -162,6 +162,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "",
                      {},
                      {"movie.txt"}},
+        VideoCliCase{"with_subrip_output",
+                     "--to subrip --frame-rate-from rate_25.mp4 -o out.srt movie.srt",
+                     2,
+                     "",
+                     {},
+                     {"out.srt"}},
         VideoCliCase{"without_video_name", "movie.srt --frame-rate-from", 2, "", {}, {"movie.txt"}},
         // an empty value never takes the next argument as the video
         VideoCliCase{"empty_after_equals",

@@ -142,6 +142,9 @@ INSTANTIATE_TEST_SUITE_P(
                               "{25}{50}First\r\n{75}{100}Last line, no line end\r\n", std::nullopt},
                       RunCase{"first_record_without_number", nullptr, "Hello\n", 0, "",
                               SourceProblem{ProblemKind::invalidFormat, 1, 1}},
+                      // The window reads SubRip alone, MicroDVD being no SubRip.
+                      RunCase{"microdvd_source", nullptr, "{1}{1}25\n{25}{50}A\n", 0, "",
+                              SourceProblem{ProblemKind::invalidFormat, 1, 1}},
                       RunCase{"bad_number_after_largest_number", nullptr,
                               std::string("2147483647\n") + kTiming + "\nA\n\nx\n", 0,
                               "{25}{50}A\r\n",

@@ -93,6 +93,18 @@ INSTANTIATE_TEST_SUITE_P(
                   .strCharset = "windows-1250",
                   .nCount = 3},
                  "3 characters have no form in windows-1250 and became \"?\": film.srt\n"},
+        TextCase{"unknown_source_rate",
+                 {.kind = ProblemKind::unknownSourceRate, .strPath = "film.sub"},
+                 "Unknown frame rate of: film.sub (give --from-rate)\n"},
+        TextCase{"subtitle_left_out",
+                 {.kind = ProblemKind::subtitleLeftOut, .strPath = "film.sub", .nCount = 1},
+                 "1 subtitle ends before 0:00:00 and was left out: film.sub\n"},
+        TextCase{"subtitles_left_out",
+                 {.kind = ProblemKind::subtitlesLeftOut, .strPath = "film.sub", .nCount = 2},
+                 "2 subtitles end before 0:00:00 and were left out: film.sub\n"},
+        TextCase{"invalid_format_beyond_32_bits",
+                 {.kind = ProblemKind::invalidFormat, .strPath = "a.sub", .nRecord = 4294967297},
+                 "Invalid format: a.sub subtitle #4294967297\n"},
         // A path is the system's bytes, placeholders and all.
         TextCase{
             "path_bytes_as_they_are",

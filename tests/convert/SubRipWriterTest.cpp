@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -147,6 +148,7 @@ public:
         return false;
     }
     bool Close() override { return true; }
+    int Error() const override { return ENOSPC; }
 
 private:
     int& m_nWrites;
@@ -162,6 +164,7 @@ TEST(SubRipWriterFailure, StopsAtTheFirstFailedWrite)
     EXPECT_FALSE(writer.Ok());
     EXPECT_FALSE(writer.Close());
     EXPECT_EQ(nWrites, 1); // none after the failed one
+    EXPECT_EQ(writer.Error(), ENOSPC);
 }
 
 TEST(SubRipWriterFailure, LargeOutputsArriveWhole)

@@ -32,6 +32,12 @@ const char* KindName(ProblemKind kind)
         return "notValid";
     case ProblemKind::noForm:
         return "noForm";
+    case ProblemKind::unknownSourceRate:
+        return "unknownSourceRate";
+    case ProblemKind::subtitleLeftOut:
+        return "subtitleLeftOut";
+    case ProblemKind::subtitlesLeftOut:
+        return "subtitlesLeftOut";
     }
     return "?";
 }

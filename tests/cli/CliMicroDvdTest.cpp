@@ -1,0 +1,88 @@
+// MicroDVD sources and SubRip output on the command line: the round trip, SubRip re-timed as
+// SubRip and mixed batches. What each MicroDVD source gives is in CliReadingTest, the options
+// that do not go together in CliTest.
+
+#include "CliRun.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace
+{
+using testfiles::CTempDir;
+using testfiles::ReadBytes;
+using testfiles::WriteBytes;
+namespace fs = std::filesystem;
+
+// SubRip on the 25 fps frame grid, through MicroDVD at 25 and back, comes back byte for byte.
+TEST(CliMicroDvd, RoundTripOnTheFrameGrid)
+{
+    CTempDir dir;
+    const std::string strSubRip = "1\r\n00:00:01,040 --> 00:00:02,000\r\nHello\r\nworld\r\n\r\n"
+                                  "2\r\n00:59:59,960 --> 01:00:03,480\r\n<i>x</i>\r\n\r\n"
+                                  "3\r\n27:46:39,880 --> 27:46:40,000\r\nlast\r\n\r\n";
+    WriteBytes(dir / "film.srt", strSubRip);
+
+    CliResult result = RunCli(dir, "-r 25 film.srt");
+    ASSERT_EQ(result.nExit, 0) << result.strErr;
+    EXPECT_EQ(ReadBytes(dir / "film.txt"), "{26}{50}Hello|world\r\n{89999}{90087}<i>x</i>\r\n"
+                                           "{2499997}{2500000}last\r\n");
+    result = RunCli(dir, "--to subrip --from-rate 25 -o back.srt film.txt");
+    ASSERT_EQ(result.nExit, 0) << result.strErr;
+    EXPECT_EQ(ReadBytes(dir / "back.srt"), strSubRip);
+}
+
+// SubRip re-timed as SubRip: (t + offset / 10) x (36000 + stretch) / 36000, rounded to the
+// millisecond, a half up; the text lines as read, a "|" in them being text.
+TEST(CliMicroDvd, ShiftsAndStretchesSubRip)
+{
+    CTempDir dir;
+    WriteBytes(dir / "film.srt", "1\n00:00:01,000 --> 00:00:02,500\nA|B  \nC\n\n"
+                                 "2\n01:00:00,000 --> 02:00:00,000\nD\n   \nE\n\n"
+                                 "3\n00:00:00,000 --> 00:00:00,100\n\n");
+
+    CliResult result = RunCli(dir, "--to subrip -s 15 -t 36 -o out.srt film.srt");
+    EXPECT_EQ(result.nExit, 0) << result.strErr;
+    // 2.5 s x 1.001 = 2.5025 s; 4.004 s; 3601.5 s x 1.001 = 3605.1015 s; 7208.7015 s;
+    // 1.5015 s; 1.6016 s.
+    EXPECT_EQ(ReadBytes(dir / "out.srt"), "1\r\n00:00:02,503 --> 00:00:04,004\r\nA|B\r\nC\r\n\r\n"
+                                          "2\r\n01:00:05,102 --> 02:00:08,702\r\nD\r\nE\r\n\r\n"
+                                          "3\r\n00:00:01,502 --> 00:00:01,602\r\n \r\n\r\n");
+
+    // Earlier by a second and a half: the first start is held at 0.
+    result = RunCli(dir, "--to subrip -s -15 -o - film.srt");
+    EXPECT_EQ(result.nExit, 1);
+    EXPECT_EQ(result.strOut, "1\r\n00:00:00,000 --> 00:00:01,000\r\nA|B\r\nC\r\n\r\n"
+                             "2\r\n00:59:58,500 --> 01:59:58,500\r\nD\r\nE\r\n\r\n");
+    EXPECT_EQ(result.strErr,
+              "quorvane-cli: 1 subtitle ends before 0:00:00 and was left out: film.srt\n");
+}
+
+// In a batch, each source is read by its content, whatever its name; --from-rate is for the
+// MicroDVD ones, and one without a rate stops alone.
+TEST(CliMicroDvd, MixedBatch)
+{
+    CTempDir dir;
+    WriteBytes(dir / "a.srt", "1\n00:00:01,000 --> 00:00:02,000\nA\n");
+    WriteBytes(dir / "b.srt", "\n\n{50}{100}B\n");
+    WriteBytes(dir / "c.sub", "{1}{1}25\n{50}{100}C\n");
+
+    CliResult result = RunCli(dir, "--from-rate 50 a.srt b.srt c.sub");
+    EXPECT_EQ(result.nExit, 0) << result.strErr;
+    EXPECT_EQ(ReadBytes(dir / "a.txt"), "{25}{50}A\r\n");
+    EXPECT_EQ(ReadBytes(dir / "b.txt"), "{25}{50}B\r\n");
+    EXPECT_EQ(ReadBytes(dir / "c.txt"), "{25}{50}C\r\n");
+
+    for (const char* szName : {"a.txt", "b.txt", "c.txt"})
+        fs::remove(dir / szName);
+    result = RunCli(dir, "a.srt b.srt c.sub");
+    EXPECT_EQ(result.nExit, 1);
+    EXPECT_EQ(result.strErr, "quorvane-cli: Unknown frame rate of: b.srt (give --from-rate)\n");
+    EXPECT_EQ(ReadBytes(dir / "a.txt"), "{25}{50}A\r\n");
+    EXPECT_FALSE(fs::exists(dir / "b.txt"));
+    EXPECT_EQ(ReadBytes(dir / "c.txt"), "{50}{100}C\r\n");
+}
+} // namespace
