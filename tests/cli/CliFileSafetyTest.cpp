@@ -252,6 +252,46 @@ TEST(CliFileSafety, ExistingOutputIsWrittenInPlaceWhenItsFolderRefusesNewFiles)
     EXPECT_EQ(nExit, 0) << ReadBytes(dir / "cli.err");
     EXPECT_EQ(ReadBytes(dir / "out.txt"), strExpected);
 }
+// A failure found when the outputs are put in place (here a folder put where an output was, while
+// a later input is still read) is told as a failed output always is, after the messages of the
+// inputs converted since; the other outputs are put in place.
+TEST(CliFileSafety, FailureWhenTheOutputsArePutInPlaceIsReported)
+{
+    CTempDir dir;
+    MakeSource(dir / "a.srt", 3);
+    WriteBytes(dir / "a.txt", kOldOutput);
+    const fs::path large = fs::canonical(dir.Path()) / "large.srt";
+    const std::string strLarge = MakeSource(large, 200000);
+    WriteBytes(dir / "bad.srt", "1\r\nnot a time\r\n");
+
+    const pid_t pid = StartCli(dir, {"a.srt", "bad.srt", "large.srt"});
+    ASSERT_GT(pid, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!ReadPosition(pid, large) && std::chrono::steady_clock::now() < deadline)
+    {
+    }
+    // Stopped while it reads the last input, it has put no output in place yet.
+    int nStatus = 0;
+    ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    ASSERT_EQ(waitpid(pid, &nStatus, WUNTRACED), pid);
+    ASSERT_TRUE(WIFSTOPPED(nStatus));
+    ASSERT_TRUE(ReadPosition(pid, large)) << "the last input was read before the child stopped";
+    fs::remove(dir / "a.txt");
+    fs::create_directory(dir / "a.txt");
+    WriteBytes(dir / "a.txt" / "kept", "kept");
+    kill(pid, SIGCONT);
+
+    EXPECT_EQ(Wait(pid), 1);
+    EXPECT_EQ(ReadBytes(dir / "cli.err"),
+              "quorvane-cli: Invalid format: bad.srt subtitle #1 (line 2)\n"
+              "quorvane-cli: Can't write to file: a.txt (Is a directory)\n");
+    EXPECT_EQ(ReadBytes(dir / "a.txt" / "kept"), "kept");
+    EXPECT_EQ(ReadBytes(dir / "large.txt"), strLarge);
+    EXPECT_EQ(Others(dir.Path(),
+                     {"a.srt", "a.txt", "bad.srt", "bad.txt", "large.srt", "large.txt", "cli.err"}),
+              std::vector<std::string>{});
+}
+
 /// Leaves in folder a temporary file as a run killed midway leaves it: marked, unlocked; its name.
 std::string PlantStaleTemporary(const fs::path& folder)
 {
