@@ -55,10 +55,13 @@ CommitCalls SystemCommitCalls()
         { return ::renameat(folderFd, from, folderFd, to) == 0 ? 0 : errno; },
         // The folder is held as a path alone; a folder this user may not list (write and search
         // only) cannot be opened to be flushed, and is left to the file system as it was before.
-        .flushFolder = [Flush](int folderFd)
+        .flushFolder =
+            [Flush](int folderFd)
         {
             const CFileDescriptor folder = OpenAt(folderFd, ".", O_RDONLY | O_DIRECTORY);
-            return folder.IsOpen() ? Flush(folder.Get()) : 0;
+            if (!folder.IsOpen())
+                return errno == EACCES ? 0 : errno;
+            return Flush(folder.Get());
         },
     };
 }
