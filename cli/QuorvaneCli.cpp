@@ -36,14 +36,24 @@ int ExitStatus(const std::vector<ProblemKind>& kinds)
     return kinds.empty() ? kExitOk : kExitProblem;
 }
 
+/// Tells the problem on standard error, with the source line of a fault and the system's reason
+/// for a failed file.
+void PrintProblem(const Problem& problem)
+{
+    std::string strLine = ProblemSentence(problem) + ProblemLineNote(problem);
+    if (problem.nSystemError != 0)
+        strLine += " (" + SystemErrorText(problem.nSystemError) + ")";
+    std::fprintf(stderr, "quorvane-cli: %s\n", strLine.c_str());
+}
+
 /// The run's host on the command line: the output is fixed beforehand, problems go to standard
-/// error with the source line of a fault and the system's reason for a failed file, "-" stands for
-/// standard input or output, and pipes and devices are read and written as they are.
+/// error, "-" stands for standard input or output, and pipes and devices are read and written as
+/// they are. Outputs on disk are put in place with their group of the command's batch.
 class CCliHost : public CRunHost
 {
 public:
-    explicit CCliHost(std::string strOutput)
-        : CRunHost(FileKinds::any), m_strOutput(std::move(strOutput))
+    CCliHost(std::string strOutput, CReplacementBatch& outputs)
+        : CRunHost(FileKinds::any), m_strOutput(std::move(strOutput)), m_outputs(outputs)
     {
     }
 
@@ -52,10 +62,7 @@ public:
     void ReportProblem(const Problem& problem) override
     {
         m_kinds.push_back(problem.kind);
-        std::string strLine = ProblemSentence(problem) + ProblemLineNote(problem);
-        if (problem.nSystemError != 0)
-            strLine += " (" + SystemErrorText(problem.nSystemError) + ")";
-        std::fprintf(stderr, "quorvane-cli: %s\n", strLine.c_str());
+        PrintProblem(problem);
     }
 
     Opened<CByteSource> OpenSource(const std::string& strPath) override
@@ -75,7 +82,7 @@ public:
     {
         if (strPath == kStreamName)
             return {std::make_unique<CStdFileSink>(stdout)};
-        return CRunHost::OpenOutput(strPath);
+        return OpenOutputFile(strPath, DiskKinds(), &m_outputs);
     }
 
     /// The kinds of the problems reported so far, in order.
@@ -88,8 +95,20 @@ private:
     }
 
     std::string m_strOutput;
+    CReplacementBatch& m_outputs;
     std::vector<ProblemKind> m_kinds;
 };
+
+/// The outputs of the whole command, put in place a group at a time; a failure found at a
+/// group's commit is told as the runs tell theirs, and makes bFailed true.
+CReplacementBatch::Report CommitReport(bool& bFailed)
+{
+    return [&bFailed](const std::string& strPath, int nError)
+    {
+        bFailed = true;
+        PrintProblem({.kind = ProblemKind::cantWrite, .strPath = strPath, .nSystemError = nError});
+    };
+}
 
 /// A whole decimal number in the 32-bit range, with an optional sign.
 std::optional<std::int32_t> ParseDecimalInt32(std::string_view svText)
@@ -139,11 +158,11 @@ std::string MicroDvdOnlyOptionGiven(const CLI::App& app)
 
 /// Runs one conversion; its exit status.
 int Convert(ConversionSettings settings, const std::string& strInput, const std::string& strOutput,
-            const ConversionOptions& options)
+            const ConversionOptions& options, CReplacementBatch& outputs)
 {
     settings.m_strSource = strInput;
     settings.m_strOutput = strOutput;
-    CCliHost host(strOutput);
+    CCliHost host(strOutput, outputs);
     ConversionRun(settings, host, options);
     return ExitStatus(host.Kinds());
 }
@@ -363,8 +382,12 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
     options.eSourceFormats = SourceFormats::byContent;
     // A file grown beyond the size limit is reported like a full disk.
     ReportOversizedWrites();
+    RaiseOpenFileLimit();
     int nExit = kExitOk;
+    bool bCommitFailed = false;
+    CReplacementBatch batch(CommitReport(bCommitFailed));
     for (std::size_t i = 0; i < inputs.size(); ++i)
-        nExit = std::max(nExit, Convert(settings, inputs[i], outputs[i], options));
-    return nExit;
+        nExit = std::max(nExit, Convert(settings, inputs[i], outputs[i], options, batch));
+    batch.Commit();
+    return bCommitFailed ? std::max(nExit, kExitProblem) : nExit;
 }

@@ -22,7 +22,10 @@ private:
 class CDiskSink : public CByteSink
 {
 public:
-    CDiskSink(const std::string& strPath, FileKinds eKinds) : m_file(strPath, eKinds) {}
+    CDiskSink(const std::string& strPath, FileKinds eKinds, CReplacementBatch* pBatch)
+        : m_file(strPath, eKinds, pBatch)
+    {
+    }
     bool IsOpen() const { return m_file.IsOpen(); }
 
     bool Write(const char* pData, std::size_t nSize) override { return m_file.Write(pData, nSize); }
@@ -71,7 +74,8 @@ Opened<CByteSource> OpenSourceFile(const std::string& strPath, FileKinds eKinds)
     return OpenedDisk<CByteSource>(std::make_unique<CDiskSource>(strPath, eKinds));
 }
 
-Opened<CByteSink> OpenOutputFile(const std::string& strPath, FileKinds eKinds)
+Opened<CByteSink> OpenOutputFile(const std::string& strPath, FileKinds eKinds,
+                                 CReplacementBatch* pBatch)
 {
-    return OpenedDisk<CByteSink>(std::make_unique<CDiskSink>(strPath, eKinds));
+    return OpenedDisk<CByteSink>(std::make_unique<CDiskSink>(strPath, eKinds, pBatch));
 }

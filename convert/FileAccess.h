@@ -45,6 +45,8 @@ inline std::unique_ptr<CByteSource> OpenDiskSource(const std::string& strPath, F
 }
 
 /// Starts replacing the file at strPath (see CFileReplacement): Close puts the new content in
-/// place whole; a sink destroyed unclosed leaves the old file as it was. A failed write or close
-/// gives its error number through the sink's Error.
-Opened<CByteSink> OpenOutputFile(const std::string& strPath, FileKinds eKinds);
+/// place whole, or hands it to pBatch, which puts it in place with its group; a sink destroyed
+/// unclosed leaves the old file as it was. A failed write or close gives its error number through
+/// the sink's Error.
+Opened<CByteSink> OpenOutputFile(const std::string& strPath, FileKinds eKinds,
+                                 CReplacementBatch* pBatch = nullptr);

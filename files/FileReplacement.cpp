@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -32,7 +33,9 @@ int WriteAllAt(int fd, const char* pData, std::size_t size, off_t offset)
 }
 } // namespace
 
-CFileReplacement::CFileReplacement(const std::string& strPath, FileKinds eKinds)
+CFileReplacement::CFileReplacement(const std::string& strPath, FileKinds eKinds,
+                                   CReplacementBatch* pBatch)
+    : m_pBatch(pBatch)
 {
     ReplacementPlan plan = ChooseReplacement(strPath, eKinds);
     m_eMode = plan.mode;
@@ -57,7 +60,10 @@ CFileReplacement::CFileReplacement(const std::string& strPath, FileKinds eKinds)
     case ReplacementMode::beside:
         break;
     }
-    RemoveStaleTemporaries(plan.folder.Get());
+    if (m_pBatch != nullptr)
+        m_pBatch->CleanFolderOnce(plan.folder.Get());
+    else
+        RemoveStaleTemporaries(plan.folder.Get());
     const bool bExisting = plan.existing.IsOpen();
     m_written = CreateTemporary(plan.folder.Get(), bExisting ? plan.permissions : kNewFileMode);
     if (!m_written.fd.IsOpen())
@@ -67,6 +73,7 @@ CFileReplacement::CFileReplacement(const std::string& strPath, FileKinds eKinds)
     }
     m_folder = std::move(plan.folder);
     m_strName = std::move(plan.name);
+    m_strPath = strPath;
     if (!bExisting)
         return;
     // The replacement keeps the owner too where this process may give it, and the exact mode.
@@ -155,14 +162,27 @@ void CFileReplacement::StartWriteBack()
 
 bool CFileReplacement::PutInPlace()
 {
-    // An unnamed file gets a name only now, for the instant before the rename.
-    if (m_written.name.empty())
-        if (const int nError = NameTemporary(m_folder.Get(), m_written); nError != 0)
-            return Fail(nError);
-    if (::renameat(m_folder.Get(), m_written.name.c_str(), m_folder.Get(), m_strName.c_str()) != 0)
+    FinishedReplacement finished;
+    if (!IdentifyFolder(m_folder.Get(), finished.folderId))
         return Fail(errno);
-    m_written.name.clear();
-    return true;
+#ifdef SYNC_FILE_RANGE_WRITE
+    // The content is whole: its way to the disk starts now, so that the flush at the group's
+    // commit finds little left to wait for.
+    ::sync_file_range(m_written.fd.Get(), static_cast<off_t>(m_nFlushed), 0, SYNC_FILE_RANGE_WRITE);
+#endif
+    finished.folder = std::move(m_folder);
+    finished.name = std::move(m_strName);
+    finished.written = std::exchange(m_written, {});
+    finished.path = std::move(m_strPath);
+    if (m_pBatch != nullptr)
+    {
+        m_pBatch->Add(std::move(finished));
+        return true;
+    }
+    std::vector<FinishedReplacement> group;
+    group.push_back(std::move(finished));
+    CommitGroup(group, SystemCommitCalls());
+    return group.front().error == 0 || Fail(group.front().error);
 }
 
 bool CFileReplacement::CopyInPlace()
@@ -202,9 +222,7 @@ bool CFileReplacement::Commit()
     switch (m_eMode)
     {
     case ReplacementMode::beside:
-        // One flush to the disk for the whole content, never one per write.
-        if (::fsync(m_written.fd.Get()) == 0 || Fail(errno))
-            PutInPlace();
+        PutInPlace();
         break;
     case ReplacementMode::inPlace:
         CopyInPlace();

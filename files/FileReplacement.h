@@ -3,6 +3,7 @@
 
 #include "Descriptor.h"
 #include "RegularFile.h"
+#include "ReplacementBatch.h"
 #include "ReplacementPlan.h"
 #include "TemporaryFiles.h"
 
@@ -22,8 +23,11 @@
 class CFileReplacement
 {
 public:
-    /// Prepares the replacement; check IsOpen().
-    CFileReplacement(const std::string& strPath, FileKinds eKinds);
+    /// Prepares the replacement; check IsOpen(). With a batch, a replacement beside its target is
+    /// handed to the batch at the commit, which puts it in place with the rest of its group;
+    /// without one, it is a group of its own.
+    CFileReplacement(const std::string& strPath, FileKinds eKinds,
+                     CReplacementBatch* pBatch = nullptr);
     ~CFileReplacement();
     CFileReplacement(const CFileReplacement&) = delete;
     CFileReplacement& operator=(const CFileReplacement&) = delete;
@@ -34,8 +38,9 @@ public:
     /// Writes all nSize bytes; false when any of them could not be written.
     bool Write(const char* pData, std::size_t nSize);
 
-    /// Flushes the content to the disk and puts it in place; false (old file kept where there is
-    /// one) when anything failed since the open. Called at most once.
+    /// Flushes the content to the disk and puts it in place, or hands it to the batch, which
+    /// reports what fails from then on; false (old file kept where there is one) when anything
+    /// failed since the open. Called at most once.
     bool Commit();
 
     /// The system's error number of the first failure; 0 when nothing failed.
@@ -51,6 +56,8 @@ private:
 
     int m_nError = 0;
     ReplacementMode m_eMode = ReplacementMode::beside;
+    CReplacementBatch* m_pBatch = nullptr;
+    std::string m_strPath;
     CFileDescriptor m_folder; // beside: the target's folder
     std::string m_strName;    // beside: the target's name in it
     // Where Write puts the content: a temporary file, a staging file, or the target (direct).

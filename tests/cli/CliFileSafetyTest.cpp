@@ -1,7 +1,8 @@
 // quorvane-cli stopped midway (killed, or its file-size limit reached) and writing through links:
 // the output is always either its old content or the whole conversion, never a part of it, and
-// no temporary file stays behind.
+// no temporary file stays behind; so is every output of a batch killed between its groups.
 
+#include "TemporaryFiles.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,7 @@ std::string MakeSource(const fs::path& source, long nRecords)
 struct ChildSetup
 {
     rlim_t nFileLimit = RLIM_INFINITY;
+    rlim_t nOpenFiles = RLIM_INFINITY; ///< the limit on open descriptors, soft and hard
     bool bAsNobody = false;
     mode_t nUmask = 022;
 };
@@ -88,6 +90,9 @@ pid_t StartCli(const CTempDir& dir, const std::vector<std::string>& args,
         umask(setup.nUmask);
         const rlimit limit{setup.nFileLimit, setup.nFileLimit};
         if (setup.nFileLimit != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(126);
+        const rlimit openFiles{setup.nOpenFiles, setup.nOpenFiles};
+        if (setup.nOpenFiles != RLIM_INFINITY && setrlimit(RLIMIT_NOFILE, &openFiles) != 0)
             _exit(126);
         // Opened while still privileged: the build folder may be closed to the unprivileged user.
         const int nProgram = open(argv[0], O_RDONLY | O_CLOEXEC);
@@ -246,5 +251,116 @@ TEST(CliFileSafety, ExistingOutputIsWrittenInPlaceWhenItsFolderRefusesNewFiles)
 
     EXPECT_EQ(nExit, 0) << ReadBytes(dir / "cli.err");
     EXPECT_EQ(ReadBytes(dir / "out.txt"), strExpected);
+}
+// A failure found when the outputs are put in place (here a folder put where an output was, while
+// a later input is still read) is told as a failed output always is, after the messages of the
+// inputs converted since; the other outputs are put in place.
+TEST(CliFileSafety, FailureWhenTheOutputsArePutInPlaceIsReported)
+{
+    CTempDir dir;
+    MakeSource(dir / "a.srt", 3);
+    WriteBytes(dir / "a.txt", kOldOutput);
+    const fs::path large = fs::canonical(dir.Path()) / "large.srt";
+    const std::string strLarge = MakeSource(large, 200000);
+    WriteBytes(dir / "bad.srt", "1\r\nnot a time\r\n");
+
+    const pid_t pid = StartCli(dir, {"a.srt", "bad.srt", "large.srt"});
+    ASSERT_GT(pid, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!ReadPosition(pid, large) && std::chrono::steady_clock::now() < deadline)
+    {
+    }
+    // Stopped while it reads the last input, it has put no output in place yet.
+    int nStatus = 0;
+    ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    ASSERT_EQ(waitpid(pid, &nStatus, WUNTRACED), pid);
+    ASSERT_TRUE(WIFSTOPPED(nStatus));
+    ASSERT_TRUE(ReadPosition(pid, large)) << "the last input was read before the child stopped";
+    fs::remove(dir / "a.txt");
+    fs::create_directory(dir / "a.txt");
+    WriteBytes(dir / "a.txt" / "kept", "kept");
+    kill(pid, SIGCONT);
+
+    EXPECT_EQ(Wait(pid), 1);
+    EXPECT_EQ(ReadBytes(dir / "cli.err"),
+              "quorvane-cli: Invalid format: bad.srt subtitle #1 (line 2)\n"
+              "quorvane-cli: Can't write to file: a.txt (Is a directory)\n");
+    EXPECT_EQ(ReadBytes(dir / "a.txt" / "kept"), "kept");
+    EXPECT_EQ(ReadBytes(dir / "large.txt"), strLarge);
+    EXPECT_EQ(Others(dir.Path(),
+                     {"a.srt", "a.txt", "bad.srt", "bad.txt", "large.srt", "large.txt", "cli.err"}),
+              std::vector<std::string>{});
+}
+
+/// Leaves in folder a temporary file as a run killed midway leaves it: marked, unlocked; its name.
+std::string PlantStaleTemporary(const fs::path& folder)
+{
+    const CFileDescriptor folderFd = OpenAt(AT_FDCWD, folder.c_str(), O_PATH | O_DIRECTORY);
+    const TemporaryFile temporary = CreateNamedTemporary(folderFd.Get(), 0600);
+    EXPECT_TRUE(temporary.fd.IsOpen()) << temporary.error;
+    return temporary.name;
+}
+
+// A batch of 200 small files, put in place in groups (few descriptors here make them small),
+// killed once the first output, a quarter, most and all but one of the outputs are new: each
+// output is its old content or its whole conversion, and the next run in the folder converts
+// them all and takes away what any run left behind.
+TEST(CliFileSafety, KilledBatchLeavesEachOutputOldOrWhole)
+{
+    constexpr int kFiles = 200;
+    constexpr rlim_t kOpenFiles = 100;
+    CTempDir dir;
+    std::vector<std::string> args;
+    std::vector<std::string> names{"cli.err"};
+    std::vector<std::string> expected;
+    for (int i = 0; i < kFiles; ++i)
+    {
+        const std::string strName = "in" + std::to_string(i);
+        expected.push_back(MakeSource(dir / (strName + ".srt"), 1 + i % 7));
+        args.push_back(strName + ".srt");
+        names.push_back(strName + ".srt");
+        names.push_back(strName + ".txt");
+    }
+    const auto Output = [&](int i) { return dir / ("in" + std::to_string(i) + ".txt"); };
+    // The outputs that hold their conversion; a part of one fails the test.
+    const auto Converted = [&]
+    {
+        int nNew = 0;
+        for (int i = 0; i < kFiles; ++i)
+        {
+            const std::string strOutput = ReadBytes(Output(i));
+            EXPECT_TRUE(strOutput == kOldOutput || strOutput == expected[i])
+                << Output(i) << " holds a part of the conversion, " << strOutput.size() << " bytes";
+            nNew += strOutput == expected[i] ? 1 : 0;
+        }
+        return nNew;
+    };
+
+    for (const int nConverted : {1, kFiles / 4, kFiles * 3 / 4, kFiles - 1})
+    {
+        SCOPED_TRACE(nConverted);
+        for (int i = 0; i < kFiles; ++i)
+            WriteBytes(Output(i), kOldOutput);
+        const pid_t pid = StartCli(dir, args, {.nOpenFiles = kOpenFiles});
+        ASSERT_GT(pid, 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        int nStatus = 0;
+        bool bEnded = false;
+        while (!bEnded && std::chrono::steady_clock::now() < deadline && Converted() < nConverted)
+            bEnded = waitpid(pid, &nStatus, WNOHANG) == pid;
+        if (!bEnded)
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, &nStatus, 0);
+        }
+        Converted();
+    }
+
+    const std::string strStale = PlantStaleTemporary(dir.Path());
+    ASSERT_TRUE(fs::exists(dir / strStale));
+    ASSERT_EQ(Wait(StartCli(dir, args, {.nOpenFiles = kOpenFiles})), 0)
+        << ReadBytes(dir / "cli.err");
+    EXPECT_EQ(Converted(), kFiles);
+    EXPECT_EQ(Others(dir.Path(), names), std::vector<std::string>{});
 }
 } // namespace

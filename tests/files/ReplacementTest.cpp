@@ -1,6 +1,7 @@
 // The replacement of a file where others may write too: links followed only as the kernel's rule
 // for protected links allows, temporary files that are surely ours, long names, and a file
-// written in place that keeps its old content when the new one cannot be written whole.
+// written in place that keeps its old content when the new one cannot be written whole; and many
+// replacements put in place together, a group at a time, each folder cleaned once.
 
 #include "FileSystem.h"
 #include "TemporaryCleanup.h"
@@ -15,6 +16,8 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -224,6 +227,128 @@ TEST(Replacement, InPlaceKeepsTheOldContentUnlessTheNewOneFitsWhole)
         EXPECT_EQ(exitCode, c.nError);
         EXPECT_EQ(ReadBytes(file), c.bReplaced ? content : old);
         EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"out.txt"});
+    }
+}
+
+/// Replaces the file at path with bytes through batch; the system's error number of the
+/// replacement itself (what the batch reports comes later).
+int ReplaceInBatch(CReplacementBatch& batch, const fs::path& path, const std::string& bytes)
+{
+    CFileReplacement replacement(path.string(), FileKinds::regularOnly, &batch);
+    if (replacement.IsOpen() && replacement.Write(bytes.data(), bytes.size()))
+        replacement.Commit();
+    return replacement.Error();
+}
+
+/// Plants an abandoned temporary file in folder, as a killed run leaves it; its name.
+std::string PlantAbandoned(const fs::path& folder)
+{
+    CFileDescriptor holder;
+    return MakeTemporary(folder, holder);
+}
+
+// One look for stale temporaries per folder and batch, however the folder is reached: what a run
+// killed midway left is gone after the first output, and what appears later stays for the next
+// batch, which looks again.
+TEST(ReplacementBatch, CleansEachFolderOnce)
+{
+    CTempDir dir;
+    fs::create_directory(dir / "a");
+    fs::create_directory(dir / "b");
+    fs::create_directory_symlink("a", dir / "linked");
+    const std::string first = PlantAbandoned(dir / "a");
+    std::string later;
+    {
+        CReplacementBatch batch([](const std::string&, int) { ADD_FAILURE(); });
+        EXPECT_EQ(ReplaceInBatch(batch, dir / "a" / "1.txt", "one"), 0);
+        EXPECT_EQ(Names(dir / "a"), std::set<std::string>{}); // 1.txt waits for its group
+        later = PlantAbandoned(dir / "a");
+        const std::string other = PlantAbandoned(dir / "b");
+        EXPECT_EQ(ReplaceInBatch(batch, dir / "a" / "2.txt", "two"), 0);
+        EXPECT_EQ(ReplaceInBatch(batch, dir / "linked" / "3.txt", "three"), 0);
+        EXPECT_EQ(ReplaceInBatch(batch, dir / "b" / "4.txt", "four"), 0);
+        batch.Commit();
+        EXPECT_EQ(Names(dir / "a"), (std::set<std::string>{"1.txt", "2.txt", "3.txt", later}));
+        EXPECT_EQ(Names(dir / "b"), std::set<std::string>{"4.txt"});
+    }
+    CReplacementBatch next([](const std::string&, int) { ADD_FAILURE(); });
+    EXPECT_EQ(ReplaceInBatch(next, dir / "a" / "1.txt", "again"), 0);
+    next.Commit();
+    EXPECT_EQ(Names(dir / "a"), (std::set<std::string>{"1.txt", "2.txt", "3.txt"}));
+    EXPECT_EQ(ReadBytes(dir / "a" / "1.txt"), "again");
+}
+
+struct GroupFaultCase
+{
+    const char* szName;
+    std::size_t nGroupSize;
+    int nFailingFlush;       ///< the call of the file flush that fails (from 1); 0: none
+    int nFailingRename;      ///< likewise for the rename
+    int nFailingFolderFlush; ///< likewise for the folder flush
+    const char* szReplaced;  ///< per output: n holds the new content, o the old one
+    const char* szReported;  ///< per output: r when its failure was reported
+    int nFolderFlushes;      ///< one per group that put anything in the one folder
+};
+
+// A failed flush of a group's data keeps every output of the group old, and each is reported; a
+// failed rename keeps its own output old; a folder that cannot be flushed is reported for the
+// outputs put in it, whose content is whole either way. Nothing is renamed before the commit.
+TEST(ReplacementBatch, FailureAtTheCommitOfAGroupIsReportedForEachOutputOfIt)
+{
+    const GroupFaultCase cases[] = {
+        {"nothing fails", 4, 0, 0, 0, "nnnn", "....", 1},
+        {"nothing fails, in groups of two", 2, 0, 0, 0, "nnnn", "....", 2},
+        {"a flush of the only group", 4, 2, 0, 0, "oooo", "rrrr", 0},
+        {"a flush of the second group", 2, 3, 0, 0, "nnoo", "..rr", 1},
+        {"a rename", 4, 0, 2, 0, "nonn", ".r..", 1},
+        {"the flush of the folder", 4, 0, 0, 1, "nnnn", "rrrr", 1},
+    };
+    for (const GroupFaultCase& c : cases)
+    {
+        SCOPED_TRACE(c.szName);
+        CTempDir dir;
+        const std::vector<std::string> names = {"1.txt", "2.txt", "3.txt", "4.txt"};
+        for (const std::string& name : names)
+            WriteBytes(dir / name, "old " + name);
+        int nFlushes = 0;
+        int nRenames = 0;
+        int nFolderFlushes = 0;
+        CommitCalls calls = SystemCommitCalls();
+        const auto Failing = [](int& nCalls, int nFailing, auto call)
+        {
+            return [&nCalls, nFailing, call](auto... args)
+            { return ++nCalls == nFailing ? EIO : call(args...); };
+        };
+        calls.flushFile = Failing(nFlushes, c.nFailingFlush, calls.flushFile);
+        calls.rename = Failing(nRenames, c.nFailingRename, calls.rename);
+        calls.flushFolder = Failing(nFolderFlushes, c.nFailingFolderFlush, calls.flushFolder);
+        std::vector<std::pair<std::string, int>> reports;
+        CReplacementBatch batch([&](const std::string& path, int error)
+                                { reports.emplace_back(fs::path(path).filename(), error); },
+                                c.nGroupSize, calls);
+
+        for (std::size_t i = 0; i < names.size(); ++i)
+        {
+            EXPECT_EQ(ReplaceInBatch(batch, dir / names[i], "new " + names[i]), 0);
+            if (i + 1 < c.nGroupSize)
+            {
+                EXPECT_EQ(ReadBytes(dir / names[i]), "old " + names[i]);
+            }
+        }
+        batch.Commit();
+
+        std::vector<std::pair<std::string, int>> expectedReports;
+        for (std::size_t i = 0; i < names.size(); ++i)
+        {
+            SCOPED_TRACE(names[i]);
+            EXPECT_EQ(ReadBytes(dir / names[i]),
+                      (c.szReplaced[i] == 'n' ? "new " : "old ") + names[i]);
+            if (c.szReported[i] == 'r')
+                expectedReports.emplace_back(names[i], EIO);
+        }
+        EXPECT_EQ(reports, expectedReports);
+        EXPECT_EQ(Names(dir.Path()), std::set<std::string>(names.begin(), names.end()));
+        EXPECT_EQ(nFolderFlushes, c.nFolderFlushes);
     }
 }
 } // namespace
