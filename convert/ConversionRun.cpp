@@ -13,6 +13,7 @@
 #include "SubRipWriter.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace
 {
@@ -91,7 +92,8 @@ public:
     CSubtitleOutput& operator=(const CSubtitleOutput&) = delete;
 
     virtual void PutSubRip(const SubtitleRecord& record) = 0;
-    virtual void PutMicroDvd(const MicroDvdSubtitle& subtitle, float fSourceRate) = 0;
+    /// Only for a MicroDVD source, whose rate the output was made with.
+    virtual void PutMicroDvd(const MicroDvdSubtitle& subtitle) = 0;
 
     /// False once a write has failed.
     virtual bool Ok() const = 0;
@@ -118,10 +120,13 @@ class CMicroDvdOutput final : public CSubtitleOutput
 {
 public:
     CMicroDvdOutput(std::unique_ptr<CByteSink> pSink, MicroDvdLayout layout,
-                    const ConversionSettings& settings, float fRate)
+                    const ConversionSettings& settings, float fRate,
+                    std::optional<float> fSourceRate)
         : m_writer(std::move(pSink), std::move(layout)), m_nOffset(settings.m_nOffset),
           m_nStretch(settings.m_nTimeScale), m_fRate(fRate)
     {
+        if (fSourceRate)
+            m_retiming.emplace(*fSourceRate, m_nOffset, m_nStretch, m_fRate);
     }
 
     void PutSubRip(const SubtitleRecord& record) override
@@ -131,12 +136,10 @@ public:
                            record.szText);
     }
 
-    void PutMicroDvd(const MicroDvdSubtitle& subtitle, float fSourceRate) override
+    void PutMicroDvd(const MicroDvdSubtitle& subtitle) override
     {
-        m_writer.WriteLine(
-            RetimeFrame(subtitle.nStart, fSourceRate, m_nOffset, m_nStretch, m_fRate),
-            RetimeFrame(subtitle.nEnd, fSourceRate, m_nOffset, m_nStretch, m_fRate),
-            subtitle.strText);
+        m_writer.WriteLine((*m_retiming)(subtitle.nStart), (*m_retiming)(subtitle.nEnd),
+                           subtitle.strText);
     }
 
     bool Ok() const override { return m_writer.Ok(); }
@@ -151,6 +154,7 @@ private:
     std::int32_t m_nOffset;
     std::int32_t m_nStretch;
     float m_fRate;
+    std::optional<CFrameRetiming> m_retiming; // a MicroDVD source's frames, worked out once
 };
 
 /// SubRip milliseconds, exactly; what ends before 0 is left out and counted.
@@ -158,10 +162,12 @@ class CSubRipOutput final : public CSubtitleOutput
 {
 public:
     CSubRipOutput(std::unique_ptr<CByteSink> pSink, SubRipLayout layout,
-                  const ConversionSettings& settings)
+                  const ConversionSettings& settings, std::optional<float> fSourceRate)
         : m_writer(std::move(pSink), layout), m_nOffset(settings.m_nOffset),
           m_nStretch(settings.m_nTimeScale)
     {
+        if (fSourceRate)
+            m_millis.emplace(*fSourceRate, m_nOffset, m_nStretch);
     }
 
     void PutSubRip(const SubtitleRecord& record) override
@@ -170,10 +176,9 @@ public:
                              ShiftMillis(record.timeEnd, m_nOffset, m_nStretch), record.szText);
     }
 
-    void PutMicroDvd(const MicroDvdSubtitle& subtitle, float fSourceRate) override
+    void PutMicroDvd(const MicroDvdSubtitle& subtitle) override
     {
-        m_writer.WriteRecord(FrameToMillis(subtitle.nStart, fSourceRate, m_nOffset, m_nStretch),
-                             FrameToMillis(subtitle.nEnd, fSourceRate, m_nOffset, m_nStretch),
+        m_writer.WriteRecord((*m_millis)(subtitle.nStart), (*m_millis)(subtitle.nEnd),
                              SubRipLinesFromMicroDvd(subtitle.strText));
     }
 
@@ -194,18 +199,21 @@ private:
     CSubRipWriter m_writer;
     std::int32_t m_nOffset;
     std::int32_t m_nStretch;
+    std::optional<CFrameMillis> m_millis; // a MicroDVD source's frames, worked out once
 };
 
-/// The output in the format asked for. It says what encoding it is in, as a marked source did;
-/// it holds the mark even when no subtitle follows.
+/// The output in the format asked for, from a source with fSourceRate when it is MicroDVD. It
+/// says what encoding it is in, as a marked source did; it holds the mark even when no subtitle
+/// follows.
 std::unique_ptr<CSubtitleOutput> MakeOutput(std::unique_ptr<CByteSink> pSink, bool bMarked,
                                             const SubtitleSource& source,
+                                            std::optional<float> fSourceRate,
                                             const ConversionSettings& settings,
                                             const ConversionOptions& options, float fRate)
 {
     if (options.eOutput == OutputFormat::subRip)
-        return std::make_unique<CSubRipOutput>(std::move(pSink),
-                                               SubRipLayout{.bByteOrderMark = bMarked}, settings);
+        return std::make_unique<CSubRipOutput>(
+            std::move(pSink), SubRipLayout{.bByteOrderMark = bMarked}, settings, fSourceRate);
     MicroDvdLayout layout;
     layout.bByteOrderMark = bMarked;
     // A source's own rate line is not carried over: the header names the rate written with.
@@ -214,7 +222,8 @@ std::unique_ptr<CSubtitleOutput> MakeOutput(std::unique_ptr<CByteSink> pSink, bo
     // SubRip markup means nothing in MicroDVD text, which is copied as it is.
     if (source.pSubRip)
         layout.transformText = options.transformText;
-    return std::make_unique<CMicroDvdOutput>(std::move(pSink), std::move(layout), settings, fRate);
+    return std::make_unique<CMicroDvdOutput>(std::move(pSink), std::move(layout), settings, fRate,
+                                             fSourceRate);
 }
 
 /// Copies every SubRip record to the output; a skip is told before the record behind it, a
@@ -259,8 +268,8 @@ void CopySubRip(CSubRipReader& reader, CDecodingSource& decoding, CSubtitleOutpu
 }
 
 /// Copies every MicroDVD subtitle to the output, as CopySubRip does.
-void CopyMicroDvd(CMicroDvdReader& reader, float fSourceRate, CDecodingSource& decoding,
-                  CSubtitleOutput& output, CRunHost& host, const std::string& strSource)
+void CopyMicroDvd(CMicroDvdReader& reader, CDecodingSource& decoding, CSubtitleOutput& output,
+                  CRunHost& host, const std::string& strSource)
 {
     MicroDvdSubtitle subtitle;
     MicroDvdReadResult result{.eRead = MicroDvdRead::subtitle};
@@ -272,7 +281,7 @@ void CopyMicroDvd(CMicroDvdReader& reader, float fSourceRate, CDecodingSource& d
                                 .strPath = strSource,
                                 .nLine = result.nLine});
         else if (result.eRead == MicroDvdRead::subtitle)
-            output.PutMicroDvd(subtitle, fSourceRate);
+            output.PutMicroDvd(subtitle);
         else
             break;
     }
@@ -361,14 +370,13 @@ void ConversionRun(ConversionSettings& settings, CRunHost& host, const Conversio
         return;
     }
     const std::unique_ptr<CSubtitleOutput> pOutput =
-        MakeOutput(std::move(opened.pStream), source.pDecoding->Marked(), source, settings, options,
-                   rate.fRate);
+        MakeOutput(std::move(opened.pStream), source.pDecoding->Marked(), source, fSourceRate,
+                   settings, options, rate.fRate);
 
     // What was read before a bad subtitle is put in place; a failed write leaves the old output
     // as it was.
     if (source.pMicroDvd)
-        CopyMicroDvd(*source.pMicroDvd, *fSourceRate, *source.pDecoding, *pOutput, host,
-                     settings.m_strSource);
+        CopyMicroDvd(*source.pMicroDvd, *source.pDecoding, *pOutput, host, settings.m_strSource);
     else
         CopySubRip(*source.pSubRip, *source.pDecoding, *pOutput, host, settings.m_strSource);
     pOutput->Close(host, settings);
