@@ -3,6 +3,7 @@
 #include "FrameTiming.h"
 
 #include <cmath>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -42,6 +43,17 @@ bool Expect(std::string_view line, std::size_t& nPos, char c)
     return true;
 }
 
+/// Where the first CR or LF of text stands; its size without one. Two memchr calls, as
+/// find_first_of would call memchr on its set for every byte.
+std::size_t FindLineEnd(std::string_view text)
+{
+    const auto* pLineFeed = static_cast<const char*>(std::memchr(text.data(), '\n', text.size()));
+    const std::size_t nLimit =
+        pLineFeed == nullptr ? text.size() : static_cast<std::size_t>(pLineFeed - text.data());
+    const auto* pReturn = static_cast<const char*>(std::memchr(text.data(), '\r', nLimit));
+    return pReturn == nullptr ? nLimit : static_cast<std::size_t>(pReturn - text.data());
+}
+
 /// Three seconds at fRate, rounded to the nearest frame (a half up). 3 x a float is exact in a
 /// double, and so is adding the half below 2^24.
 std::uint32_t ThreeSecondsOfFrames(float fRate)
@@ -58,6 +70,13 @@ CMicroDvdReader::CMicroDvdReader(std::unique_ptr<CByteSource> pSource, MicroDvdR
 
 CMicroDvdReader::~CMicroDvdReader() = default;
 
+void CMicroDvdReader::Hold(MicroDvdSubtitle& read, bool bEndEmpty)
+{
+    std::swap(m_held, read);
+    m_bHeld = true;
+    m_bHeldEndEmpty = bEndEmpty;
+}
+
 bool CMicroDvdReader::NextLine()
 {
     m_strLine.clear();
@@ -68,9 +87,9 @@ bool CMicroDvdReader::NextLine()
             break; // the last line, without a line end, or no line at all
         bAny = true;
         const std::string_view buffered = m_input.Buffered();
-        const std::size_t nEnd = buffered.find_first_of("\n\r");
+        const std::size_t nEnd = FindLineEnd(buffered);
         m_strLine.append(buffered.substr(0, nEnd));
-        if (nEnd == std::string_view::npos)
+        if (nEnd == buffered.size())
         {
             m_input.Take(buffered.size());
             continue;
@@ -151,8 +170,7 @@ void CMicroDvdReader::ReadHead()
                 break;
             }
         }
-        m_held = std::move(m_next);
-        m_bHeldEndEmpty = bEndEmpty;
+        Hold(m_next, bEndEmpty);
         break;
     case MicroDvdRead::skipped:
         m_firstSkip = result;
@@ -188,18 +206,21 @@ MicroDvdReadResult CMicroDvdReader::Read(MicroDvdSubtitle& subtitle)
         return *std::exchange(m_firstSkip, std::nullopt);
     for (;;)
     {
-        if (m_held && (!m_bHeldEndEmpty || m_stop))
+        if (m_bHeld && (!m_bHeldEndEmpty || m_stop))
         {
             if (m_bHeldEndEmpty)
-                ResolveEnd(*m_held, nullptr);
-            std::swap(subtitle, *m_held);
-            m_held.reset();
+                ResolveEnd(m_held, nullptr);
+            std::swap(subtitle, m_held);
+            m_bHeld = false;
             return {MicroDvdRead::subtitle};
         }
         if (m_stop)
             return *m_stop;
+        // With nothing held, straight into the caller's subtitle, which is handed out as it is
+        // unless its end waits for the next start.
+        MicroDvdSubtitle& read = m_bHeld ? m_next : subtitle;
         bool bEndEmpty = false;
-        const MicroDvdReadResult result = ParseNext(m_next, bEndEmpty);
+        const MicroDvdReadResult result = ParseNext(read, bEndEmpty);
         if (result.eRead == MicroDvdRead::skipped)
             return result;
         if (result.eRead != MicroDvdRead::subtitle)
@@ -207,16 +228,17 @@ MicroDvdReadResult CMicroDvdReader::Read(MicroDvdSubtitle& subtitle)
             m_stop = result;
             continue;
         }
-        if (m_held)
+        if (m_bHeld)
         {
             // The held subtitle waited for this one's start.
-            ResolveEnd(*m_held, &m_next);
-            std::swap(subtitle, *m_held);
-            std::swap(*m_held, m_next);
+            ResolveEnd(m_held, &m_next);
+            std::swap(subtitle, m_held);
+            std::swap(m_held, m_next);
             m_bHeldEndEmpty = bEndEmpty;
             return {MicroDvdRead::subtitle};
         }
-        m_held = std::move(m_next);
-        m_bHeldEndEmpty = bEndEmpty;
+        if (!bEndEmpty)
+            return {MicroDvdRead::subtitle};
+        Hold(subtitle, bEndEmpty);
     }
 }
