@@ -1,5 +1,6 @@
 #include "MicroDvdReader.h"
 
+#include "AsciiChars.h"
 #include "FrameTiming.h"
 
 #include <cmath>
@@ -9,17 +10,6 @@
 
 namespace
 {
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-/// A line of blanks alone (an LF never stands in a line).
-bool IsBlank(std::string_view line)
-{
-    return line.find_first_not_of(" \t\r\v\f") == std::string_view::npos;
-}
-
 /// Reads "[sign]digits" at nPos into nValue, modulo 2^32 as frame numbers are kept; false
 /// without a digit.
 bool ReadFrame(std::string_view line, std::size_t& nPos, std::int32_t& nValue)
@@ -29,7 +19,7 @@ bool ReadFrame(std::string_view line, std::size_t& nPos, std::int32_t& nValue)
         ++nPos;
     const std::size_t nFirst = nPos;
     std::uint32_t nMagnitude = 0;
-    while (nPos < line.size() && IsDigit(line[nPos]))
+    while (nPos < line.size() && IsAsciiDigit(line[nPos]))
         nMagnitude = nMagnitude * 10u + static_cast<std::uint32_t>(line[nPos++] - '0');
     nValue = static_cast<std::int32_t>(bNegative ? 0u - nMagnitude : nMagnitude);
     return nPos > nFirst;
@@ -128,7 +118,7 @@ MicroDvdReadResult CMicroDvdReader::ParseNext(MicroDvdSubtitle& subtitle, bool& 
         if (!NextLine())
             return {m_input.Failed() ? MicroDvdRead::readError : MicroDvdRead::end};
         const std::string_view line = m_strLine;
-        if (IsBlank(line))
+        if (IsBlankLine(line))
             continue;
         std::size_t nPos = 0;
         bool bRead = Expect(line, nPos, '{') && ReadFrame(line, nPos, subtitle.nStart) &&
