@@ -15,6 +15,7 @@
 #include "SubRipWriter.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace
 {
@@ -133,7 +134,8 @@ public:
     CSubtitleOutput& operator=(const CSubtitleOutput&) = delete;
 
     virtual void PutSubRip(const SubtitleRecord& record) = 0;
-    virtual void PutMicroDvd(const MicroDvdSubtitle& subtitle, float fSourceRate) = 0;
+    /// Only for a MicroDVD source, whose rate the output was made with.
+    virtual void PutMicroDvd(const MicroDvdSubtitle& subtitle) = 0;
 
     /// False once a write has failed.
     virtual bool Ok() const = 0;
@@ -181,10 +183,13 @@ class CMicroDvdOutput final : public CSubtitleOutput
 {
 public:
     CMicroDvdOutput(std::unique_ptr<CByteSink> pSink, CEncodingSink* pEncoding,
-                    MicroDvdLayout layout, const ConversionSettings& settings, float fRate)
+                    MicroDvdLayout layout, const ConversionSettings& settings, float fRate,
+                    std::optional<float> fSourceRate)
         : CSubtitleOutput(pEncoding), m_writer(std::move(pSink), std::move(layout)),
           m_nOffset(settings.m_nOffset), m_nStretch(settings.m_nTimeScale), m_fRate(fRate)
     {
+        if (fSourceRate)
+            m_retiming.emplace(*fSourceRate, m_nOffset, m_nStretch, m_fRate);
     }
 
     void PutSubRip(const SubtitleRecord& record) override
@@ -194,12 +199,10 @@ public:
                            record.szText);
     }
 
-    void PutMicroDvd(const MicroDvdSubtitle& subtitle, float fSourceRate) override
+    void PutMicroDvd(const MicroDvdSubtitle& subtitle) override
     {
-        m_writer.WriteLine(
-            RetimeFrame(subtitle.nStart, fSourceRate, m_nOffset, m_nStretch, m_fRate),
-            RetimeFrame(subtitle.nEnd, fSourceRate, m_nOffset, m_nStretch, m_fRate),
-            subtitle.strText);
+        m_writer.WriteLine((*m_retiming)(subtitle.nStart), (*m_retiming)(subtitle.nEnd),
+                           subtitle.strText);
     }
 
     bool Ok() const override { return m_writer.Ok(); }
@@ -219,6 +222,7 @@ private:
     std::int32_t m_nOffset;
     std::int32_t m_nStretch;
     float m_fRate;
+    std::optional<CFrameRetiming> m_retiming; // a MicroDVD source's frames, worked out once
 };
 
 /// SubRip milliseconds, exactly; what ends before 0 is left out and counted.
@@ -226,10 +230,12 @@ class CSubRipOutput final : public CSubtitleOutput
 {
 public:
     CSubRipOutput(std::unique_ptr<CByteSink> pSink, CEncodingSink* pEncoding, SubRipLayout layout,
-                  const ConversionSettings& settings)
+                  const ConversionSettings& settings, std::optional<float> fSourceRate)
         : CSubtitleOutput(pEncoding), m_writer(std::move(pSink), layout),
           m_nOffset(settings.m_nOffset), m_nStretch(settings.m_nTimeScale)
     {
+        if (fSourceRate)
+            m_millis.emplace(*fSourceRate, m_nOffset, m_nStretch);
     }
 
     void PutSubRip(const SubtitleRecord& record) override
@@ -238,10 +244,9 @@ public:
                              ShiftMillis(record.timeEnd, m_nOffset, m_nStretch), record.szText);
     }
 
-    void PutMicroDvd(const MicroDvdSubtitle& subtitle, float fSourceRate) override
+    void PutMicroDvd(const MicroDvdSubtitle& subtitle) override
     {
-        m_writer.WriteRecord(FrameToMillis(subtitle.nStart, fSourceRate, m_nOffset, m_nStretch),
-                             FrameToMillis(subtitle.nEnd, fSourceRate, m_nOffset, m_nStretch),
+        m_writer.WriteRecord((*m_millis)(subtitle.nStart), (*m_millis)(subtitle.nEnd),
                              SubRipLinesFromMicroDvd(subtitle.strText));
     }
 
@@ -267,6 +272,7 @@ private:
     CSubRipWriter m_writer;
     std::int32_t m_nOffset;
     std::int32_t m_nStretch;
+    std::optional<CFrameMillis> m_millis; // a MicroDVD source's frames, worked out once
 };
 
 /// The output as the writer takes it, and the converting layer when there is one.
@@ -287,17 +293,19 @@ RunSink WritingSink(std::unique_ptr<CByteSink> pOutput, const ConversionOptions&
     return {std::move(pEncoding), pRaw};
 }
 
-/// The output in the format asked for. It says what encoding it is in, as a marked source did;
-/// it holds the mark even when no subtitle follows. A converting sink writes the mark of its set
-/// itself.
+/// The output in the format asked for, from a source with fSourceRate when it is MicroDVD. It
+/// says what encoding it is in, as a marked source did; it holds the mark even when no subtitle
+/// follows. A converting sink writes the mark of its set itself.
 std::unique_ptr<CSubtitleOutput> MakeOutput(RunSink sink, const SubtitleSource& source,
+                                            std::optional<float> fSourceRate,
                                             const ConversionSettings& settings,
                                             const ConversionOptions& options, float fRate)
 {
     const bool bMarked = !options.encoding && source.pDecoding->Marked();
     if (options.eOutput == OutputFormat::subRip)
         return std::make_unique<CSubRipOutput>(std::move(sink.pSink), sink.pEncoding,
-                                               SubRipLayout{.bByteOrderMark = bMarked}, settings);
+                                               SubRipLayout{.bByteOrderMark = bMarked}, settings,
+                                               fSourceRate);
     MicroDvdLayout layout;
     layout.bByteOrderMark = bMarked;
     // A source's own rate line is not carried over: the header names the rate written with.
@@ -307,7 +315,7 @@ std::unique_ptr<CSubtitleOutput> MakeOutput(RunSink sink, const SubtitleSource& 
     if (source.pSubRip)
         layout.transformText = options.transformText;
     return std::make_unique<CMicroDvdOutput>(std::move(sink.pSink), sink.pEncoding,
-                                             std::move(layout), settings, fRate);
+                                             std::move(layout), settings, fRate, fSourceRate);
 }
 
 /// Copies every SubRip record to the output; a skip is told before the record behind it, a
@@ -352,8 +360,8 @@ bool CopySubRip(const SubtitleSource& source, CSubtitleOutput& output, CRunHost&
 }
 
 /// Copies every MicroDVD subtitle to the output, as CopySubRip does.
-bool CopyMicroDvd(const SubtitleSource& source, float fSourceRate, CSubtitleOutput& output,
-                  CRunHost& host, const std::string& strSource, const ConversionOptions& options)
+bool CopyMicroDvd(const SubtitleSource& source, CSubtitleOutput& output, CRunHost& host,
+                  const std::string& strSource, const ConversionOptions& options)
 {
     MicroDvdSubtitle subtitle;
     MicroDvdReadResult result{.eRead = MicroDvdRead::subtitle};
@@ -367,7 +375,7 @@ bool CopyMicroDvd(const SubtitleSource& source, float fSourceRate, CSubtitleOutp
         else if (result.eRead == MicroDvdRead::subtitle)
         {
             output.SetSourceLine(subtitle.nLine);
-            output.PutMicroDvd(subtitle, fSourceRate);
+            output.PutMicroDvd(subtitle);
         }
         else
             break;
@@ -461,15 +469,14 @@ void ConversionRun(ConversionSettings& settings, CRunHost& host, const Conversio
         return;
     }
     const std::unique_ptr<CSubtitleOutput> pOutput =
-        MakeOutput(std::move(sink), source, settings, options, rate.fRate);
+        MakeOutput(std::move(sink), source, fSourceRate, settings, options, rate.fRate);
 
     // What was read before a bad subtitle is put in place; a failed write leaves the old output
     // as it was. A source not valid in its set was read in the wrong one: no output is put in
     // place, but a stream keeps the lines before the fault.
-    const bool bAbandon =
-        source.pMicroDvd
-            ? CopyMicroDvd(source, *fSourceRate, *pOutput, host, settings.m_strSource, options)
-            : CopySubRip(source, *pOutput, host, settings.m_strSource, options);
+    const bool bAbandon = source.pMicroDvd
+                              ? CopyMicroDvd(source, *pOutput, host, settings.m_strSource, options)
+                              : CopySubRip(source, *pOutput, host, settings.m_strSource, options);
     if (bAbandon)
         pOutput->Abandon();
     else if (pOutput->Close(host, settings) && noForm.nCount > 0)

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 // The bounds, with f, offset and stretch any 32-bit values (|x| <= 2^31):
 //  - A rate F from 10 to 100 lies in [8, 128), where a float's step is at most 2^-20, so
@@ -16,13 +17,19 @@
 //  - A SubRip time: ms = ((h x 60 + m) x 60 + s) x 1000 + millis, |ms| < 2^31 x 3661001 < 2^53;
 //    A = ms + 100 offset, |A| < 2^54, and t' x 1000 = A K / 36000 with |2 A K| < 2^86: exact in
 //    128 bits, though the result may pass 64 bits.
+//  - Frames to frames: the divisor is at least 360000 x 10 x 2^40 > 2^61, so the quotient is
+//    below 2^117 / 2^61 and fits 64 bits before its low 32 bits are taken.
+//  - Reduced by their common factor, the terms of a rate pair without extreme offsets or
+//    stretches are small: 25 -> 23.976 is f x 23.976 x 2^20 / 25 in whole numbers, below 2^25 f.
 
 namespace
 {
-__extension__ using Int128 = __int128;
+using Int128 = ExactInt128;
+__extension__ using UInt128 = unsigned __int128;
 
 constexpr int kRateShift = 20;
 constexpr Int128 kRateScale = Int128{1} << kRateShift;
+constexpr Int128 kInt64Max = std::numeric_limits<std::int64_t>::max();
 
 /// F x 2^20, a whole number for a rate IsExactRate takes.
 Int128 ScaledRate(float fRate)
@@ -37,9 +44,9 @@ Int128 StretchFactor(std::int32_t nStretch)
 }
 
 /// The largest whole number not above n / d, d > 0.
-Int128 FloorDivide(Int128 n, Int128 d)
+template <class Int> Int FloorDivide(Int n, Int d)
 {
-    const Int128 q = n / d;
+    const Int q = n / d;
     return n % d != 0 && n < 0 ? q - 1 : q;
 }
 
@@ -49,10 +56,24 @@ Int128 RoundHalfUp(Int128 n, Int128 d)
     return FloorDivide(2 * n + d, 2 * d);
 }
 
-/// A = 10 f 2^20 + offset nF: ten times nF times t + offset / 10.
-Int128 ScaledTime(std::int32_t nFrame, Int128 nScaledFrom, std::int32_t nOffset)
+/// |n|; n is never the smallest 128-bit value here.
+UInt128 Magnitude(Int128 n)
 {
-    return 10 * Int128{nFrame} * kRateScale + Int128{nOffset} * nScaledFrom;
+    return static_cast<UInt128>(n < 0 ? -n : n);
+}
+
+/// The greatest common divisor of a and b, 0 when both are 0.
+UInt128 CommonDivisor(UInt128 a, UInt128 b)
+{
+    while (b != 0)
+        a = std::exchange(b, a % b);
+    return a;
+}
+
+/// A quotient that is always 0, for rates IsExactRate refuses.
+CFrameQuotient Zero()
+{
+    return {0, 0, 1, CFrameQuotient::Rounding::towardZero};
 }
 } // namespace
 
@@ -61,26 +82,77 @@ bool IsExactRate(float fRate)
     return fRate >= 10.0f && fRate <= 100.0f;
 }
 
+CFrameQuotient::CFrameQuotient(Int128 nScale, Int128 nShift, Int128 nDivisor, Rounding eRounding)
+    : m_bDown(eRounding == Rounding::down)
+{
+    const auto nCommon = static_cast<Int128>(
+        CommonDivisor(CommonDivisor(Magnitude(nScale), Magnitude(nShift)), Magnitude(nDivisor)));
+    m_nScale = nScale / nCommon;
+    m_nShift = nShift / nCommon;
+    m_nDivisor = nDivisor / nCommon;
+    // |f| <= 2^31: the sum stays within 64 bits when |scale| 2^31 + |shift| does.
+    m_bNarrow =
+        m_nDivisor <= kInt64Max && Magnitude(m_nScale) <= (UInt128{1} << 32) &&
+        (Magnitude(m_nScale) << 31) + Magnitude(m_nShift) <= static_cast<UInt128>(kInt64Max);
+}
+
+std::int64_t CFrameQuotient::operator()(std::int32_t nFrame) const
+{
+    if (m_bNarrow)
+    {
+        const std::int64_t nDividend =
+            static_cast<std::int64_t>(m_nScale) * nFrame + static_cast<std::int64_t>(m_nShift);
+        const auto nDivisor = static_cast<std::int64_t>(m_nDivisor);
+        return m_bDown ? FloorDivide(nDividend, nDivisor) : nDividend / nDivisor;
+    }
+    const Int128 nDividend = m_nScale * nFrame + m_nShift;
+    return static_cast<std::int64_t>(m_bDown ? FloorDivide(nDividend, m_nDivisor)
+                                             : nDividend / m_nDivisor);
+}
+
+// t' x R = A K nR / (360000 nF 2^20) with A = 10 f 2^20 + offset nF.
+CFrameRetiming::CFrameRetiming(float fFromRate, std::int32_t nOffset, std::int32_t nStretch,
+                               float fToRate)
+    : m_quotient(Zero())
+{
+    if (!IsExactRate(fFromRate) || !IsExactRate(fToRate))
+        return;
+    const Int128 nScaledFrom = ScaledRate(fFromRate);
+    const Int128 nFactor = StretchFactor(nStretch) * ScaledRate(fToRate);
+    m_quotient =
+        CFrameQuotient(10 * kRateScale * nFactor, nOffset * nScaledFrom * nFactor,
+                       360000 * nScaledFrom * kRateScale, CFrameQuotient::Rounding::towardZero);
+}
+
+std::int32_t CFrameRetiming::operator()(std::int32_t nFrame) const
+{
+    // The low 32 bits are the frame number.
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(m_quotient(nFrame)));
+}
+
+// floor(t' x 1000 + 1/2) = floor((2 A K + 360 nF) / (720 nF)), A as above.
+CFrameMillis::CFrameMillis(float fFromRate, std::int32_t nOffset, std::int32_t nStretch)
+    : m_quotient(Zero())
+{
+    if (!IsExactRate(fFromRate))
+        return;
+    const Int128 nScaledFrom = ScaledRate(fFromRate);
+    const Int128 nFactor = StretchFactor(nStretch);
+    m_quotient = CFrameQuotient(20 * kRateScale * nFactor,
+                                Int128{2} * nOffset * nScaledFrom * nFactor + 360 * nScaledFrom,
+                                720 * nScaledFrom, CFrameQuotient::Rounding::down);
+}
+
 std::int32_t RetimeFrame(std::int32_t nFrame, float fFromRate, std::int32_t nOffset,
                          std::int32_t nStretch, float fToRate)
 {
-    if (!IsExactRate(fFromRate) || !IsExactRate(fToRate))
-        return 0;
-    const Int128 nScaledFrom = ScaledRate(fFromRate);
-    const Int128 nFrames = ScaledTime(nFrame, nScaledFrom, nOffset) * StretchFactor(nStretch) *
-                           ScaledRate(fToRate) / (360000 * nScaledFrom * kRateScale);
-    // Division truncates toward zero; the low 32 bits are the frame number.
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(nFrames));
+    return CFrameRetiming(fFromRate, nOffset, nStretch, fToRate)(nFrame);
 }
 
 std::int64_t FrameToMillis(std::int32_t nFrame, float fFromRate, std::int32_t nOffset,
                            std::int32_t nStretch)
 {
-    if (!IsExactRate(fFromRate))
-        return 0;
-    const Int128 nScaledFrom = ScaledRate(fFromRate);
-    return static_cast<std::int64_t>(RoundHalfUp(
-        ScaledTime(nFrame, nScaledFrom, nOffset) * StretchFactor(nStretch), 360 * nScaledFrom));
+    return CFrameMillis(fFromRate, nOffset, nStretch)(nFrame);
 }
 
 std::int64_t ShiftMillis(const SubtitleTime& time, std::int32_t nOffset, std::int32_t nStretch)

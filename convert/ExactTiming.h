@@ -7,23 +7,75 @@
 #include <cstdint>
 
 /// The rates taken here: from 10 to 100, the valid range of a frame-rate text, whose
-/// single-precision value is used exactly. With any other rate the functions below give 0.
+/// single-precision value is used exactly. With any other rate the re-timings below give 0.
 bool IsExactRate(float fRate);
 
-/// Frame nFrame at fFromRate (F) under the offset (tenths of a second) and the hour stretch
-/// (tenths per hour), as a frame at fToRate (R):
+__extension__ using ExactInt128 = __int128;
+
+/// q(f) = (scale x f + shift) / divisor for 32-bit frames f, rounded down or toward zero, its
+/// terms reduced by their common factor once. Computed in 64 bits when no 32-bit frame can
+/// overflow them, else in 128 bits; exact either way.
+class CFrameQuotient
+{
+public:
+    enum class Rounding
+    {
+        towardZero,
+        down
+    };
+
+    /// nDivisor > 0; |scale x f + shift| must fit 128 bits and the quotient 64 bits for every f.
+    CFrameQuotient(ExactInt128 nScale, ExactInt128 nShift, ExactInt128 nDivisor,
+                   Rounding eRounding);
+
+    std::int64_t operator()(std::int32_t nFrame) const;
+
+private:
+    ExactInt128 m_nScale;
+    ExactInt128 m_nShift;
+    ExactInt128 m_nDivisor;
+    bool m_bDown;
+    bool m_bNarrow; // scale x f + shift and the divisor fit 64 bits for every 32-bit f
+};
+
+/// Frames of one source re-timed, fixed for a run: frame f at fFromRate (F) under the offset
+/// (tenths of a second) and the hour stretch (tenths per hour), as a frame at fToRate (R):
 ///   t = f / F;  t' = (t + offset / 10) x (36000 + stretch) / 36000;  frame = trunc(t' x R),
 /// truncated toward zero, its low 32 bits kept. 36000 + stretch wraps at 32 bits, as for SubRip
 /// sources.
+class CFrameRetiming
+{
+public:
+    CFrameRetiming(float fFromRate, std::int32_t nOffset, std::int32_t nStretch, float fToRate);
+
+    std::int32_t operator()(std::int32_t nFrame) const;
+
+private:
+    CFrameQuotient m_quotient;
+};
+
+/// Frames of one source as SubRip milliseconds, fixed for a run: t' as for CFrameRetiming, then
+/// ms = floor(t' x 1000 + 1/2). Never beyond the 64-bit range for any argument.
+class CFrameMillis
+{
+public:
+    CFrameMillis(float fFromRate, std::int32_t nOffset, std::int32_t nStretch);
+
+    std::int64_t operator()(std::int32_t nFrame) const { return m_quotient(nFrame); }
+
+private:
+    CFrameQuotient m_quotient;
+};
+
+/// CFrameRetiming for a single frame.
 std::int32_t RetimeFrame(std::int32_t nFrame, float fFromRate, std::int32_t nOffset,
                          std::int32_t nStretch, float fToRate);
 
-/// Frame nFrame at fFromRate as SubRip milliseconds: t' as for RetimeFrame, then
-/// ms = floor(t' x 1000 + 1/2). Never beyond the 64-bit range for any argument.
+/// CFrameMillis for a single frame.
 std::int64_t FrameToMillis(std::int32_t nFrame, float fFromRate, std::int32_t nOffset,
                            std::int32_t nStretch);
 
 /// A SubRip time shifted and stretched: ms = ((h x 60 + m) x 60 + s) x 1000 + millis, t =
-/// ms / 1000, t' as for RetimeFrame, result floor(t' x 1000 + 1/2). A result beyond the 64-bit
+/// ms / 1000, t' as for CFrameRetiming, result floor(t' x 1000 + 1/2). A result beyond the 64-bit
 /// range (only with stretches and hours far beyond any film) is held at its limit.
 std::int64_t ShiftMillis(const SubtitleTime& time, std::int32_t nOffset, std::int32_t nStretch);

@@ -1,24 +1,15 @@
 #include "MicroDvdReader.h"
 
+#include "AsciiChars.h"
 #include "FrameTiming.h"
 
 #include <cmath>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
 namespace
 {
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-/// A line of blanks alone (an LF never stands in a line).
-bool IsBlank(std::string_view line)
-{
-    return line.find_first_not_of(" \t\r\v\f") == std::string_view::npos;
-}
-
 /// Reads "[sign]digits" at nPos into nValue, modulo 2^32 as frame numbers are kept; false
 /// without a digit.
 bool ReadFrame(std::string_view line, std::size_t& nPos, std::int32_t& nValue)
@@ -28,7 +19,7 @@ bool ReadFrame(std::string_view line, std::size_t& nPos, std::int32_t& nValue)
         ++nPos;
     const std::size_t nFirst = nPos;
     std::uint32_t nMagnitude = 0;
-    while (nPos < line.size() && IsDigit(line[nPos]))
+    while (nPos < line.size() && IsAsciiDigit(line[nPos]))
         nMagnitude = nMagnitude * 10u + static_cast<std::uint32_t>(line[nPos++] - '0');
     nValue = static_cast<std::int32_t>(bNegative ? 0u - nMagnitude : nMagnitude);
     return nPos > nFirst;
@@ -40,6 +31,17 @@ bool Expect(std::string_view line, std::size_t& nPos, char c)
         return false;
     ++nPos;
     return true;
+}
+
+/// Where the first CR or LF of text stands; its size without one. Two memchr calls, as
+/// find_first_of would call memchr on its set for every byte.
+std::size_t FindLineEnd(std::string_view text)
+{
+    const auto* pLineFeed = static_cast<const char*>(std::memchr(text.data(), '\n', text.size()));
+    const std::size_t nLimit =
+        pLineFeed == nullptr ? text.size() : static_cast<std::size_t>(pLineFeed - text.data());
+    const auto* pReturn = static_cast<const char*>(std::memchr(text.data(), '\r', nLimit));
+    return pReturn == nullptr ? nLimit : static_cast<std::size_t>(pReturn - text.data());
 }
 
 /// Three seconds at fRate, rounded to the nearest frame (a half up). 3 x a float is exact in a
@@ -58,6 +60,13 @@ CMicroDvdReader::CMicroDvdReader(std::unique_ptr<CByteSource> pSource, MicroDvdR
 
 CMicroDvdReader::~CMicroDvdReader() = default;
 
+void CMicroDvdReader::Hold(MicroDvdSubtitle& read, bool bEndEmpty)
+{
+    std::swap(m_held, read);
+    m_bHeld = true;
+    m_bHeldEndEmpty = bEndEmpty;
+}
+
 bool CMicroDvdReader::NextLine()
 {
     m_strLine.clear();
@@ -73,9 +82,9 @@ bool CMicroDvdReader::NextLine()
         }
         bAny = true;
         const std::string_view buffered = m_input.Buffered();
-        const std::size_t nEnd = buffered.find_first_of("\n\r");
+        const std::size_t nEnd = FindLineEnd(buffered);
         m_strLine.append(buffered.substr(0, nEnd));
-        if (nEnd == std::string_view::npos)
+        if (nEnd == buffered.size())
         {
             m_input.Take(buffered.size());
             continue;
@@ -114,7 +123,7 @@ MicroDvdReadResult CMicroDvdReader::ParseNext(MicroDvdSubtitle& subtitle, bool& 
         if (!NextLine())
             return {m_input.Failed() ? MicroDvdRead::readError : MicroDvdRead::end};
         const std::string_view line = m_strLine;
-        if (IsBlank(line))
+        if (IsBlankLine(line))
             continue;
         std::size_t nPos = 0;
         bool bRead = Expect(line, nPos, '{') && ReadFrame(line, nPos, subtitle.nStart) &&
@@ -156,8 +165,7 @@ void CMicroDvdReader::ReadHead()
                 break;
             }
         }
-        m_held = std::move(m_next);
-        m_bHeldEndEmpty = bEndEmpty;
+        Hold(m_next, bEndEmpty);
         break;
     case MicroDvdRead::skipped:
         m_firstSkip = result;
@@ -193,18 +201,21 @@ MicroDvdReadResult CMicroDvdReader::Read(MicroDvdSubtitle& subtitle)
         return *std::exchange(m_firstSkip, std::nullopt);
     for (;;)
     {
-        if (m_held && (!m_bHeldEndEmpty || m_stop))
+        if (m_bHeld && (!m_bHeldEndEmpty || m_stop))
         {
             if (m_bHeldEndEmpty)
-                ResolveEnd(*m_held, nullptr);
-            std::swap(subtitle, *m_held);
-            m_held.reset();
+                ResolveEnd(m_held, nullptr);
+            std::swap(subtitle, m_held);
+            m_bHeld = false;
             return {MicroDvdRead::subtitle};
         }
         if (m_stop)
             return *m_stop;
+        // With nothing held, straight into the caller's subtitle, which is handed out as it is
+        // unless its end waits for the next start.
+        MicroDvdSubtitle& read = m_bHeld ? m_next : subtitle;
         bool bEndEmpty = false;
-        const MicroDvdReadResult result = ParseNext(m_next, bEndEmpty);
+        const MicroDvdReadResult result = ParseNext(read, bEndEmpty);
         if (result.eRead == MicroDvdRead::skipped)
             return result;
         if (result.eRead != MicroDvdRead::subtitle)
@@ -212,16 +223,17 @@ MicroDvdReadResult CMicroDvdReader::Read(MicroDvdSubtitle& subtitle)
             m_stop = result;
             continue;
         }
-        if (m_held)
+        if (m_bHeld)
         {
             // The held subtitle waited for this one's start.
-            ResolveEnd(*m_held, &m_next);
-            std::swap(subtitle, *m_held);
-            std::swap(*m_held, m_next);
+            ResolveEnd(m_held, &m_next);
+            std::swap(subtitle, m_held);
+            std::swap(m_held, m_next);
             m_bHeldEndEmpty = bEndEmpty;
             return {MicroDvdRead::subtitle};
         }
-        m_held = std::move(m_next);
-        m_bHeldEndEmpty = bEndEmpty;
+        if (!bEndEmpty)
+            return {MicroDvdRead::subtitle};
+        Hold(subtitle, bEndEmpty);
     }
 }

@@ -69,7 +69,8 @@ public:
     /// Reads up to the first line that is not blank to know.
     std::optional<float> SourceRate();
 
-    /// Reads the next subtitle into subtitle. After end, badLine, readError or unknownRate every
+    /// Reads the next subtitle into subtitle; with any other result subtitle may hold anything
+    /// (its buffer is reused). After end, badLine, readError or unknownRate every
     /// further call gives the same. A line skipped while the reader looks ahead for an empty
     /// end's next start is reported before the subtitle that waits for it.
     MicroDvdReadResult Read(MicroDvdSubtitle& subtitle);
@@ -86,6 +87,7 @@ private:
     MicroDvdReadResult ParseNext(MicroDvdSubtitle& subtitle, bool& bEndEmpty);
     void ReadHead();
     void ResolveEnd(MicroDvdSubtitle& held, const MicroDvdSubtitle* pNext) const;
+    void Hold(MicroDvdSubtitle& read, bool bEndEmpty);
 
     CTextInput m_input;
     MicroDvdReadOptions m_options;
@@ -99,9 +101,11 @@ private:
     bool m_bHeadRead = false;
     std::optional<float> m_fRate;
     // The subtitle read but not yet handed out; with an empty end it waits for the next one.
-    std::optional<MicroDvdSubtitle> m_held;
+    // The three subtitles trade their texts' buffers rather than allocate one per subtitle.
+    MicroDvdSubtitle m_held;
+    bool m_bHeld = false;
     bool m_bHeldEndEmpty = false;
-    MicroDvdSubtitle m_next; // the subtitle read behind the held one; kept for its buffer
+    MicroDvdSubtitle m_next;                       // the subtitle read behind the held one
     std::optional<MicroDvdReadResult> m_firstSkip; // a lenient skip met while reading the head
     std::optional<MicroDvdReadResult> m_stop;      // end, badLine or readError, once met
 };

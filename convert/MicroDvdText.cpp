@@ -1,5 +1,7 @@
 #include "MicroDvdText.h"
 
+#include "AsciiChars.h"
+
 #include <array>
 #include <optional>
 
@@ -97,12 +99,6 @@ void ReadCodes(std::string_view piece, std::string& strText, LineStyle& line, Li
         nPos = nClose + 1;
     }
 }
-
-/// Blanks alone, which a SubRip reader takes for the blank line that ends a record.
-bool IsBlank(std::string_view text)
-{
-    return text.find_first_not_of(" \t\r\v\f") == std::string_view::npos;
-}
 } // namespace
 
 std::string SubRipLinesFromMicroDvd(std::string_view text)
@@ -115,7 +111,7 @@ std::string SubRipLinesFromMicroDvd(std::string_view text)
         const std::size_t nBar = text.find('|');
         LineStyle line;
         ReadCodes(text.substr(0, nBar), strText, line, every);
-        if (!IsBlank(strText))
+        if (!IsBlankLine(strText))
         {
             const std::string_view* pColour = line.colour    ? &*line.colour
                                               : every.colour ? &*every.colour

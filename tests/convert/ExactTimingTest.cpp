@@ -87,6 +87,46 @@ TEST(ExactTiming, WorkedExamples)
               std::numeric_limits<std::int64_t>::min()); // the stretch wraps to a negative one
 }
 
+// The extremes, where the 64-bit shortcut must hand over to 128 bits: the lowest and highest
+// rates, frames, offsets and stretches (36000 + stretch wrapping, or 0). Expected values worked
+// out with Python's exact fractions.
+TEST(ExactTiming, Extremes)
+{
+    struct Case
+    {
+        const char* szFrom;
+        const char* szTo;
+        std::int32_t nOffset;
+        std::int32_t nStretch;
+        std::int32_t nFrame;
+        std::int32_t nRetimed;
+        std::int64_t nMillis;
+    };
+    const Case cases[] = {
+        {"10", "100", 0, 0, kMax, -10, 214748364700LL},
+        {"100", "10", 0, 0, kMin, -214748364, -21474836480LL},
+        {"10", "100", kMax, kMax, kMax, -1011703427, -25620048383422755LL},
+        {"100", "10", kMin, kMin, kMin, 979061656, 14091026610882405LL},
+        {"10", "10", kMin, kMax, -1, -1452534080, 12810024203641642LL},
+        {"100", "100", 1, -36000, kMax, 0, 0LL},
+        {"10", "100", -1, -36001, 7, 0, 0LL},
+        {"99.99", "10.01", 0, 0, kMax, 214984621, 21476984627LL},
+        {"23.976", "100", -20, 36, kMax, 375827410, 89657620024LL},
+        {"100", "23.976", kMax, -36, kMin, 334324858, 193080254692LL},
+        {"10", "23.976", kMin, 36000, kMax, -4, -200LL},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.szFrom) + " -> " + c.szTo + " offset " +
+                     std::to_string(c.nOffset) + " stretch " + std::to_string(c.nStretch) +
+                     " frame " + std::to_string(c.nFrame));
+        const CFrameRetiming retiming(Rate(c.szFrom), c.nOffset, c.nStretch, Rate(c.szTo));
+        const CFrameMillis millis(Rate(c.szFrom), c.nOffset, c.nStretch);
+        EXPECT_EQ(retiming(c.nFrame), c.nRetimed);
+        EXPECT_EQ(millis(c.nFrame), c.nMillis);
+    }
+}
+
 TEST(ExactTiming, SameRateGivesEveryFrameBack)
 {
     for (const char* szRate : {"23.976", "25", "29.97", "10", "100", "59.94", "12.345"})
