@@ -70,6 +70,12 @@ protected:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DISPLAY"), m_session.Display());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        // libxkbcommon-x11 hands strndup a name that has no NUL within its buffer; ASan's strict
+        // string checks read on to the end and stop the window before it shows.
+        const QString strAsan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+        if (!strAsan.isEmpty())
+            environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                               strAsan + QStringLiteral(":strict_string_checks=0"));
         const QString strHome = QString::fromStdString((m_folder / "home").string());
         environment.insert(QStringLiteral("HOME"), strHome);
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), strHome + QStringLiteral("/.config"));
