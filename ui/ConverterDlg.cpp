@@ -334,7 +334,9 @@ void CConverterDlg::OnHelp()
             "Framerate: the video's frames per second, from 10 to 100; pick a preset or type "
             "a number.\n\n"
             "Save (or Enter) asks where to write the MicroDVD file and writes it; only "
-            "problems are reported. Exit, Escape or the close box close the window, and the "
+            "problems are reported. A number field that is not a whole number stops Save "
+            "before anything is asked or written: its message is shown and the field is "
+            "selected for correcting. Exit, Escape or the close box close the window, and the "
             "values are kept for the next start.\n\n"
             "Tab moves between the fields; Up and Down step a number by 1 between -60000 and "
             "60000; Alt with an underlined letter jumps to its field or button."),
