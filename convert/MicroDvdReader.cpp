@@ -19,7 +19,8 @@ const char* ReadFrame(const char* p, const char* pEnd, std::int32_t& nValue)
         ++p;
     const char* const pFirst = p;
     std::uint32_t nMagnitude = 0;
-    for (; p != pEnd && IsAsciiDigit(*p); ++p)
+    // No bound check: a line is followed by a byte that is no digit (see m_line).
+    for (; IsAsciiDigit(*p); ++p)
         nMagnitude = nMagnitude * 10u + static_cast<std::uint32_t>(*p - '0');
     nValue = static_cast<std::int32_t>(bNegative ? 0u - nMagnitude : nMagnitude);
     return p != pFirst ? p : nullptr;
@@ -73,7 +74,7 @@ bool CMicroDvdReader::TakeBufferedLine()
     switch (m_eLineEnds)
     {
     case LineEnds::unknown:
-        return false; // the first line end decides what a lone CR is: NextLine works that out
+        return false; // the first line end decides what a lone CR is: GatherLine works that out
     case LineEnds::lineFeed:
     {
         // Only an LF ends a line, and a CR just before it is part of the line end.
@@ -101,10 +102,8 @@ bool CMicroDvdReader::TakeBufferedLine()
     return true;
 }
 
-bool CMicroDvdReader::NextLine()
+bool CMicroDvdReader::GatherLine()
 {
-    if (TakeBufferedLine())
-        return true;
     m_strLine.clear();
     bool bAny = false;
     for (;;)
@@ -151,6 +150,11 @@ bool CMicroDvdReader::NextLine()
     m_line = m_strLine;
     m_nLine = m_nNextLine++;
     return true;
+}
+
+bool CMicroDvdReader::NextLine()
+{
+    return TakeBufferedLine() || GatherLine();
 }
 
 MicroDvdReadResult CMicroDvdReader::ParseNext(MicroDvdSubtitle& subtitle, bool& bEndEmpty)

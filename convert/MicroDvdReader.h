@@ -85,6 +85,7 @@ private:
     };
 
     bool TakeBufferedLine();
+    bool GatherLine();
     bool NextLine();
     MicroDvdReadResult ParseNext(MicroDvdSubtitle& subtitle, bool& bEndEmpty);
     void ReadHead();
@@ -96,7 +97,8 @@ private:
     LineEnds m_eLineEnds = LineEnds::unknown;
 
     // The line read last, without its line end: where it stands in the input's buffer when it
-    // stood there whole, else gathered in m_strLine. Valid until the next line is read.
+    // stood there whole, else gathered in m_strLine. Valid until the next line is read. The byte
+    // behind it, its line end or the string's closing NUL, is always there to read.
     std::string_view m_line;
     std::string m_strLine;
     std::int64_t m_nLine = 0; // its source line
