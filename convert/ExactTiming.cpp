@@ -94,17 +94,16 @@ CFrameQuotient::CFrameQuotient(Int128 nScale, Int128 nShift, Int128 nDivisor, Ro
     m_bNarrow =
         m_nDivisor <= kInt64Max && Magnitude(m_nScale) <= (UInt128{1} << 32) &&
         (Magnitude(m_nScale) << 31) + Magnitude(m_nShift) <= static_cast<UInt128>(kInt64Max);
-}
-
-std::int64_t CFrameQuotient::operator()(std::int32_t nFrame) const
-{
     if (m_bNarrow)
     {
-        const std::int64_t nDividend =
-            static_cast<std::int64_t>(m_nScale) * nFrame + static_cast<std::int64_t>(m_nShift);
-        const auto nDivisor = static_cast<std::int64_t>(m_nDivisor);
-        return m_bDown ? FloorDivide(nDividend, nDivisor) : nDividend / nDivisor;
+        m_nNarrowScale = static_cast<std::int64_t>(m_nScale);
+        m_nNarrowShift = static_cast<std::int64_t>(m_nShift);
+        m_nNarrowDivisor = static_cast<std::int64_t>(m_nDivisor);
     }
+}
+
+std::int64_t CFrameQuotient::Wide(std::int32_t nFrame) const
+{
     const Int128 nDividend = m_nScale * nFrame + m_nShift;
     return static_cast<std::int64_t>(m_bDown ? FloorDivide(nDividend, m_nDivisor)
                                              : nDividend / m_nDivisor);
@@ -122,12 +121,6 @@ CFrameRetiming::CFrameRetiming(float fFromRate, std::int32_t nOffset, std::int32
     m_quotient =
         CFrameQuotient(10 * kRateScale * nFactor, nOffset * nScaledFrom * nFactor,
                        360000 * nScaledFrom * kRateScale, CFrameQuotient::Rounding::towardZero);
-}
-
-std::int32_t CFrameRetiming::operator()(std::int32_t nFrame) const
-{
-    // The low 32 bits are the frame number.
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(m_quotient(nFrame)));
 }
 
 // floor(t' x 1000 + 1/2) = floor((2 A K + 360 nF) / (720 nF)), A as above.

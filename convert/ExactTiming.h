@@ -28,14 +28,29 @@ public:
     CFrameQuotient(ExactInt128 nScale, ExactInt128 nShift, ExactInt128 nDivisor,
                    Rounding eRounding);
 
-    std::int64_t operator()(std::int32_t nFrame) const;
+    std::int64_t operator()(std::int32_t nFrame) const
+    {
+        // Inline, as it runs for every frame; the 128-bit path, for extreme terms only, apart.
+        if (!m_bNarrow)
+            return Wide(nFrame);
+        const std::int64_t nDividend = m_nNarrowScale * nFrame + m_nNarrowShift;
+        const std::int64_t nQuotient = nDividend / m_nNarrowDivisor;
+        return m_bDown && nDividend < 0 && nQuotient * m_nNarrowDivisor != nDividend ? nQuotient - 1
+                                                                                     : nQuotient;
+    }
 
 private:
+    std::int64_t Wide(std::int32_t nFrame) const;
+
     ExactInt128 m_nScale;
     ExactInt128 m_nShift;
     ExactInt128 m_nDivisor;
     bool m_bDown;
     bool m_bNarrow; // scale x f + shift and the divisor fit 64 bits for every 32-bit f
+    // The terms in 64 bits, when narrow.
+    std::int64_t m_nNarrowScale = 0;
+    std::int64_t m_nNarrowShift = 0;
+    std::int64_t m_nNarrowDivisor = 1;
 };
 
 /// Frames of one source re-timed, fixed for a run: frame f at fFromRate (F) under the offset
@@ -48,7 +63,11 @@ class CFrameRetiming
 public:
     CFrameRetiming(float fFromRate, std::int32_t nOffset, std::int32_t nStretch, float fToRate);
 
-    std::int32_t operator()(std::int32_t nFrame) const;
+    std::int32_t operator()(std::int32_t nFrame) const
+    {
+        // The low 32 bits are the frame number.
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(m_quotient(nFrame)));
+    }
 
 private:
     CFrameQuotient m_quotient;
