@@ -34,6 +34,12 @@ int DecimalDigits(std::uint32_t n)
     return nGuess + (n >= kPowersOfTen[static_cast<std::size_t>(nGuess)] ? 1 : 0);
 }
 
+/// Writes n < 100 as two digits at p.
+void PutTwoDigits(char* p, std::uint32_t n)
+{
+    std::memcpy(p, &kDigitPairs[std::size_t{2} * n], 2);
+}
+
 /// Writes the frame number in decimal at p; where it ends. Frame numbers make up much of a
 /// MicroDVD file, so this is to_chars without its checks, two digits a step.
 char* PutFrame(char* p, std::int32_t nFrame)
@@ -49,11 +55,11 @@ char* PutFrame(char* p, std::int32_t nFrame)
     while (n >= 100)
     {
         pDigits -= 2;
-        std::memcpy(pDigits, &kDigitPairs[2 * (n % 100)], 2);
+        PutTwoDigits(pDigits, n % 100);
         n /= 100;
     }
     if (n >= 10)
-        std::memcpy(pDigits - 2, &kDigitPairs[2 * n], 2);
+        PutTwoDigits(pDigits - 2, n);
     else
         pDigits[-1] = static_cast<char>('0' + n);
     return pEnd;
