@@ -1,5 +1,6 @@
 #include "ExactTiming.h"
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -25,7 +26,7 @@
 namespace
 {
 using Int128 = ExactInt128;
-__extension__ using UInt128 = unsigned __int128;
+using UInt128 = ExactUInt128;
 
 constexpr int kRateShift = 20;
 constexpr Int128 kRateScale = Int128{1} << kRateShift;
@@ -98,7 +99,14 @@ CFrameQuotient::CFrameQuotient(Int128 nScale, Int128 nShift, Int128 nDivisor, Ro
     {
         m_nNarrowScale = static_cast<std::int64_t>(m_nScale);
         m_nNarrowShift = static_cast<std::int64_t>(m_nShift);
-        m_nNarrowDivisor = static_cast<std::int64_t>(m_nDivisor);
+        m_nNarrowDivisor = static_cast<std::uint64_t>(m_nDivisor);
+        // Granlund and Montgomery's reciprocal for n < 2^63 and d < 2^63: with l = ceil(log2 d)
+        // and m = floor(2^(63 + l) / d) + 1, m d = 2^(63 + l) + e where 0 < e <= d <= 2^l. So
+        // n m / 2^(63 + l) = n / d + n e / (d 2^(63 + l)), and the second term, below 1 / d,
+        // cannot reach the next whole number. m < 2^64, as d > 2^(l - 1) or d = 1.
+        m_nReciprocalShift = 63 + static_cast<int>(std::bit_width(m_nNarrowDivisor - 1));
+        m_nReciprocal =
+            static_cast<std::uint64_t>((UInt128{1} << m_nReciprocalShift) / m_nNarrowDivisor + 1);
     }
 }
 

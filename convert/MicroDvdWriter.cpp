@@ -30,7 +30,7 @@ constexpr std::array<std::uint32_t, 10> kPowersOfTen = {
 /// one more when n reaches the next power of ten.
 int DecimalDigits(std::uint32_t n)
 {
-    const int nGuess = std::bit_width(n) * 1233 >> 12;
+    const int nGuess = static_cast<int>(std::bit_width(n)) * 1233 >> 12;
     return nGuess + (n >= kPowersOfTen[static_cast<std::size_t>(nGuess)] ? 1 : 0);
 }
 
