@@ -128,11 +128,10 @@ void CMicroDvdWriter::PutText(std::string_view text)
     }
 }
 
-void CMicroDvdWriter::WriteLine(std::int32_t nStartFrame, std::int32_t nEndFrame,
-                                std::string_view text)
+bool CMicroDvdWriter::PutFrames(std::int32_t nStartFrame, std::int32_t nEndFrame)
 {
     if (!m_sink.Ok())
-        return;
+        return false;
     if (kBufferSize - m_nUsed < kFramesRoom)
         Flush();
     char* const pFirst = m_pBuffer.get() + m_nUsed;
@@ -144,11 +143,34 @@ void CMicroDvdWriter::WriteLine(std::int32_t nStartFrame, std::int32_t nEndFrame
     p = PutFrame(p, nEndFrame);
     *p++ = '}';
     m_nUsed += static_cast<std::size_t>(p - pFirst);
+    return true;
+}
+
+void CMicroDvdWriter::WriteLine(std::int32_t nStartFrame, std::int32_t nEndFrame,
+                                std::string_view text)
+{
+    if (!PutFrames(nStartFrame, nEndFrame))
+        return;
     if (m_transformText)
         PutText(m_transformText(text));
     else
         PutText(text);
     Put("\r\n"); // the line's own LF, as text mode writes it
+}
+
+void CMicroDvdWriter::WriteSingleLine(std::int32_t nStartFrame, std::int32_t nEndFrame,
+                                      std::string_view text)
+{
+    // A transformed text may hold LFs of its own.
+    if (m_transformText)
+    {
+        WriteLine(nStartFrame, nEndFrame, text);
+        return;
+    }
+    if (!PutFrames(nStartFrame, nEndFrame))
+        return;
+    Put(text);
+    Put("\r\n");
 }
 
 void CMicroDvdWriter::Abandon()

@@ -260,6 +260,26 @@ TEST(MicroDvdWriter, WritesFrameNumbersOfEveryLength)
     EXPECT_EQ(strOutput, strExpected);
 }
 
+// A single line goes out as WriteLine writes it; with a transform, whose text may hold LFs, those
+// still go out as CR LF.
+TEST(MicroDvdWriter, WritesASingleLineAsTheLineItIs)
+{
+    std::string strOutput;
+    CMicroDvdWriter writer(std::make_unique<CStringSink>(strOutput));
+    writer.WriteSingleLine(-5, 2147483647, "a|b\r\x80");
+    writer.WriteSingleLine(0, 0, "");
+    ASSERT_TRUE(writer.Close());
+    EXPECT_EQ(strOutput, "{-5}{2147483647}a|b\r\x80\r\n{0}{0}\r\n");
+
+    std::string strTransformed;
+    MicroDvdLayout layout;
+    layout.transformText = [](std::string_view svText) { return std::string(svText) + "\nz"; };
+    CMicroDvdWriter transforming(std::make_unique<CStringSink>(strTransformed), std::move(layout));
+    transforming.WriteSingleLine(1, 2, "a");
+    ASSERT_TRUE(transforming.Close());
+    EXPECT_EQ(strTransformed, "{1}{2}a\r\nz\r\n");
+}
+
 struct FormatCase
 {
     std::string_view start;
