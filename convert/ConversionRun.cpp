@@ -201,8 +201,8 @@ public:
 
     void PutMicroDvd(const MicroDvdSubtitle& subtitle) override
     {
-        m_writer.WriteLine((*m_retiming)(subtitle.nStart), (*m_retiming)(subtitle.nEnd),
-                           subtitle.strText);
+        m_writer.WriteSingleLine((*m_retiming)(subtitle.nStart), (*m_retiming)(subtitle.nEnd),
+                                 subtitle.strText);
     }
 
     bool Ok() const override { return m_writer.Ok(); }

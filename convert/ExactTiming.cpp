@@ -1,5 +1,6 @@
 #include "ExactTiming.h"
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -25,7 +26,7 @@
 namespace
 {
 using Int128 = ExactInt128;
-__extension__ using UInt128 = unsigned __int128;
+using UInt128 = ExactUInt128;
 
 constexpr int kRateShift = 20;
 constexpr Int128 kRateScale = Int128{1} << kRateShift;
@@ -94,17 +95,23 @@ CFrameQuotient::CFrameQuotient(Int128 nScale, Int128 nShift, Int128 nDivisor, Ro
     m_bNarrow =
         m_nDivisor <= kInt64Max && Magnitude(m_nScale) <= (UInt128{1} << 32) &&
         (Magnitude(m_nScale) << 31) + Magnitude(m_nShift) <= static_cast<UInt128>(kInt64Max);
-}
-
-std::int64_t CFrameQuotient::operator()(std::int32_t nFrame) const
-{
     if (m_bNarrow)
     {
-        const std::int64_t nDividend =
-            static_cast<std::int64_t>(m_nScale) * nFrame + static_cast<std::int64_t>(m_nShift);
-        const auto nDivisor = static_cast<std::int64_t>(m_nDivisor);
-        return m_bDown ? FloorDivide(nDividend, nDivisor) : nDividend / nDivisor;
+        m_nNarrowScale = static_cast<std::int64_t>(m_nScale);
+        m_nNarrowShift = static_cast<std::int64_t>(m_nShift);
+        m_nNarrowDivisor = static_cast<std::uint64_t>(m_nDivisor);
+        // Granlund and Montgomery's reciprocal for n < 2^63 and d < 2^63: with l = ceil(log2 d)
+        // and m = floor(2^(63 + l) / d) + 1, m d = 2^(63 + l) + e where 0 < e <= d <= 2^l. So
+        // n m / 2^(63 + l) = n / d + n e / (d 2^(63 + l)), and the second term, below 1 / d,
+        // cannot reach the next whole number. m < 2^64, as d > 2^(l - 1) or d = 1.
+        m_nReciprocalShift = 63 + static_cast<int>(std::bit_width(m_nNarrowDivisor - 1));
+        m_nReciprocal =
+            static_cast<std::uint64_t>((UInt128{1} << m_nReciprocalShift) / m_nNarrowDivisor + 1);
     }
+}
+
+std::int64_t CFrameQuotient::Wide(std::int32_t nFrame) const
+{
     const Int128 nDividend = m_nScale * nFrame + m_nShift;
     return static_cast<std::int64_t>(m_bDown ? FloorDivide(nDividend, m_nDivisor)
                                              : nDividend / m_nDivisor);
@@ -122,12 +129,6 @@ CFrameRetiming::CFrameRetiming(float fFromRate, std::int32_t nOffset, std::int32
     m_quotient =
         CFrameQuotient(10 * kRateScale * nFactor, nOffset * nScaledFrom * nFactor,
                        360000 * nScaledFrom * kRateScale, CFrameQuotient::Rounding::towardZero);
-}
-
-std::int32_t CFrameRetiming::operator()(std::int32_t nFrame) const
-{
-    // The low 32 bits are the frame number.
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(m_quotient(nFrame)));
 }
 
 // floor(t' x 1000 + 1/2) = floor((2 A K + 360 nF) / (720 nF)), A as above.

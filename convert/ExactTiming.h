@@ -11,6 +11,7 @@
 bool IsExactRate(float fRate);
 
 __extension__ using ExactInt128 = __int128;
+__extension__ using ExactUInt128 = unsigned __int128;
 
 /// q(f) = (scale x f + shift) / divisor for 32-bit frames f, rounded down or toward zero, its
 /// terms reduced by their common factor once. Computed in 64 bits when no 32-bit frame can
@@ -28,14 +29,40 @@ public:
     CFrameQuotient(ExactInt128 nScale, ExactInt128 nShift, ExactInt128 nDivisor,
                    Rounding eRounding);
 
-    std::int64_t operator()(std::int32_t nFrame) const;
+    std::int64_t operator()(std::int32_t nFrame) const
+    {
+        // Inline, as it runs for every frame; the 128-bit path, for extreme terms only, apart.
+        if (!m_bNarrow)
+            return Wide(nFrame);
+        const std::int64_t nDividend = m_nNarrowScale * nFrame + m_nNarrowShift;
+        // A multiply by the reciprocal in place of the slow 64-bit division; exact, as
+        // |dividend| < 2^63 (see the constructor).
+        const std::uint64_t nMagnitude = nDividend < 0 ? 0u - static_cast<std::uint64_t>(nDividend)
+                                                       : static_cast<std::uint64_t>(nDividend);
+        const auto nQuotient = static_cast<std::uint64_t>(
+            (static_cast<ExactUInt128>(nMagnitude) * m_nReciprocal) >> m_nReciprocalShift);
+        if (nDividend >= 0)
+            return static_cast<std::int64_t>(nQuotient);
+        // Rounding down, a negative quotient with a remainder is one further from zero.
+        const bool bOneMore = m_bDown && nQuotient * m_nNarrowDivisor != nMagnitude;
+        return -static_cast<std::int64_t>(nQuotient) - (bOneMore ? 1 : 0);
+    }
 
 private:
+    std::int64_t Wide(std::int32_t nFrame) const;
+
     ExactInt128 m_nScale;
     ExactInt128 m_nShift;
     ExactInt128 m_nDivisor;
     bool m_bDown;
     bool m_bNarrow; // scale x f + shift and the divisor fit 64 bits for every 32-bit f
+    // The terms in 64 bits, when narrow, and the divisor's reciprocal:
+    // n / divisor = n x reciprocal >> shift for 0 <= n < 2^63.
+    std::int64_t m_nNarrowScale = 0;
+    std::int64_t m_nNarrowShift = 0;
+    std::uint64_t m_nNarrowDivisor = 1;
+    std::uint64_t m_nReciprocal = 0;
+    int m_nReciprocalShift = 0;
 };
 
 /// Frames of one source re-timed, fixed for a run: frame f at fFromRate (F) under the offset
@@ -48,7 +75,11 @@ class CFrameRetiming
 public:
     CFrameRetiming(float fFromRate, std::int32_t nOffset, std::int32_t nStretch, float fToRate);
 
-    std::int32_t operator()(std::int32_t nFrame) const;
+    std::int32_t operator()(std::int32_t nFrame) const
+    {
+        // The low 32 bits are the frame number.
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(m_quotient(nFrame)));
+    }
 
 private:
     CFrameQuotient m_quotient;

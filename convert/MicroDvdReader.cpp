@@ -10,27 +10,26 @@
 
 namespace
 {
-/// Reads "[sign]digits" at nPos into nValue, modulo 2^32 as frame numbers are kept; false
-/// without a digit.
-bool ReadFrame(std::string_view line, std::size_t& nPos, std::int32_t& nValue)
+/// Reads "[sign]digits" at p into nValue, modulo 2^32 as frame numbers are kept; where it ends,
+/// or null without a digit.
+const char* ReadFrame(const char* p, const char* pEnd, std::int32_t& nValue)
 {
-    const bool bNegative = nPos < line.size() && line[nPos] == '-';
-    if (nPos < line.size() && (line[nPos] == '-' || line[nPos] == '+'))
-        ++nPos;
-    const std::size_t nFirst = nPos;
+    const bool bNegative = p != pEnd && *p == '-';
+    if (p != pEnd && (*p == '-' || *p == '+'))
+        ++p;
+    const char* const pFirst = p;
     std::uint32_t nMagnitude = 0;
-    while (nPos < line.size() && IsAsciiDigit(line[nPos]))
-        nMagnitude = nMagnitude * 10u + static_cast<std::uint32_t>(line[nPos++] - '0');
+    // No bound check: a line is followed by a byte that is no digit (see m_line).
+    for (; IsAsciiDigit(*p); ++p)
+        nMagnitude = nMagnitude * 10u + static_cast<std::uint32_t>(*p - '0');
     nValue = static_cast<std::int32_t>(bNegative ? 0u - nMagnitude : nMagnitude);
-    return nPos > nFirst;
+    return p != pFirst ? p : nullptr;
 }
 
-bool Expect(std::string_view line, std::size_t& nPos, char c)
+/// The place behind c when p stands on it, else null.
+const char* Expect(const char* p, const char* pEnd, char c)
 {
-    if (nPos >= line.size() || line[nPos] != c)
-        return false;
-    ++nPos;
-    return true;
+    return p != nullptr && p != pEnd && *p == c ? p + 1 : nullptr;
 }
 
 /// Where the first CR or LF of text stands; its size without one. Two memchr calls, as
@@ -67,7 +66,43 @@ void CMicroDvdReader::Hold(MicroDvdSubtitle& read, bool bEndEmpty)
     m_bHeldEndEmpty = bEndEmpty;
 }
 
-bool CMicroDvdReader::NextLine()
+bool CMicroDvdReader::TakeBufferedLine()
+{
+    const std::string_view buffered = m_input.Buffered();
+    std::size_t nEnd = 0;
+    std::size_t nTaken = 0;
+    switch (m_eLineEnds)
+    {
+    case LineEnds::unknown:
+        return false; // the first line end decides what a lone CR is: GatherLine works that out
+    case LineEnds::lineFeed:
+    {
+        // Only an LF ends a line, and a CR just before it is part of the line end.
+        const auto* pLineFeed =
+            static_cast<const char*>(std::memchr(buffered.data(), '\n', buffered.size()));
+        if (pLineFeed == nullptr)
+            return false;
+        nEnd = static_cast<std::size_t>(pLineFeed - buffered.data());
+        nTaken = nEnd + 1;
+        if (nEnd > 0 && buffered[nEnd - 1] == '\r')
+            --nEnd;
+        break;
+    }
+    case LineEnds::carriageReturn:
+        nEnd = FindLineEnd(buffered);
+        // The byte behind a CR must be buffered too, to tell CR LF from a lone CR.
+        if (nEnd + 1 >= buffered.size())
+            return false;
+        nTaken = buffered[nEnd] == '\r' && buffered[nEnd + 1] == '\n' ? nEnd + 2 : nEnd + 1;
+        break;
+    }
+    m_line = buffered.substr(0, nEnd);
+    m_input.Take(nTaken);
+    m_nLine = m_nNextLine++;
+    return true;
+}
+
+bool CMicroDvdReader::GatherLine()
 {
     m_strLine.clear();
     bool bAny = false;
@@ -112,8 +147,14 @@ bool CMicroDvdReader::NextLine()
     }
     if (!bAny)
         return false;
+    m_line = m_strLine;
     m_nLine = m_nNextLine++;
     return true;
+}
+
+bool CMicroDvdReader::NextLine()
+{
+    return TakeBufferedLine() || GatherLine();
 }
 
 MicroDvdReadResult CMicroDvdReader::ParseNext(MicroDvdSubtitle& subtitle, bool& bEndEmpty)
@@ -122,16 +163,22 @@ MicroDvdReadResult CMicroDvdReader::ParseNext(MicroDvdSubtitle& subtitle, bool& 
     {
         if (!NextLine())
             return {m_input.Failed() ? MicroDvdRead::readError : MicroDvdRead::end};
-        const std::string_view line = m_strLine;
+        const std::string_view line = m_line;
         if (IsBlankLine(line))
             continue;
-        std::size_t nPos = 0;
-        bool bRead = Expect(line, nPos, '{') && ReadFrame(line, nPos, subtitle.nStart) &&
-                     Expect(line, nPos, '}') && Expect(line, nPos, '{');
-        bEndEmpty = bRead && Expect(line, nPos, '}');
-        if (bRead && !bEndEmpty)
-            bRead = ReadFrame(line, nPos, subtitle.nEnd) && Expect(line, nPos, '}');
-        if (!bRead)
+        const char* const pEnd = line.data() + line.size();
+        const char* p = Expect(line.data(), pEnd, '{');
+        if (p != nullptr)
+            p = Expect(ReadFrame(p, pEnd, subtitle.nStart), pEnd, '}');
+        p = Expect(p, pEnd, '{');
+        const char* pText = Expect(p, pEnd, '}');
+        bEndEmpty = pText != nullptr;
+        if (p != nullptr && !bEndEmpty)
+        {
+            p = ReadFrame(p, pEnd, subtitle.nEnd);
+            pText = Expect(p, pEnd, '}');
+        }
+        if (pText == nullptr)
         {
             if (m_options.bLenient)
                 return {MicroDvdRead::skipped, m_nLine};
@@ -139,7 +186,7 @@ MicroDvdReadResult CMicroDvdReader::ParseNext(MicroDvdSubtitle& subtitle, bool& 
         }
         if (bEndEmpty)
             subtitle.nEnd = subtitle.nStart;
-        subtitle.strText.assign(line.substr(nPos));
+        subtitle.strText.assign(pText, pEnd);
         subtitle.nLine = m_nLine;
         ++m_nSubtitles;
         return {MicroDvdRead::subtitle};
@@ -155,7 +202,7 @@ void CMicroDvdReader::ReadHead()
     switch (result.eRead)
     {
     case MicroDvdRead::subtitle:
-        if (std::string_view(m_strLine).starts_with("{1}{1}"))
+        if (m_line.starts_with("{1}{1}"))
         {
             const FrameRate rate = ParseFrameRate(m_next.strText);
             if (rate.bValid)

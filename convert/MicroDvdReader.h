@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 /// One MicroDVD subtitle as read, its end resolved.
 struct MicroDvdSubtitle
@@ -83,6 +84,8 @@ private:
         carriageReturn
     };
 
+    bool TakeBufferedLine();
+    bool GatherLine();
     bool NextLine();
     MicroDvdReadResult ParseNext(MicroDvdSubtitle& subtitle, bool& bEndEmpty);
     void ReadHead();
@@ -93,7 +96,11 @@ private:
     MicroDvdReadOptions m_options;
     LineEnds m_eLineEnds = LineEnds::unknown;
 
-    std::string m_strLine;    // the line read last, without its line end
+    // The line read last, without its line end: where it stands in the input's buffer when it
+    // stood there whole, else gathered in m_strLine. Valid until the next line is read. The byte
+    // behind it, its line end or the string's closing NUL, is always there to read.
+    std::string_view m_line;
+    std::string m_strLine;
     std::int64_t m_nLine = 0; // its source line
     std::int64_t m_nNextLine = 1;
     std::int64_t m_nSubtitles = 0; // subtitle lines met so far, the rate line not counted

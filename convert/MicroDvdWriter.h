@@ -38,6 +38,10 @@ public:
     /// Writes "{start}{end}text" and a line end; the text may hold any byte.
     void WriteLine(std::int32_t nStartFrame, std::int32_t nEndFrame, std::string_view text);
 
+    /// WriteLine for a text that holds no LF, as no text of a MicroDVD subtitle read does: it is
+    /// put as it stands, without a search for LFs.
+    void WriteSingleLine(std::int32_t nStartFrame, std::int32_t nEndFrame, std::string_view text);
+
     /// The bytes put so far, those still in the buffer included: where the next line begins in
     /// the output as the writer makes it.
     std::uint64_t BytesPut() const { return m_sink.Written() + m_nUsed; }
@@ -57,6 +61,7 @@ public:
     int Error() const { return m_sink.Error(); }
 
 private:
+    bool PutFrames(std::int32_t nStartFrame, std::int32_t nEndFrame);
     void Put(std::string_view data);
     void PutInPieces(std::string_view data);
     void PutText(std::string_view text);

@@ -130,7 +130,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     CMicroDvdWriter writer(std::make_unique<CStringSink>(strWritten), std::move(layout));
     for (const MicroDvdSubtitle& subtitle : first.subtitles)
     {
-        writer.WriteLine(subtitle.nStart, subtitle.nEnd, subtitle.strText);
+        // The converter writes a text read as a single line.
+        Check(subtitle.strText.find('\n') == std::string::npos, "no LF in a text read");
+        writer.WriteSingleLine(subtitle.nStart, subtitle.nEnd, subtitle.strText);
         CheckSubRipLines(subtitle.strText);
     }
     Check(writer.Close(), "written");

@@ -8,6 +8,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -151,6 +152,72 @@ TEST(ExactTiming, RoundTripOnTheFrameGrid)
                                 static_cast<std::int32_t>(nMillis % 1000)};
         const std::int32_t nFrameWritten = TimeToFrame(time, 0, 0, 25.0f);
         ASSERT_EQ(FrameToMillis(nFrameWritten, 25.0f, 0, 0), nMillis) << nFrame;
+    }
+}
+
+// The quotient against the compiler's 128-bit division, at the edges of the 64-bit path: a
+// divisor of 1, powers of two and their neighbours, up to 2^63 - 1; dividends up to 2^63 - 1 in
+// magnitude; both roundings; and terms just past the 64-bit path.
+TEST(ExactTiming, QuotientMatchesLongDivision)
+{
+    using Int128 = ExactInt128;
+    constexpr Int128 kInt64Max = std::numeric_limits<std::int64_t>::max();
+    constexpr Int128 kTwo31 = Int128{1} << 31;
+    constexpr Int128 kTwo32 = Int128{1} << 32;
+    constexpr Int128 kTwo62 = Int128{1} << 62;
+    const Int128 divisors[] = {1,          2,
+                               3,          7,
+                               10,         1001,
+                               36000,      kTwo31 - 1,
+                               kTwo31,     kTwo31 + 1,
+                               kTwo32 + 1, 999999937,
+                               kTwo62 - 1, kTwo62,
+                               kTwo62 + 1, kInt64Max - 1,
+                               kInt64Max,  Int128{360000} * 25 * (1 << 20)};
+    std::vector<std::int32_t> frames = {kMin, kMin + 1, -1000001, -2,       -1,  0,
+                                        1,    2,        999999,   kMax - 1, kMax};
+    std::uint32_t nSeed = 12345;
+    for (int i = 0; i < 200; ++i)
+    {
+        nSeed = nSeed * 1664525u + 1013904223u;
+        frames.push_back(static_cast<std::int32_t>(nSeed));
+    }
+    for (const Int128 nDivisor : divisors)
+    {
+        struct Terms
+        {
+            Int128 nScale;
+            Int128 nShift;
+        };
+        const Terms terms[] = {
+            {1, 0},
+            {-1, 7},
+            {24, -1},
+            {-(kTwo32 - 1), kTwo31 - 1}, // 2^63 - 1 at the lowest frame
+            {kTwo32 - 1, -(kTwo31 - 1)}, // -(2^63 - 1) there
+            {kTwo32 - 1, kTwo31 - 1},
+            {kTwo32, 0},          // past the 64-bit path
+            {kTwo32 - 1, kTwo31}, // past it by one
+        };
+        for (const Terms& t : terms)
+            for (const auto eRounding :
+                 {CFrameQuotient::Rounding::towardZero, CFrameQuotient::Rounding::down})
+            {
+                const CFrameQuotient quotient(t.nScale, t.nShift, nDivisor, eRounding);
+                for (const std::int32_t nFrame : frames)
+                {
+                    const Int128 nDividend = t.nScale * nFrame + t.nShift;
+                    Int128 nExpected = nDividend / nDivisor;
+                    if (eRounding == CFrameQuotient::Rounding::down && nDividend < 0 &&
+                        nDividend % nDivisor != 0)
+                        --nExpected;
+                    ASSERT_EQ(quotient(nFrame), static_cast<std::int64_t>(nExpected))
+                        << "scale " << static_cast<std::int64_t>(t.nScale) << " shift "
+                        << static_cast<std::int64_t>(t.nShift) << " divisor "
+                        << static_cast<std::int64_t>(nDivisor) << " frame " << nFrame
+                        << (eRounding == CFrameQuotient::Rounding::down ? " down" : "");
+                }
+            }
     }
 }
 

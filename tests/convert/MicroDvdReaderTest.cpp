@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace
 {
@@ -234,6 +237,47 @@ TEST(MicroDvdReaderRoundTrip, ReadsBackWhatTheWriterWrote)
     }
     MicroDvdSubtitle subtitle;
     EXPECT_EQ(reader.Read(subtitle).eRead, MicroDvdRead::end);
+}
+
+// Every length of a frame number, at both of its ends, and the signed extremes.
+TEST(MicroDvdWriter, WritesFrameNumbersOfEveryLength)
+{
+    std::vector<std::int32_t> frames = {0, -1, std::numeric_limits<std::int32_t>::min(),
+                                        std::numeric_limits<std::int32_t>::max()};
+    for (std::int64_t nPower = 10; nPower <= 1000000000; nPower *= 10)
+        for (const std::int64_t n : {nPower - 1, nPower, -nPower + 1, -nPower})
+            frames.push_back(static_cast<std::int32_t>(n));
+    std::string strOutput;
+    std::string strExpected;
+    CMicroDvdWriter writer(std::make_unique<CStringSink>(strOutput));
+    for (std::size_t i = 0; i < frames.size(); ++i)
+    {
+        const std::int32_t nEnd = frames[frames.size() - 1 - i];
+        writer.WriteLine(frames[i], nEnd, "t");
+        strExpected += "{" + std::to_string(frames[i]) + "}{" + std::to_string(nEnd) + "}t\r\n";
+    }
+    ASSERT_TRUE(writer.Close());
+    EXPECT_EQ(strOutput, strExpected);
+}
+
+// A single line goes out as WriteLine writes it; with a transform, whose text may hold LFs, those
+// still go out as CR LF.
+TEST(MicroDvdWriter, WritesASingleLineAsTheLineItIs)
+{
+    std::string strOutput;
+    CMicroDvdWriter writer(std::make_unique<CStringSink>(strOutput));
+    writer.WriteSingleLine(-5, 2147483647, "a|b\r\x80");
+    writer.WriteSingleLine(0, 0, "");
+    ASSERT_TRUE(writer.Close());
+    EXPECT_EQ(strOutput, "{-5}{2147483647}a|b\r\x80\r\n{0}{0}\r\n");
+
+    std::string strTransformed;
+    MicroDvdLayout layout;
+    layout.transformText = [](std::string_view svText) { return std::string(svText) + "\nz"; };
+    CMicroDvdWriter transforming(std::make_unique<CStringSink>(strTransformed), std::move(layout));
+    transforming.WriteSingleLine(1, 2, "a");
+    ASSERT_TRUE(transforming.Close());
+    EXPECT_EQ(strTransformed, "{1}{2}a\r\nz\r\n");
 }
 
 struct FormatCase
