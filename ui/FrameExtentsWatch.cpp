@@ -22,23 +22,39 @@ CFrameExtentsWatch::CFrameExtentsWatch(QWidget& window, std::function<void()> fn
     if (QGuiApplication::platformName() != u"xcb" || pX11 == nullptr ||
         pX11->connection() == nullptr)
         return;
-    xcb_connection_t* pConnection = pX11->connection();
+    // The answer is read when the first property of the window changes, long after it came:
+    // waiting for it here would hold up the start by a round trip to the server.
+    m_pConnection = pX11->connection();
     constexpr std::string_view svName = "_NET_FRAME_EXTENTS";
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(pConnection, 0, svName.size(), svName.data());
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> pReply(
-        xcb_intern_atom_reply(pConnection, cookie, nullptr), &std::free);
-    if (!pReply)
-        return;
-    m_nExtentsAtom = pReply->atom;
+    m_nAtomRequest = xcb_intern_atom(m_pConnection, 0, svName.size(), svName.data()).sequence;
     QCoreApplication::instance()->installNativeEventFilter(this);
 #endif
 }
 
 CFrameExtentsWatch::~CFrameExtentsWatch()
 {
-    if (m_nExtentsAtom != 0)
-        QCoreApplication::instance()->removeNativeEventFilter(this);
+    if (m_pConnection == nullptr)
+        return;
+    QCoreApplication::instance()->removeNativeEventFilter(this);
+#ifdef QUORVANE_X11
+    if (m_nAtomRequest != 0)
+        xcb_discard_reply(m_pConnection, m_nAtomRequest);
+#endif
+}
+
+bool CFrameExtentsWatch::IsExtentsAtom(std::uint32_t nAtom)
+{
+    if (m_nAtomRequest != 0)
+    {
+#ifdef QUORVANE_X11
+        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> pReply(
+            xcb_intern_atom_reply(m_pConnection, {m_nAtomRequest}, nullptr), &std::free);
+        if (pReply)
+            m_nExtentsAtom = pReply->atom;
+#endif
+        m_nAtomRequest = 0;
+    }
+    return nAtom != 0 && nAtom == m_nExtentsAtom;
 }
 
 bool CFrameExtentsWatch::nativeEventFilter(const QByteArray& eventType, void* pMessage,
@@ -51,7 +67,7 @@ bool CFrameExtentsWatch::nativeEventFilter(const QByteArray& eventType, void* pM
     if ((pEvent->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
         return false;
     const auto* pProperty = static_cast<const xcb_property_notify_event_t*>(pMessage);
-    if (pProperty->atom == m_nExtentsAtom && pProperty->window == m_window.internalWinId())
+    if (pProperty->window == m_window.internalWinId() && IsExtentsAtom(pProperty->atom))
     {
         // Qt reads the new extents only after this event: call back once it has.
         QTimer::singleShot(0, &m_window, m_fnChanged);

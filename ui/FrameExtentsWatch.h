@@ -6,6 +6,7 @@
 #include <functional>
 
 class QWidget;
+struct xcb_connection_t;
 
 /// Calls back, from the event loop, each time the X11 window manager sets the frame extents of a
 /// window (_NET_FRAME_EXTENTS): Qt notes them without sending an event. Does nothing on other
@@ -21,7 +22,11 @@ public:
     bool nativeEventFilter(const QByteArray& eventType, void* pMessage, qintptr* pResult) override;
 
 private:
+    bool IsExtentsAtom(std::uint32_t nAtom);
+
     QWidget& m_window;
     std::function<void()> m_fnChanged;
-    std::uint32_t m_nExtentsAtom = 0; ///< 0 where there is nothing to watch
+    xcb_connection_t* m_pConnection = nullptr; ///< null where there is nothing to watch
+    unsigned int m_nAtomRequest = 0;           ///< the atom's lookup, until its answer is read
+    std::uint32_t m_nExtentsAtom = 0;
 };

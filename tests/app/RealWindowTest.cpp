@@ -14,6 +14,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <csignal>
@@ -167,6 +168,8 @@ struct LogoutCase
 {
     const char* szName;
     const char* szStretch; // typed in the stretch field
+    bool bSave;            // Save (Enter) rather than Browse
+    bool bDismissFirst;    // the window that opened is closed before the signal
     const char* szExpectedIni;
 };
 
@@ -176,11 +179,14 @@ class LogoutWhileEditing : public RealWindow, public ::testing::WithParamInterfa
 
 // Fields are read back in their order up to a field that holds no integer: with "abc" in the
 // stretch, the source and offset typed before it are kept and the stretch and frame rate stay as
-// stored. Browse opens its chooser, or first says the stretch is no integer.
+// stored. Browse opens its chooser, or first says the stretch is no integer; Save says so and
+// does nothing else, so once its message is closed nothing but the window is open.
 const LogoutCase kLogoutCases[] = {
-    {"chooser_open", "6",
+    {"chooser_open", "6", false, false,
      "[Settings]\nSource=typed.srt\nOutput=out.txt\nOffset=5\nTimeScale=6\nFrameRate=30\n"},
-    {"bad_stretch_message_open", "abc",
+    {"bad_stretch_message_open", "abc", false, false,
+     "[Settings]\nSource=typed.srt\nOutput=out.txt\nOffset=5\nTimeScale=7\nFrameRate=24\n"},
+    {"bad_stretch_nothing_open", "abc", true, true,
      "[Settings]\nSource=typed.srt\nOutput=out.txt\nOffset=5\nTimeScale=7\nFrameRate=24\n"},
 };
 
@@ -197,11 +203,36 @@ TEST_P(LogoutWhileEditing, EndsAtOnceSavingOnceWithoutABox)
     ASSERT_TRUE(Keys(m_session, {"type", c.szStretch}));
     ASSERT_TRUE(Keys(m_session, {"key", "Tab"}));
     ASSERT_TRUE(Keys(m_session, {"type", "30"}));
-    // Back to Browse ("...") and press it: the window that opens shows the keys were read.
-    ASSERT_TRUE(Keys(m_session, {"key", "shift+Tab", "shift+Tab", "shift+Tab", "space"}));
+    // Save (Enter), or back to Browse ("...") and press it: the window that opens shows the
+    // keys were read.
+    if (c.bSave)
+        ASSERT_TRUE(Keys(m_session, {"key", "Return"}));
+    else
+        ASSERT_TRUE(Keys(m_session, {"key", "shift+Tab", "shift+Tab", "shift+Tab", "space"}));
     ASSERT_TRUE(m_session.WaitUntil(
         [&] { return m_session.ClientsOf(m_window.processId()).size() == 2; }, 20s))
         << "neither chooser nor message opened";
+    if (c.bDismissFirst)
+    {
+        ASSERT_TRUE(m_session.WaitUntil(
+            [&]
+            {
+                const auto clients = m_session.ClientsOf(m_window.processId());
+                const xcb_window_t active = m_session.ActiveWindow();
+                return active != window && std::ranges::find(clients, active) != clients.end();
+            },
+            20s))
+            << "the message never took the focus";
+        ASSERT_TRUE(Keys(m_session, {"key", "Return"}));
+        ASSERT_TRUE(m_session.WaitUntil(
+            [&]
+            {
+                return m_session.ClientsOf(m_window.processId()).size() == 1 &&
+                       m_session.ActiveWindow() == window;
+            },
+            20s))
+            << "the message did not close";
+    }
     ASSERT_EQ(IniWrites(), 0);
     m_session.TakeNewClientCount();
 

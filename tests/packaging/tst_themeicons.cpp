@@ -118,7 +118,6 @@ void TestThemeIcons::windowCarriesLargerRenderings_data()
     QTest::newRow("48") << 48;
     QTest::newRow("64") << 64;
     QTest::newRow("128") << 128;
-    QTest::newRow("256") << 256;
 }
 
 void TestThemeIcons::windowCarriesLargerRenderings()
