@@ -36,14 +36,14 @@ std::size_t OpenFileCount()
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSize)
 {
     const std::size_t nOpenBefore = OpenFileCount();
-    const VideoRateOutcome outcome = ReadVideoFrameRateFromBytes({pData, nSize});
+    const VideoRateResult outcome = ReadVideoFrameRateFromBytes({pData, nSize});
     Check(OpenFileCount() == nOpenBefore, "a file left open");
-    Check(outcome.rate.has_value() == (outcome.eFailure == VideoRateFailure::None),
+    Check(outcome.rate.has_value() == (outcome.eProblem == VideoRateProblem::None),
           "a rate exactly when there is no failure");
     Check(outcome.rate.has_value() == outcome.strReason.empty(),
           "a reason exactly when there is no rate");
-    Check(outcome.eFailure != VideoRateFailure::NotRegularFile &&
-              outcome.eFailure != VideoRateFailure::CannotOpen,
+    Check(outcome.eProblem != VideoRateProblem::NotRegularFile &&
+              outcome.eProblem != VideoRateProblem::CannotOpen,
           "bytes in memory are always there to read");
     if (outcome.rate)
         Check(outcome.rate->nNumerator > 0 && outcome.rate->nDenominator > 0, "a positive rate");

@@ -375,9 +375,10 @@ void CConverterDlg::OnDropChanges(const DroppedFileChanges& changes)
     m_pSource->selectAll();
 }
 
-void CConverterDlg::SetVideoRateHelper(std::string strProgram)
+void CConverterDlg::SetVideoRateHelper(std::string strProgram,
+                                       std::chrono::milliseconds timeAllowed)
 {
-    m_dropReader.SetHelperProgram(std::move(strProgram));
+    m_dropReader.SetHelper(std::move(strProgram), timeAllowed);
 }
 
 void CConverterDlg::SetFrameRateText(const QString& strText)

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,9 @@ public:
 
     const QString& AppName() const { return m_strAppName; }
 
-    /// For tests: the program that reads a dropped video's rate instead of the installed helper.
-    void SetVideoRateHelper(std::string strProgram);
+    /// For tests: the program that reads a dropped video's rate instead of the installed helper,
+    /// and the time it has to answer.
+    void SetVideoRateHelper(std::string strProgram, std::chrono::milliseconds timeAllowed);
     /// True while a dropped video is being read.
     bool ReadingDrop() const { return m_dropReader.Reading(); }
 

@@ -20,6 +20,7 @@ CDroppedFileReader::CDroppedFileReader(ChangesHandler onChanges, QObject* pParen
 {
 #ifdef QUORVANE_VIDEO
     m_strHelperProgram = VideoRateHelperProgram();
+    m_helperTimeAllowed = kVideoRateDeadline;
 #endif
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, &CDroppedFileReader::OnReadEnded);
@@ -68,7 +69,7 @@ void CDroppedFileReader::ReadNext()
         if (pPath == nullptr)
             break;
 #ifdef QUORVANE_VIDEO
-        m_pRead = std::make_unique<CVideoRateRead>(*pPath, m_strHelperProgram);
+        m_pRead = std::make_unique<CVideoRateRead>(*pPath, m_strHelperProgram, m_helperTimeAllowed);
         if (!m_pRead->Running())
         {
             m_pFiles->TakeReading(m_pRead->Finish());

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,8 +29,13 @@ public:
     CDroppedFileReader(CDroppedFileReader&&) = delete;
     CDroppedFileReader& operator=(CDroppedFileReader&&) = delete;
 
-    /// The helper program to start (the installed one unless a test says otherwise).
-    void SetHelperProgram(std::string strProgram) { m_strHelperProgram = std::move(strProgram); }
+    /// The helper program to start and the time it has to answer (the installed one and its
+    /// usual time unless a test says otherwise).
+    void SetHelper(std::string strProgram, std::chrono::milliseconds timeAllowed)
+    {
+        m_strHelperProgram = std::move(strProgram);
+        m_helperTimeAllowed = timeAllowed;
+    }
 
     /// Sorts a new drop; a drop still being read is given up.
     void Start(const std::vector<std::string>& paths);
@@ -47,6 +53,7 @@ private:
 
     ChangesHandler m_onChanges;
     std::string m_strHelperProgram;
+    std::chrono::milliseconds m_helperTimeAllowed{0};
     std::unique_ptr<CDroppedFiles> m_pFiles;
     std::unique_ptr<CVideoRateRead> m_pRead;
     QSocketNotifier* m_pExitNotifier = nullptr;

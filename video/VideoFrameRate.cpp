@@ -123,11 +123,11 @@ struct DictionaryDeleter
     void operator()(AVDictionary* pDictionary) const { av_dict_free(&pDictionary); }
 };
 
-VideoRateOutcome Failure(VideoRateFailure eFailure, std::string strReason = {})
+VideoRateResult Failure(VideoRateProblem eProblem, std::string strReason = {})
 {
     if (strReason.empty())
-        strReason = VideoRateProblemText(ProblemOf(eFailure));
-    return {std::nullopt, eFailure, std::move(strReason)};
+        strReason = VideoRateProblemText(eProblem);
+    return {std::nullopt, eProblem, std::move(strReason)};
 }
 
 bool IsKnown(AVRational rate)
@@ -155,7 +155,7 @@ bool IsOneFramePerTick(AVRational rate, AVRational timeBase)
 }
 
 /// The stream's rate; bFromPackets for one that the first packets gave rather than the headers.
-VideoRateOutcome RateOf(const AVStream& stream, bool bFromPackets)
+VideoRateResult RateOf(const AVStream& stream, bool bFromPackets)
 {
     for (const AVRational rate : {stream.avg_frame_rate, stream.r_frame_rate})
     {
@@ -164,9 +164,9 @@ VideoRateOutcome RateOf(const AVStream& stream, bool bFromPackets)
         // An MPEG stream's 90 kHz clock is no frame rate; AVI states its rate as its time base.
         if (bFromPackets && IsOneFramePerTick(rate, stream.time_base))
             continue;
-        return {VideoRate{rate.num, rate.den}, VideoRateFailure::None, {}};
+        return {VideoRate{rate.num, rate.den}, VideoRateProblem::None, {}};
     }
-    return Failure(VideoRateFailure::UnknownRate);
+    return Failure(VideoRateProblem::UnknownRate);
 }
 
 /// A stream that declares more frames than the file has bytes is not to be believed.
@@ -175,7 +175,7 @@ bool HasImpossibleFrameCount(const AVStream& stream, std::int64_t nFileSize)
     return stream.nb_frames > nFileSize;
 }
 
-VideoRateOutcome ReadRate(CMediaBytes& bytes, const char* szName)
+VideoRateResult ReadRate(CMediaBytes& bytes, const char* szName)
 {
     // The library's own messages would reach the terminal or the window's log.
     av_log_set_level(AV_LOG_QUIET);
@@ -184,18 +184,18 @@ VideoRateOutcome ReadRate(CMediaBytes& bytes, const char* szName)
     IoState state{bytes, 0, std::chrono::steady_clock::now() + kDeadline};
     auto* pBuffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
     if (pBuffer == nullptr)
-        return Failure(VideoRateFailure::CannotOpen, std::strerror(ENOMEM));
+        return Failure(VideoRateProblem::CannotOpen, std::strerror(ENOMEM));
     std::unique_ptr<AVIOContext, IoContextDeleter> pIo(
         avio_alloc_context(pBuffer, kIoBufferSize, 0, &state, ReadPacket, nullptr, SeekBytes));
     if (!pIo)
     {
         av_free(pBuffer);
-        return Failure(VideoRateFailure::CannotOpen, std::strerror(ENOMEM));
+        return Failure(VideoRateProblem::CannotOpen, std::strerror(ENOMEM));
     }
 
     AVFormatContext* pRawContext = avformat_alloc_context();
     if (pRawContext == nullptr)
-        return Failure(VideoRateFailure::CannotOpen, std::strerror(ENOMEM));
+        return Failure(VideoRateProblem::CannotOpen, std::strerror(ENOMEM));
     pRawContext->pb = pIo.get();
     pRawContext->io_open = RefuseOpen;
     pRawContext->interrupt_callback = {Interrupted, &state};
@@ -218,75 +218,53 @@ VideoRateOutcome ReadRate(CMediaBytes& bytes, const char* szName)
     const int nOpened = avformat_open_input(&pRawContext, szName, nullptr, &pRawOptions);
     pOptions.reset(pRawOptions);
     if (nOpened < 0 && state.TimeIsUp())
-        return Failure(VideoRateFailure::TooSlow);
+        return Failure(VideoRateProblem::TooSlow);
     if (nOpened < 0)
-        return Failure(VideoRateFailure::NotMedia);
+        return Failure(VideoRateProblem::NotMedia);
     std::unique_ptr<AVFormatContext, FormatContextDeleter> pContext(pRawContext);
     if (state.TimeIsUp())
-        return Failure(VideoRateFailure::TooSlow);
+        return Failure(VideoRateProblem::TooSlow);
 
     // Most containers state the average rate in their headers; only the others need the
     // streams' first packets.
     const AVStream* pStream = FirstVideoStream(*pContext);
     if (pStream != nullptr && HasImpossibleFrameCount(*pStream, bytes.Size()))
-        return Failure(VideoRateFailure::UnknownRate);
+        return Failure(VideoRateProblem::UnknownRate);
     if (pStream != nullptr && IsKnown(pStream->avg_frame_rate))
         return RateOf(*pStream, false);
     // A failure here shows below as no stream or no rate.
     avformat_find_stream_info(pContext.get(), nullptr);
     // Whatever the packets seen by then told, an answer after the deadline is none.
     if (state.TimeIsUp())
-        return Failure(VideoRateFailure::TooSlow);
+        return Failure(VideoRateProblem::TooSlow);
     pStream = FirstVideoStream(*pContext);
     if (pStream == nullptr)
-        return Failure(VideoRateFailure::NoVideoStream);
+        return Failure(VideoRateProblem::NoVideoStream);
     return RateOf(*pStream, true);
 }
 
 } // namespace
 
-VideoRateProblem ProblemOf(VideoRateFailure eFailure)
-{
-    switch (eFailure)
-    {
-    case VideoRateFailure::None:
-        return VideoRateProblem::None;
-    case VideoRateFailure::NotRegularFile:
-        return VideoRateProblem::NotRegularFile;
-    case VideoRateFailure::CannotOpen:
-        return VideoRateProblem::CannotOpen;
-    case VideoRateFailure::NotMedia:
-        return VideoRateProblem::NotMedia;
-    case VideoRateFailure::NoVideoStream:
-        return VideoRateProblem::NoVideoStream;
-    case VideoRateFailure::UnknownRate:
-        return VideoRateProblem::UnknownRate;
-    case VideoRateFailure::TooSlow:
-        return VideoRateProblem::TooSlow;
-    }
-    return VideoRateProblem::Unreadable;
-}
-
-VideoRateOutcome ReadVideoFrameRate(const std::string& strPath)
+VideoRateResult ReadVideoFrameRate(const std::string& strPath)
 {
     const VideoFileOpening opening = OpenVideoFile(strPath);
     if (opening.bNotRegular)
-        return Failure(VideoRateFailure::NotRegularFile);
+        return Failure(VideoRateProblem::NotRegularFile);
     if (opening.nFd < 0)
-        return Failure(VideoRateFailure::CannotOpen, std::strerror(opening.nError));
+        return Failure(VideoRateProblem::CannotOpen, std::strerror(opening.nError));
     return ReadVideoFrameRateFromDescriptor(opening.nFd, strPath);
 }
 
-VideoRateOutcome ReadVideoFrameRateFromDescriptor(int nFd, const std::string& strName)
+VideoRateResult ReadVideoFrameRateFromDescriptor(int nFd, const std::string& strName)
 {
     const std::unique_ptr<CMediaBytes> pBytes = DescriptorMediaBytes(nFd);
     if (!pBytes)
-        return Failure(VideoRateFailure::NotRegularFile);
+        return Failure(VideoRateProblem::NotRegularFile);
     // The name only hints at the container by its extension; the bytes decide.
     return ReadRate(*pBytes, strName.c_str());
 }
 
-VideoRateOutcome ReadVideoFrameRateFromBytes(std::span<const unsigned char> bytes)
+VideoRateResult ReadVideoFrameRateFromBytes(std::span<const unsigned char> bytes)
 {
     CMemoryMediaBytes memory(bytes);
     return ReadRate(memory, "");

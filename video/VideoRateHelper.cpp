@@ -51,6 +51,6 @@ int main(int argc, char** argv)
     Limit(RLIMIT_CPU, kProcessorSeconds);
     Limit(RLIMIT_CORE, 0);
     const std::string strName = argc > 1 ? argv[1] : "";
-    const VideoRateOutcome outcome = ReadVideoFrameRateFromDescriptor(STDIN_FILENO, strName);
-    return WriteAll(VideoRateAnswerLine(outcome.rate, ProblemOf(outcome.eFailure))) ? 0 : 1;
+    const VideoRateResult outcome = ReadVideoFrameRateFromDescriptor(STDIN_FILENO, strName);
+    return WriteAll(VideoRateAnswerLine(outcome.rate, outcome.eProblem)) ? 0 : 1;
 }

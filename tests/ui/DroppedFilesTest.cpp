@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -59,7 +60,9 @@ TEST_P(DroppedFilesTest, SortsVideosFromSources)
     while (const std::string* pPath = files.NextToRead())
     {
         ++nReads;
-        files.TakeReading(ReadVideoFrameRateInHelper(*pPath, QUORVANE_VIDEO_HELPER_FOR_TESTS));
+        files.TakeReading(ReadVideoFrameRateInHelper(
+            *pPath, QUORVANE_VIDEO_HELPER_FOR_TESTS,
+            std::chrono::seconds{QUORVANE_VIDEO_HELPER_SECONDS_FOR_TESTS}));
         DroppedFileChanges more = files.TakeChanges();
         // Each part is known once, and kept.
         EXPECT_FALSE(changes.strSource && more.strSource);

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -107,7 +108,8 @@ public:
             SettingsPathForExecutable(strExePath),
             StringFromPathBytes(ApplicationNameForExecutable(strExePath)));
 #ifdef QUORVANE_VIDEO
-        pDlg->SetVideoRateHelper(m_strVideoHelper);
+        pDlg->SetVideoRateHelper(m_strVideoHelper,
+                                 std::chrono::seconds{QUORVANE_VIDEO_HELPER_SECONDS_FOR_TESTS});
 #endif
         return pDlg;
     }

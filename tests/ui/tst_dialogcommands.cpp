@@ -420,7 +420,7 @@ void TestDialogCommands::droppedFile()
     }
     Drop(pTarget, urls, withText);
     // A video is read in the background.
-    QTRY_VERIFY(!pDlg->ReadingDrop());
+    QTRY_VERIFY_WITH_TIMEOUT(!pDlg->ReadingDrop(), QUORVANE_VIDEO_HELPER_SECONDS_FOR_TESTS * 1000);
 
     // Only the source and the rate change, and only their text: the members follow at the next
     // exchange. Nothing is shown.
@@ -445,7 +445,7 @@ void TestDialogCommands::droppedVideoSavesAsTypedRate()
     Edit(*pDlg, "IDC_STRETCH")->setText(QStringLiteral("0"));
     Drop(pDlg.get(), {QUrl::fromLocalFile(VideoDir() + QStringLiteral("/rate_25.mp4")),
                       QUrl::fromLocalFile(FixturePath("two_records.srt"))});
-    QTRY_VERIFY(!pDlg->ReadingDrop());
+    QTRY_VERIFY_WITH_TIMEOUT(!pDlg->ReadingDrop(), QUORVANE_VIDEO_HELPER_SECONDS_FOR_TESTS * 1000);
     QCOMPARE(ReadFields(*pDlg),
              (DialogFields{FixturePath("two_records.srt"), "0", "0", "25 (PAL)"}));
     fixture.m_ui.m_chooserAnswers.push_back(Bytes(fixture.FilePath(QStringLiteral("out.txt"))));
@@ -518,7 +518,8 @@ void TestDialogCommands::slowVideoRead()
     else if (during == QStringLiteral("drop video"))
     {
         Drop(pDlg.get(), {QUrl::fromLocalFile(strFast)});
-        QTRY_VERIFY(!pDlg->ReadingDrop());
+        QTRY_VERIFY_WITH_TIMEOUT(!pDlg->ReadingDrop(),
+                                 QUORVANE_VIDEO_HELPER_SECONDS_FOR_TESTS * 1000);
         QCOMPARE(ReadFields(*pDlg), (DialogFields{before.strSource, before.strOffset,
                                                   before.strStretch, QStringLiteral("50")}));
     }

@@ -22,7 +22,7 @@ struct RateCase
     const char* szName;
     const char* szFile;
     std::optional<VideoRate> rate;
-    VideoRateFailure eFailure;
+    VideoRateProblem eProblem;
 };
 
 std::ostream& operator<<(std::ostream& os, const RateCase& c)
@@ -39,9 +39,9 @@ class VideoFrameRateTest : public ::testing::TestWithParam<RateCase>
 TEST_P(VideoFrameRateTest, ReadsTheFirstVideoStreamsRate)
 {
     const RateCase& c = GetParam();
-    const VideoRateOutcome outcome = ReadVideoFrameRate(Fixture("video", c.szFile));
+    const VideoRateResult outcome = ReadVideoFrameRate(Fixture("video", c.szFile));
     EXPECT_EQ(outcome.rate, c.rate);
-    EXPECT_EQ(outcome.eFailure, c.eFailure);
+    EXPECT_EQ(outcome.eProblem, c.eProblem);
     EXPECT_EQ(outcome.strReason.empty(), c.rate.has_value()) << outcome.strReason;
 }
 
@@ -49,41 +49,41 @@ TEST_P(VideoFrameRateTest, BytesInMemoryGiveTheSameAnswer)
 {
     const RateCase& c = GetParam();
     const std::string strBytes = ReadBytes(Fixture("video", c.szFile));
-    const VideoRateOutcome outcome = ReadVideoFrameRateFromBytes(
+    const VideoRateResult outcome = ReadVideoFrameRateFromBytes(
         {reinterpret_cast<const unsigned char*>(strBytes.data()), strBytes.size()});
     EXPECT_EQ(outcome.rate, c.rate);
-    EXPECT_EQ(outcome.eFailure, c.eFailure);
+    EXPECT_EQ(outcome.eProblem, c.eProblem);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, VideoFrameRateTest,
     ::testing::Values(
         RateCase{"mkv_23976", "rate_24000_1001.mkv", VideoRate{24000, 1001},
-                 VideoRateFailure::None},
+                 VideoRateProblem::None},
         RateCase{"mp4_23976", "rate_24000_1001.mp4", VideoRate{24000, 1001},
-                 VideoRateFailure::None},
+                 VideoRateProblem::None},
         RateCase{"avi_23976", "rate_24000_1001.avi", VideoRate{24000, 1001},
-                 VideoRateFailure::None},
-        RateCase{"mkv_25", "rate_25.mkv", VideoRate{25, 1}, VideoRateFailure::None},
-        RateCase{"mp4_25", "rate_25.mp4", VideoRate{25, 1}, VideoRateFailure::None},
-        RateCase{"avi_25", "rate_25.avi", VideoRate{25, 1}, VideoRateFailure::None},
-        RateCase{"mkv_2997", "rate_30000_1001.mkv", VideoRate{30000, 1001}, VideoRateFailure::None},
-        RateCase{"mp4_2997", "rate_30000_1001.mp4", VideoRate{30000, 1001}, VideoRateFailure::None},
-        RateCase{"avi_2997", "rate_30000_1001.avi", VideoRate{30000, 1001}, VideoRateFailure::None},
-        RateCase{"mkv_50", "rate_50.mkv", VideoRate{50, 1}, VideoRateFailure::None},
-        RateCase{"mp4_50", "rate_50.mp4", VideoRate{50, 1}, VideoRateFailure::None},
-        RateCase{"avi_50", "rate_50.avi", VideoRate{50, 1}, VideoRateFailure::None},
-        RateCase{"mkv_120", "rate_120.mkv", VideoRate{120, 1}, VideoRateFailure::None},
-        RateCase{"mpeg_ts_25", "rate_25.mpegts", VideoRate{25, 1}, VideoRateFailure::None},
+                 VideoRateProblem::None},
+        RateCase{"mkv_25", "rate_25.mkv", VideoRate{25, 1}, VideoRateProblem::None},
+        RateCase{"mp4_25", "rate_25.mp4", VideoRate{25, 1}, VideoRateProblem::None},
+        RateCase{"avi_25", "rate_25.avi", VideoRate{25, 1}, VideoRateProblem::None},
+        RateCase{"mkv_2997", "rate_30000_1001.mkv", VideoRate{30000, 1001}, VideoRateProblem::None},
+        RateCase{"mp4_2997", "rate_30000_1001.mp4", VideoRate{30000, 1001}, VideoRateProblem::None},
+        RateCase{"avi_2997", "rate_30000_1001.avi", VideoRate{30000, 1001}, VideoRateProblem::None},
+        RateCase{"mkv_50", "rate_50.mkv", VideoRate{50, 1}, VideoRateProblem::None},
+        RateCase{"mp4_50", "rate_50.mp4", VideoRate{50, 1}, VideoRateProblem::None},
+        RateCase{"avi_50", "rate_50.avi", VideoRate{50, 1}, VideoRateProblem::None},
+        RateCase{"mkv_120", "rate_120.mkv", VideoRate{120, 1}, VideoRateProblem::None},
+        RateCase{"mpeg_ts_25", "rate_25.mpegts", VideoRate{25, 1}, VideoRateProblem::None},
         RateCase{"mpeg_ps_2997", "rate_30000_1001.mpeg", VideoRate{30000, 1001},
-                 VideoRateFailure::None},
-        RateCase{"flv_25", "rate_25.flv", VideoRate{25, 1}, VideoRateFailure::None},
-        RateCase{"asf_25", "rate_25.asf", VideoRate{25, 1}, VideoRateFailure::None},
-        RateCase{"sound_only", "sound_only.mkv", kNoRate, VideoRateFailure::NoVideoStream},
+                 VideoRateProblem::None},
+        RateCase{"flv_25", "rate_25.flv", VideoRate{25, 1}, VideoRateProblem::None},
+        RateCase{"asf_25", "rate_25.asf", VideoRate{25, 1}, VideoRateProblem::None},
+        RateCase{"sound_only", "sound_only.mkv", kNoRate, VideoRateProblem::NoVideoStream},
         // 83 million frames declared in a few bytes: no index of gigabytes is built for them.
-        RateCase{"index_bomb", "index_bomb.mp4", kNoRate, VideoRateFailure::UnknownRate},
+        RateCase{"index_bomb", "index_bomb.mp4", kNoRate, VideoRateProblem::UnknownRate},
         // SubRip is a format the library knows, but not a video container.
-        RateCase{"subrip", "../ui/two_records.srt", kNoRate, VideoRateFailure::NotMedia}),
+        RateCase{"subrip", "../ui/two_records.srt", kNoRate, VideoRateProblem::NotMedia}),
     testfiles::CaseName());
 
 TEST(VideoFrameRate, TheBytesDecideNotTheName)
@@ -100,9 +100,9 @@ TEST(VideoFrameRate, ACutFileGivesARateOrAReason)
     for (std::size_t nSize = 0; nSize < strBytes.size(); nSize += 37)
     {
         SCOPED_TRACE(nSize);
-        const VideoRateOutcome outcome = ReadVideoFrameRateFromBytes(
+        const VideoRateResult outcome = ReadVideoFrameRateFromBytes(
             {reinterpret_cast<const unsigned char*>(strBytes.data()), nSize});
-        EXPECT_EQ(outcome.rate.has_value(), outcome.eFailure == VideoRateFailure::None);
+        EXPECT_EQ(outcome.rate.has_value(), outcome.eProblem == VideoRateProblem::None);
         EXPECT_EQ(outcome.rate.has_value(), outcome.strReason.empty());
     }
 }
@@ -115,7 +115,7 @@ TEST(VideoFrameRate, AStreamCutShortNeverGivesItsClockAsTheRate)
     for (std::size_t nSize = 188; nSize < strBytes.size(); nSize += 188)
     {
         SCOPED_TRACE(nSize);
-        const VideoRateOutcome outcome = ReadVideoFrameRateFromBytes(
+        const VideoRateResult outcome = ReadVideoFrameRateFromBytes(
             {reinterpret_cast<const unsigned char*>(strBytes.data()), nSize});
         EXPECT_EQ(outcome.rate.value_or(VideoRate{25, 1}), (VideoRate{25, 1}));
     }
@@ -129,9 +129,9 @@ TEST(VideoFrameRate, FilesThatAreNotRegularAreNeverOpened)
     for (const fs::path& path : {dir / "fifo", dir.Path(), fs::path("/dev/null")})
     {
         SCOPED_TRACE(path);
-        const VideoRateOutcome outcome = ReadVideoFrameRate(path);
+        const VideoRateResult outcome = ReadVideoFrameRate(path);
         EXPECT_FALSE(outcome.rate);
-        EXPECT_EQ(outcome.eFailure, VideoRateFailure::NotRegularFile);
+        EXPECT_EQ(outcome.eProblem, VideoRateProblem::NotRegularFile);
         EXPECT_EQ(outcome.strReason, "not a regular file");
     }
 }
@@ -139,8 +139,8 @@ TEST(VideoFrameRate, FilesThatAreNotRegularAreNeverOpened)
 TEST(VideoFrameRate, AMissingFileSaysWhy)
 {
     CTempDir dir;
-    const VideoRateOutcome outcome = ReadVideoFrameRate(dir / "missing.mkv");
-    EXPECT_EQ(outcome.eFailure, VideoRateFailure::CannotOpen);
+    const VideoRateResult outcome = ReadVideoFrameRate(dir / "missing.mkv");
+    EXPECT_EQ(outcome.eProblem, VideoRateProblem::CannotOpen);
     EXPECT_EQ(outcome.strReason, "No such file or directory");
 }
 
@@ -159,9 +159,9 @@ TEST(VideoFrameRate, ListsOfOtherFilesAreNotFollowed)
     {
         SCOPED_TRACE(szName);
         WriteBytes(dir / szName, strText);
-        const VideoRateOutcome outcome = ReadVideoFrameRate(dir / szName);
+        const VideoRateResult outcome = ReadVideoFrameRate(dir / szName);
         EXPECT_FALSE(outcome.rate);
-        EXPECT_EQ(outcome.eFailure, VideoRateFailure::NotMedia);
+        EXPECT_EQ(outcome.eProblem, VideoRateProblem::NotMedia);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,7 @@ using testfiles::WriteBytes;
 
 const std::string kFakeHelper = QUORVANE_FAKE_VIDEO_HELPER;
 const std::string kHelper = QUORVANE_VIDEO_HELPER_FOR_TESTS;
+constexpr std::chrono::seconds kHelperTimeAllowed{QUORVANE_VIDEO_HELPER_SECONDS_FOR_TESTS};
 const std::optional<VideoRate> kNoRate;
 
 struct HelperCase
@@ -145,7 +147,7 @@ TEST(VideoRateRead, AHelperDestroyedUnfinishedIsReaped)
 TEST(VideoRateRead, AnIndexBombIsNoRateAndCostsLittle)
 {
     const VideoRateResult result =
-        ReadVideoFrameRateInHelper(Fixture("video", "index_bomb.mp4"), kHelper);
+        ReadVideoFrameRateInHelper(Fixture("video", "index_bomb.mp4"), kHelper, kHelperTimeAllowed);
     EXPECT_FALSE(result.rate);
     EXPECT_EQ(result.eProblem, VideoRateProblem::UnknownRate) << result.strReason;
 
@@ -157,8 +159,8 @@ TEST(VideoRateRead, AnIndexBombIsNoRateAndCostsLittle)
 
 TEST(VideoRateRead, TheRealHelperReadsAVideo)
 {
-    const VideoRateResult result =
-        ReadVideoFrameRateInHelper(Fixture("video", "rate_24000_1001.mkv"), kHelper);
+    const VideoRateResult result = ReadVideoFrameRateInHelper(
+        Fixture("video", "rate_24000_1001.mkv"), kHelper, kHelperTimeAllowed);
     EXPECT_EQ(result.rate, (VideoRate{24000, 1001}));
     EXPECT_EQ(result.eProblem, VideoRateProblem::None);
 }

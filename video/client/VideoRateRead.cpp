@@ -209,8 +209,9 @@ VideoFileOpening OpenVideoFile(const std::string& strPath)
     return opening;
 }
 
-CVideoRateRead::CVideoRateRead(const std::string& strVideo, const std::string& strProgram)
-    : m_deadline(std::chrono::steady_clock::now() + kVideoRateDeadline)
+CVideoRateRead::CVideoRateRead(const std::string& strVideo, const std::string& strProgram,
+                               std::chrono::milliseconds timeAllowed)
+    : m_deadline(std::chrono::steady_clock::now() + timeAllowed)
 {
     const VideoFileOpening opening = OpenVideoFile(strVideo);
     if (opening.bNotRegular)
@@ -239,7 +240,7 @@ CVideoRateRead::CVideoRateRead(const std::string& strVideo, const std::string& s
     }
     // The helper writes one short line: a pipe holds it without the helper blocking, so its
     // end is what the caller waits for.
-    m_deadline = std::chrono::steady_clock::now() + kVideoRateDeadline;
+    m_deadline = std::chrono::steady_clock::now() + timeAllowed;
     if (const int nError = SpawnHelper(strProgram, strVideo, video.Get(), input.Get(), m_pid);
         nError != 0)
     {
@@ -317,9 +318,10 @@ VideoRateResult CVideoRateRead::Finish()
 }
 
 VideoRateResult ReadVideoFrameRateInHelper(const std::string& strVideo,
-                                           const std::string& strProgram)
+                                           const std::string& strProgram,
+                                           std::chrono::milliseconds timeAllowed)
 {
-    CVideoRateRead read(strVideo, strProgram);
+    CVideoRateRead read(strVideo, strProgram, timeAllowed);
     if (read.Running())
     {
         pollfd exitPoll{read.ExitDescriptor(), POLLIN, 0};

@@ -76,9 +76,10 @@ class CVideoRateRead
 {
 public:
     /// Opens the regular file at strVideo (anything else is refused unopened) and starts the
-    /// helper strProgram on it; the helper inherits the video's descriptor and its answer pipe,
-    /// nothing else.
-    CVideoRateRead(const std::string& strVideo, const std::string& strProgram);
+    /// helper strProgram on it, to answer within timeAllowed; the helper inherits the video's
+    /// descriptor and its answer pipe, nothing else.
+    CVideoRateRead(const std::string& strVideo, const std::string& strProgram,
+                   std::chrono::milliseconds timeAllowed = kVideoRateDeadline);
     /// A helper still running is killed and reaped.
     ~CVideoRateRead();
     CVideoRateRead(const CVideoRateRead&) = delete;
@@ -111,5 +112,6 @@ private:
 
 /// Reads the rate of the video at strVideo in the helper strProgram (VideoRateHelperProgram()
 /// but in tests), waiting for it at most until its deadline.
-VideoRateResult ReadVideoFrameRateInHelper(const std::string& strVideo,
-                                           const std::string& strProgram);
+VideoRateResult
+ReadVideoFrameRateInHelper(const std::string& strVideo, const std::string& strProgram,
+                           std::chrono::milliseconds timeAllowed = kVideoRateDeadline);
