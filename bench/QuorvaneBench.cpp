@@ -5,9 +5,10 @@
 //   quorvane-bench [RECORDS] [RUNS] [--cli-options OPTIONS] [--lines-of TEXT] [--batch N]
 //                  [--microdvd]
 //
-// Defaults: 1000000 records, 5 runs each. --cli-options also times quorvane-cli with OPTIONS
-// against it without them; --lines-of makes each record's text one line of TEXT repeated to
-// 1020 bytes (default then 48000 records, about 50 MB), such as the "<" of hostile markup.
+// Defaults: 1000000 records, 5 runs each, the commands taking turns. --cli-options also times
+// quorvane-cli with OPTIONS against it without them; --lines-of makes each record's text one line
+// of TEXT repeated to 1020 bytes (default then 48000 records, about 50 MB), such as the "<" of
+// hostile markup.
 // --batch N converts N copies of a file of RECORDS records (default 2150, about 134 KB) in one
 // call, against cp of them all and sync -f of their folder, and again with N/20 of them.
 // --microdvd generates MicroDVD at 25 frames per second instead (its first line {1}{1}25), which
@@ -145,25 +146,35 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-/// The median times and the largest peak of several runs; nothing when one failed.
-std::optional<Measure> Repeat(const std::vector<std::string>& args, int nRuns,
-                              const fs::path& workDir = {})
+/// Each command run once untimed (warming the page cache), then nRuns times in turn with the
+/// others, so that all see the same spells of a busy machine; per command the median times and
+/// the largest peak. Nothing when a run failed.
+std::optional<std::vector<Measure>>
+RepeatInTurn(const std::vector<std::vector<std::string>>& commands, int nRuns,
+             const fs::path& workDir = {})
 {
-    std::vector<double> wall;
-    std::vector<double> cpu;
-    Measure result;
-    for (int i = 0; i < nRuns; ++i)
-    {
-        const std::optional<Measure> one = RunChild(args, workDir);
-        if (!one)
+    for (const std::vector<std::string>& args : commands)
+        if (!RunChild(args, workDir))
             return std::nullopt;
-        wall.push_back(one->fSeconds);
-        cpu.push_back(one->fCpuSeconds);
-        result.nPeakKiB = std::max(result.nPeakKiB, one->nPeakKiB);
+    std::vector<std::vector<double>> wall(commands.size());
+    std::vector<std::vector<double>> cpu(commands.size());
+    std::vector<Measure> results(commands.size());
+    for (int i = 0; i < nRuns; ++i)
+        for (std::size_t nCommand = 0; nCommand < commands.size(); ++nCommand)
+        {
+            const std::optional<Measure> one = RunChild(commands[nCommand], workDir);
+            if (!one)
+                return std::nullopt;
+            wall[nCommand].push_back(one->fSeconds);
+            cpu[nCommand].push_back(one->fCpuSeconds);
+            results[nCommand].nPeakKiB = std::max(results[nCommand].nPeakKiB, one->nPeakKiB);
+        }
+    for (std::size_t nCommand = 0; nCommand < commands.size(); ++nCommand)
+    {
+        results[nCommand].fSeconds = Median(wall[nCommand]);
+        results[nCommand].fCpuSeconds = Median(cpu[nCommand]);
     }
-    result.fSeconds = Median(wall);
-    result.fCpuSeconds = Median(cpu);
-    return result;
+    return results;
 }
 
 /// The words of strText, split at blanks.
@@ -204,13 +215,11 @@ std::optional<BatchMeasure> MeasureBatch(const fs::path& folder,
     convert.insert(convert.end(), cliOptions.begin(), cliOptions.end());
     convert.insert(convert.end(), names.begin(), names.end());
 
-    const std::optional<Measure> copied =
-        RunChild(copy, folder) ? Repeat(copy, nRuns, folder) : std::nullopt;
-    const std::optional<Measure> converted =
-        copied && RunChild(convert, folder) ? Repeat(convert, nRuns, folder) : std::nullopt;
-    if (!converted)
+    const std::optional<std::vector<Measure>> measures =
+        RepeatInTurn({copy, convert}, nRuns, folder);
+    if (!measures)
         return std::nullopt;
-    return BatchMeasure{*copied, *converted};
+    return BatchMeasure{(*measures)[0], (*measures)[1]};
 }
 
 /// Times nFiles copies of a file of nRecords records converted in one call against a durable
@@ -244,8 +253,9 @@ int RunBatch(std::size_t nFiles, long nRecords, const std::string& strText, Sour
     if (!few)
         return 1;
 
-    std::printf("batch: files of %ld records, %.1f KiB each, in one folder; medians of %d runs\n",
-                nRecords, fKiB, nRuns);
+    std::printf(
+        "batch: files of %ld records, %.1f KiB each, in one folder; medians of %d runs in turn\n",
+        nRecords, fKiB, nRuns);
     std::printf("%8s %16s %18s %8s %18s %18s\n", "files", "cp + sync (ms)", "quorvane-cli (ms)",
                 "ratio", "cp per file (ms)", "cli per file (ms)");
     for (const auto& [nCount, measure] : {std::pair{nFiles, *all}, std::pair{nFew, *few}})
@@ -331,7 +341,6 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
     Generate(source, nRecords, strText, eFormat);
     const double fMiB = static_cast<double>(fs::file_size(source)) / (1024.0 * 1024.0);
 
-    // One untimed pass of each warms the page cache.
     const std::string strCopy = (dir / "copy.srt").string();
     const std::vector<std::string> copy = {
         "sh", "-c", R"(cp "$1" "$2" && sync "$2")", "sh", source.string(), strCopy};
@@ -341,36 +350,36 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
     convertWithOptions.insert(convertWithOptions.begin(), convert.begin(), convert.end() - 1);
     convertWithOptions.push_back(source.string());
 
-    const std::optional<Measure> copied = RunChild(copy) ? Repeat(copy, nRuns) : std::nullopt;
-    const std::optional<Measure> converted =
-        copied && RunChild(convert) ? Repeat(convert, nRuns) : std::nullopt;
-    const std::optional<Measure> convertedWithOptions =
-        converted && !strCliOptions.empty() && RunChild(convertWithOptions)
-            ? Repeat(convertWithOptions, nRuns)
-            : std::nullopt;
+    std::vector<std::vector<std::string>> commands = {copy, convert};
+    if (!strCliOptions.empty())
+        commands.push_back(convertWithOptions);
+    const std::optional<std::vector<Measure>> measures = RepeatInTurn(commands, nRuns);
     fs::remove_all(dir);
-    if (!converted || (!strCliOptions.empty() && !convertedWithOptions))
+    if (!measures)
         return 1;
+    const Measure& copied = (*measures)[0];
+    const Measure& converted = (*measures)[1];
+    const std::optional<Measure> convertedWithOptions =
+        measures->size() > 2 ? std::optional((*measures)[2]) : std::nullopt;
 
-    std::printf("input: %ld %s, %.1f MiB; medians of %d runs\n", nRecords,
+    std::printf("input: %ld %s, %.1f MiB; medians of %d runs, taken in turn\n", nRecords,
                 bMicroDvd ? "MicroDVD subtitles at 25 fps" : "SubRip records", fMiB, nRuns);
     const std::string strWithOptions = "+ " + strCliOptions;
     const int nNameWidth =
         convertedWithOptions ? std::max(14, static_cast<int>(strWithOptions.size())) : 14;
     std::printf("%-*s %10s %10s %16s\n", nNameWidth, "", "wall (ms)", "CPU (ms)", "peak RSS (MiB)");
-    PrintRow(nNameWidth, "cp + sync", *copied);
-    PrintRow(nNameWidth, "quorvane-cli", *converted);
+    PrintRow(nNameWidth, "cp + sync", copied);
+    PrintRow(nNameWidth, "quorvane-cli", converted);
     if (convertedWithOptions)
         PrintRow(nNameWidth, strWithOptions, *convertedWithOptions);
     std::printf("quorvane-cli / (cp + sync): wall %.2f, CPU %.2f (target: at most 2; peak under "
                 "16 MiB)\n",
-                converted->fSeconds / copied->fSeconds,
-                converted->fCpuSeconds / copied->fCpuSeconds);
+                converted.fSeconds / copied.fSeconds, converted.fCpuSeconds / copied.fCpuSeconds);
     if (convertedWithOptions)
         std::printf("with %s / without: wall %.2f, CPU %.2f (target: at most 2)\n",
-                    strCliOptions.c_str(), convertedWithOptions->fSeconds / converted->fSeconds,
-                    convertedWithOptions->fCpuSeconds / converted->fCpuSeconds);
-    std::printf("throughput: %.0f MiB/s\n", fMiB / converted->fSeconds);
+                    strCliOptions.c_str(), convertedWithOptions->fSeconds / converted.fSeconds,
+                    convertedWithOptions->fCpuSeconds / converted.fCpuSeconds);
+    std::printf("throughput: %.0f MiB/s\n", fMiB / converted.fSeconds);
 
     return 0;
 }
