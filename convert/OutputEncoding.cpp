@@ -66,7 +66,7 @@ std::unique_ptr<CEncodingSink> CEncodingSink::Open(std::unique_ptr<CByteSink> pI
 
 CEncodingSink::CEncodingSink(std::unique_ptr<CByteSink> pInner, CIconv convert,
                              CIconv transliterate, CharactersWithoutForm& noForm)
-    : m_pInner(std::move(pInner)), m_convert(std::move(convert)),
+    : m_inner(std::move(pInner)), m_convert(std::move(convert)),
       m_transliterate(std::move(transliterate)), m_pStage(std::make_unique<char[]>(kStageSize)),
       m_pOut(std::make_unique<char[]>(kOutSize)), m_noForm(noForm)
 {
@@ -120,7 +120,7 @@ bool CEncodingSink::Write(const char* pData, std::size_t nSize)
 {
     if (!m_from)
     {
-        while (nSize > 0 && !m_bFailed)
+        while (nSize > 0 && m_inner.Ok())
         {
             const std::size_t nCount = std::min(nSize, kStageSize - m_nStaged);
             std::memcpy(m_pStage.get() + m_nStaged, pData, nCount);
@@ -131,9 +131,9 @@ bool CEncodingSink::Write(const char* pData, std::size_t nSize)
             nSize -= nCount;
             ConvertStaged(false);
         }
-        return !m_bFailed;
+        return m_inner.Ok();
     }
-    while (nSize > 0 && !m_bFailed)
+    while (nSize > 0 && m_inner.Ok())
     {
         // The marks of the bytes from here on get the offset their UTF-8 is staged at.
         while (m_nUnplaced > 0 && m_lines[m_lines.size() - m_nUnplaced].nWritten <= m_nWritten)
@@ -154,7 +154,7 @@ bool CEncodingSink::Write(const char* pData, std::size_t nSize)
         nSize -= nCount;
     }
     ConvertStaged(false);
-    return !m_bFailed;
+    return m_inner.Ok();
 }
 
 // Stages the UTF-8 of nSize bytes of text in the one-byte set, which has room.
@@ -182,26 +182,21 @@ void CEncodingSink::StageFrom(const char* pData, std::size_t nSize)
 
 bool CEncodingSink::Close()
 {
-    if (m_pInner == nullptr)
+    if (!m_inner.IsOpen())
         return false;
     ConvertStaged(true);
     PutInitialState();
     FlushOut();
-    // After a failed write the sink is dropped unclosed, so that nothing cut short is put in place.
-    const bool bClosed = !m_bFailed && m_pInner->Close();
-    if (!m_bFailed && !bClosed)
-        m_nError = m_pInner->Error();
-    m_pInner.reset();
-    return bClosed;
+    return m_inner.Close();
 }
 
 bool CEncodingSink::Flush()
 {
-    if (m_pInner == nullptr)
+    if (!m_inner.IsOpen())
         return false;
     ConvertStaged(false);
     FlushOut();
-    return !m_bFailed && m_pInner->Flush();
+    return m_inner.Flush();
 }
 
 // Converts what is staged, up to a character that has not ended yet unless bFinal.
@@ -355,10 +350,6 @@ void CEncodingSink::PutOut(const char* pData, std::size_t nSize)
 // Hands the converted bytes on; once the other sink has failed, they are dropped.
 void CEncodingSink::FlushOut()
 {
-    if (!m_bFailed && m_nOut > 0 && !m_pInner->Write(m_pOut.get(), m_nOut))
-    {
-        m_bFailed = true;
-        m_nError = m_pInner->Error();
-    }
+    m_inner.Write(m_pOut.get(), m_nOut);
     m_nOut = 0;
 }

@@ -2,6 +2,7 @@
 
 #include "ByteStream.h"
 #include "Charset.h"
+#include "WriterSink.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -53,7 +54,7 @@ public:
     bool Close() override;
     /// Hands on every character that has ended; the converter's state stays as it is.
     bool Flush() override;
-    int Error() const override { return m_nError; }
+    int Error() const override { return m_inner.Error(); }
 
     /// The text from byte nOffset on (counted over all bytes ever given to Write) comes from
     /// source line nLine, until the next call; offsets never decrease. A writer in front that
@@ -75,15 +76,13 @@ private:
     void FlushOut();
     bool WritesAsciiAsItself();
 
-    std::unique_ptr<CByteSink> m_pInner;
+    CWriterSink m_inner; // after a failed write nothing more goes out, and Close drops it unclosed
     std::optional<CByteCharset> m_from;
     CIconv m_convert;
     CIconv m_transliterate;
     std::string m_strTransliteratedQuestion; // "?" as the transliterating converter writes it
     bool m_bAsciiAsItself = false;
     bool m_bShifted = false; // the converter may have left its initial state
-    bool m_bFailed = false;
-    int m_nError = 0; // the other sink's, of its failed write or close
     // UTF-8 taken but not converted: a character whose end has not come yet.
     std::unique_ptr<char[]> m_pStage;
     std::size_t m_nStaged = 0;

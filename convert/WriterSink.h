@@ -22,6 +22,13 @@ public:
     /// False once any write has failed.
     bool Ok() const { return !m_bFailed; }
 
+    /// False once closed or abandoned.
+    bool IsOpen() const { return m_pSink != nullptr; }
+
+    /// Has the sink hand on what it holds; false when closed, after a failed write, or when
+    /// that fails.
+    bool Flush() { return IsOpen() && !m_bFailed && m_pSink->Flush(); }
+
     /// Closes the sink; false when anything failed along the way, and then the sink is dropped
     /// unclosed.
     bool Close();
