@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace
 {
@@ -166,26 +167,47 @@ private:
     CEncodingSink* m_pEncoding; // the converting layer within the writer's sink, if any
 };
 
-/// Puts the writer's output in place; a failed write or close is reported with the output's name.
-template <class Writer>
-bool CloseWriter(Writer& writer, CRunHost& host, const std::string& strOutput)
+/// An output through one writer, which answers for its state, closing and abandoning.
+template <class Writer> class CWriterOutput : public CSubtitleOutput
 {
-    if (writer.Close())
-        return true;
-    host.ReportProblem(
-        {.kind = ProblemKind::cantWrite, .strPath = strOutput, .nSystemError = writer.Error()});
-    return false;
-}
+public:
+    bool Ok() const override { return m_writer.Ok(); }
+
+    /// Puts the writer's output in place; a failed write or close is reported with the output's
+    /// name.
+    bool Close(CRunHost& host, const ConversionSettings& settings) override
+    {
+        if (m_writer.Close())
+            return true;
+        host.ReportProblem({.kind = ProblemKind::cantWrite,
+                            .strPath = settings.m_strOutput,
+                            .nSystemError = m_writer.Error()});
+        return false;
+    }
+
+    void Abandon() override { m_writer.Abandon(); }
+
+protected:
+    template <class... WriterArgs>
+    explicit CWriterOutput(CEncodingSink* pEncoding, WriterArgs&&... args)
+        : CSubtitleOutput(pEncoding), m_writer(std::forward<WriterArgs>(args)...)
+    {
+    }
+
+    std::uint64_t BytesPut() const override { return m_writer.BytesPut(); }
+
+    Writer m_writer;
+};
 
 /// MicroDVD frames at the rate converted with: SubRip times by the float steps of old, MicroDVD
 /// frames exactly.
-class CMicroDvdOutput final : public CSubtitleOutput
+class CMicroDvdOutput final : public CWriterOutput<CMicroDvdWriter>
 {
 public:
     CMicroDvdOutput(std::unique_ptr<CByteSink> pSink, CEncodingSink* pEncoding,
                     MicroDvdLayout layout, const ConversionSettings& settings, float fRate,
                     std::optional<float> fSourceRate)
-        : CSubtitleOutput(pEncoding), m_writer(std::move(pSink), std::move(layout)),
+        : CWriterOutput(pEncoding, std::move(pSink), std::move(layout)),
           m_nOffset(settings.m_nOffset), m_nStretch(settings.m_nTimeScale), m_fRate(fRate)
     {
         if (fSourceRate)
@@ -205,20 +227,7 @@ public:
                                  subtitle.strText);
     }
 
-    bool Ok() const override { return m_writer.Ok(); }
-
-    bool Close(CRunHost& host, const ConversionSettings& settings) override
-    {
-        return CloseWriter(m_writer, host, settings.m_strOutput);
-    }
-
-    void Abandon() override { m_writer.Abandon(); }
-
-protected:
-    std::uint64_t BytesPut() const override { return m_writer.BytesPut(); }
-
 private:
-    CMicroDvdWriter m_writer;
     std::int32_t m_nOffset;
     std::int32_t m_nStretch;
     float m_fRate;
@@ -226,13 +235,13 @@ private:
 };
 
 /// SubRip milliseconds, exactly; what ends before 0 is left out and counted.
-class CSubRipOutput final : public CSubtitleOutput
+class CSubRipOutput final : public CWriterOutput<CSubRipWriter>
 {
 public:
     CSubRipOutput(std::unique_ptr<CByteSink> pSink, CEncodingSink* pEncoding, SubRipLayout layout,
                   const ConversionSettings& settings, std::optional<float> fSourceRate)
-        : CSubtitleOutput(pEncoding), m_writer(std::move(pSink), layout),
-          m_nOffset(settings.m_nOffset), m_nStretch(settings.m_nTimeScale)
+        : CWriterOutput(pEncoding, std::move(pSink), layout), m_nOffset(settings.m_nOffset),
+          m_nStretch(settings.m_nTimeScale)
     {
         if (fSourceRate)
             m_millis.emplace(*fSourceRate, m_nOffset, m_nStretch);
@@ -250,8 +259,6 @@ public:
                              SubRipLinesFromMicroDvd(subtitle.strText));
     }
 
-    bool Ok() const override { return m_writer.Ok(); }
-
     bool Close(CRunHost& host, const ConversionSettings& settings) override
     {
         // One message for the file, however many were left out.
@@ -260,16 +267,10 @@ public:
                                                       : ProblemKind::subtitlesLeftOut,
                                 .strPath = settings.m_strSource,
                                 .nCount = static_cast<std::uint64_t>(nLeftOut)});
-        return CloseWriter(m_writer, host, settings.m_strOutput);
+        return CWriterOutput::Close(host, settings);
     }
 
-    void Abandon() override { m_writer.Abandon(); }
-
-protected:
-    std::uint64_t BytesPut() const override { return m_writer.BytesPut(); }
-
 private:
-    CSubRipWriter m_writer;
     std::int32_t m_nOffset;
     std::int32_t m_nStretch;
     std::optional<CFrameMillis> m_millis; // a MicroDVD source's frames, worked out once
