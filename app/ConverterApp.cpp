@@ -30,13 +30,10 @@ int main(int argc, char** argv)
     QApplication::setDesktopFileName(QStringLiteral(QUORVANE_APP_ID));
 
     CQtUserInteraction userInteraction(FileChooserLook::Native);
-    CConverterDlg dlg(userInteraction, SettingsPathForUser(strExePath), strAppName);
-    // Shown in the field and kept at close like a typed path.
+    CFormSettingsFile settingsFile(SettingsPathForUser(strExePath));
+    CConverterDlg dlg(userInteraction, settingsFile, strAppName);
     if (const auto strSource = SourceFromArguments({argv + 1, argv + argc}))
-    {
-        dlg.m_settings.m_strSource = *strSource;
-        dlg.LoadFields();
-    }
+        dlg.Form().SetSource(*strSource);
     CTerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &CTerminationSignals::Received, &dlg,
                      [&dlg]

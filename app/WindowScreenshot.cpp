@@ -22,11 +22,10 @@ int main(int argc, char** argv)
 
     // A settings file of its own, so the real one is neither read nor written.
     QTemporaryDir tempDir;
-    const std::string strIniPath = QDir(tempDir.path()).filePath("quorvane.ini").toStdString();
+    CFormSettingsFile settingsFile(QDir(tempDir.path()).filePath("quorvane.ini").toStdString());
     CQtUserInteraction userInteraction; // nothing is asked: the window is only drawn
-    CConverterDlg dlg(userInteraction, strIniPath, QStringLiteral("quorvane"));
-    dlg.m_settings.m_strSource = "/home/user/Videos/holiday.srt";
-    dlg.LoadFields();
+    CConverterDlg dlg(userInteraction, settingsFile, QStringLiteral("quorvane"));
+    dlg.Form().SetSource("/home/user/Videos/holiday.srt");
     dlg.show();
     QApplication::processEvents();
     const bool bSaved = dlg.grab().save(QString::fromLocal8Bit(argv[1]));

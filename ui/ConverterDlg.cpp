@@ -1,20 +1,16 @@
 #include "ConverterDlg.h"
 
-#include "ConversionRun.h"
 #include "DialogControls.h"
-#include "DialogInteger.h"
 #include "DroppedFiles.h"
 #include "FileChooser.h"
 #include "FrameRateText.h"
 #include "IntegerSpinBox.h"
 #include "PathBytes.h"
-#include "SettingsStore.h"
 #include "WindowPlacement.h"
 #include "resources/ConverterResources.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -55,8 +51,6 @@ FileChooserRequest OutputChooserRequest(const std::string& strInitialName)
             {QStringLiteral("Text Files (*.txt) (*.txt)"), QStringLiteral("All files (*.*) (*)")}};
 }
 
-const QString kIntegerMessage = QStringLiteral("Please enter an integer.");
-
 constexpr int kSpinLowest = -60000;
 constexpr int kSpinHighest = 60000;
 
@@ -79,15 +73,13 @@ QStringList LocalFiles(const QMimeData* pMimeData)
 
 } // namespace
 
-CConverterDlg::CConverterDlg(CUserInteraction& userInteraction, std::string strIniPath,
+CConverterDlg::CConverterDlg(CUserInteraction& userInteraction, CFormSettingsStore& settingsStore,
                              QString strAppName, QWidget* pParent)
-    : QDialog(pParent), m_strIniPath(std::move(strIniPath)), m_hIcon(ConverterIcon()),
-      m_userInteraction(userInteraction), m_strAppName(std::move(strAppName)),
-      m_frameExtentsWatch(*this, [this] { OnFrameExtents(); }),
-      m_dropReader([this](const DroppedFileChanges& changes) { OnDropChanges(changes); })
+    : QDialog(pParent), m_userInteraction(userInteraction), m_strAppName(std::move(strAppName)),
+      m_hIcon(ConverterIcon()), m_frameExtentsWatch(*this, [this] { OnFrameExtents(); }),
+      m_dropReader([this](const DroppedFileChanges& changes) { OnDropChanges(changes); }),
+      m_form(*this, settingsStore)
 {
-    LoadSettings(m_strIniPath, m_settings);
-
     // A plain window type, not a dialog type: a dialog without an owner is made transient for
     // the application on some platforms and then gets no task-bar button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -104,14 +96,14 @@ CConverterDlg::CConverterDlg(CUserInteraction& userInteraction, std::string strI
         AddStringSorted(*m_pFrameRate, QString::fromUtf8(svPreset.data(), svPreset.size()));
     m_spinOffset->SetRange(kSpinLowest, kSpinHighest);
     m_spinStretch->SetRange(kSpinLowest, kSpinHighest);
-    LoadFields();
+    m_form.LoadFields();
 
-    connect(m_pBrowse, &QPushButton::clicked, this, &CConverterDlg::OnBrowse);
-    connect(m_pSave, &QPushButton::clicked, this, &CConverterDlg::OnSave);
+    connect(m_pBrowse, &QPushButton::clicked, this, [this] { m_form.OnBrowse(); });
+    connect(m_pSave, &QPushButton::clicked, this, [this] { m_form.OnSave(); });
     connect(m_pExit, &QPushButton::clicked, this, &QDialog::reject);
     auto* pHelp = new QShortcut(QKeySequence(Qt::Key_F1), this);
     pHelp->setContext(Qt::WindowShortcut);
-    connect(pHelp, &QShortcut::activated, this, &CConverterDlg::OnHelp);
+    connect(pHelp, &QShortcut::activated, this, [this] { m_form.OnHelp(); });
 
     // Files are taken from every control, so that a field never swallows a file's name as
     // text; other drags still reach the controls.
@@ -183,176 +175,101 @@ void CConverterDlg::CreateControls(DialogBaseUnits units)
         QWidget::setTabOrder(tabStops[i - 1], tabStops[i]);
 }
 
-void CConverterDlg::LoadFields()
+QWidget* CConverterDlg::FieldControl(FormField eField) const
 {
-    m_spinOffset->SetText(QString::number(m_settings.m_nOffset));
-    m_pSource->setText(StringFromPathBytes(m_settings.m_strSource));
-    m_spinStretch->SetText(QString::number(m_settings.m_nTimeScale));
-    const QString strFrameRate = StringFromPathBytes(m_settings.m_strFrameRate);
-    for (int i = 0; !strFrameRate.isEmpty() && i < m_pFrameRate->count(); ++i)
+    switch (eField)
     {
-        if (m_pFrameRate->itemText(i).startsWith(strFrameRate, Qt::CaseInsensitive))
-        {
-            m_pFrameRate->setCurrentIndex(i);
-            m_pFrameRate->setEditText(m_pFrameRate->itemText(i));
-            return;
-        }
+    case FormField::Offset:
+        return m_spinOffset;
+    case FormField::Source:
+        return m_pSource;
+    case FormField::Stretch:
+        return m_spinStretch;
+    case FormField::FrameRate:
+        return m_pFrameRate;
     }
-    m_pFrameRate->setEditText(strFrameRate);
+    return nullptr;
 }
 
-bool CConverterDlg::ReadFields()
+std::string CConverterDlg::FieldText(FormField eField)
 {
-    const auto readInteger = [this](CIntegerSpinBox* pField, std::int32_t& nMember)
+    return PathBytesFromString(eField == FormField::FrameRate ? m_pFrameRate->currentText()
+                                                              : m_pSource->text());
+}
+
+std::u16string CConverterDlg::NumberFieldText(FormField eField)
+{
+    return (eField == FormField::Offset ? m_spinOffset : m_spinStretch)->text().toStdU16String();
+}
+
+void CConverterDlg::SetFieldText(FormField eField, const std::string& strText)
+{
+    const QString strShown = StringFromPathBytes(strText);
+    switch (eField)
     {
-        const std::optional<std::int32_t> nValue = ParseDialogInteger(pField->text());
-        if (nValue)
-        {
-            nMember = *nValue;
-            return true;
-        }
-        MessageBox(kIntegerMessage, MessageIcon::Warning);
-        pField->setFocus(Qt::OtherFocusReason);
-        pField->selectAll();
-        return false;
-    };
-    if (!readInteger(m_spinOffset, m_settings.m_nOffset))
-        return false;
-    m_settings.m_strSource = PathBytesFromString(m_pSource->text());
-    if (!readInteger(m_spinStretch, m_settings.m_nTimeScale))
-        return false;
-    m_settings.m_strFrameRate = PathBytesFromString(m_pFrameRate->currentText());
-    return true;
+    case FormField::Offset:
+        m_spinOffset->SetText(strShown);
+        break;
+    case FormField::Source:
+        m_pSource->setText(strShown);
+        break;
+    case FormField::Stretch:
+        m_spinStretch->SetText(strShown);
+        break;
+    case FormField::FrameRate:
+        SetFrameRateText(strShown);
+        break;
+    }
 }
 
-void CConverterDlg::done(int nResult)
+void CConverterDlg::FocusField(FormField eField)
 {
-    if (m_bClosed)
-        return;
-    m_bClosed = true;
-    // A video still being read would change a field after the settings were written.
-    m_dropReader.Cancel();
-    OnDestroy();
-    QDialog::done(nResult);
-    // Held back until the window has gone, so that the message does not stand over a window
-    // that is closing.
-    std::vector<QString> messages;
-    messages.swap(m_heldMessages);
-    for (const QString& strText : messages)
-        m_userInteraction.MessageBox(nullptr, strText, m_strAppName, MessageIcon::Warning);
+    QWidget* pControl = FieldControl(eField);
+    pControl->setFocus(Qt::OtherFocusReason);
+    SelectAllText(pControl);
 }
 
-void CConverterDlg::CloseFromOutside()
+void CConverterDlg::ShowMessage(const std::string& strText, MessageIcon eIcon, bool bOverWindow)
 {
-    // Nobody is there to answer a message box: it would keep the process alive after a logout.
-    m_bClosingFromOutside = true;
+    // The texts name paths, so they are the system's bytes as well.
+    m_userInteraction.MessageBox(bOverWindow ? this : nullptr, StringFromPathBytes(strText),
+                                 m_strAppName, eIcon);
+}
+
+std::optional<std::string> CConverterDlg::ChooseFile(FileChoice eChoice,
+                                                     const std::string& strInitialName)
+{
+    return m_userInteraction.ChooseFile(this, eChoice == FileChoice::Source
+                                                  ? SourceChooserRequest(strInitialName)
+                                                  : OutputChooserRequest(strInitialName));
+}
+
+void CConverterDlg::DismissModalWindows()
+{
     while (auto* pModal = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
     {
         if (pModal == this)
             break;
         pModal->reject();
     }
-    reject();
 }
 
-void CConverterDlg::OnDestroy()
+void CConverterDlg::done(int nResult)
 {
-    // Whatever the fields hold, all five settings are written; a field that fails keeps its
-    // member, and the user hears of it once the window has gone.
-    m_bHoldMessages = true;
-    ReadFields();
-    m_bHoldMessages = false;
-    SaveSettings(m_strIniPath, m_settings);
+    m_nResult = nResult;
+    m_form.OnClose();
 }
 
-void CConverterDlg::OnBrowse()
+void CConverterDlg::EndDialog()
 {
-    // A field that failed has been pointed out; the chooser opens all the same, unless the
-    // window was closed from outside while the message was up.
-    ReadFields();
-    if (m_bClosed)
-        return;
-    const std::optional<std::string> chosen =
-        m_userInteraction.ChooseFile(this, SourceChooserRequest(m_settings.m_strSource));
-    if (!chosen)
-        return;
-    m_settings.m_strSource = *chosen;
-    LoadFields();
+    // A video still being read would change a field after the settings were written.
+    m_dropReader.Cancel();
+    QDialog::done(m_nResult);
 }
 
-void CConverterDlg::OnSave()
+void CConverterDlg::CloseFromOutside()
 {
-    // A field that failed has been pointed out and holds the focus: a run now would use values
-    // the user has not seen.
-    if (!ReadFields() || m_bClosed)
-        return;
-    RunConversion();
-}
-
-void CConverterDlg::RunConversion()
-{
-    // The window's chooser and message boxes; its files are regular files on disk alone, so that
-    // the window never waits on another program.
-    class CWindowHost : public CRunHost
-    {
-    public:
-        explicit CWindowHost(CConverterDlg& dlg) : m_dlg(dlg) {}
-
-        std::optional<std::string> PromptSavePath(const std::string& strInitialName) override
-        {
-            std::optional<std::string> chosen =
-                m_dlg.m_userInteraction.ChooseFile(&m_dlg, OutputChooserRequest(strInitialName));
-            // A window closed while its chooser was up abandons the run: the output stays as it
-            // was.
-            if (m_dlg.m_bClosed)
-                return std::nullopt;
-            return chosen;
-        }
-        // The texts name paths, so they are the system's bytes as well.
-        void ReportProblem(const Problem& problem) override
-        {
-            m_dlg.MessageBox(StringFromPathBytes(ProblemWindowText(problem)), MessageIcon::None);
-        }
-
-    private:
-        CConverterDlg& m_dlg;
-    } host(*this);
-    ConversionRun(m_settings, host);
-}
-
-void CConverterDlg::OnHelp()
-{
-    MessageBox(
-        QStringLiteral(
-            "Converts a SubRip subtitle file (.srt) into a MicroDVD subtitle file.\n\n"
-            "SubRip file: the file to convert; \"...\" picks it, or drop the file on the "
-            "window.\n"
-            "Add this time to each subtitle: tenths of a second added to every time "
-            "(negative: earlier).\n"
-            "Make every hour longer by: tenths of a second added per hour of playing time "
-            "(negative: shorter).\n"
-            "Framerate: the video's frames per second, from 10 to 100; pick a preset or type "
-            "a number.\n\n"
-            "Save (or Enter) asks where to write the MicroDVD file and writes it; only "
-            "problems are reported. A number field that is not a whole number stops Save "
-            "before anything is asked or written: its message is shown and the field is "
-            "selected for correcting. Exit, Escape or the close box close the window, and the "
-            "values are kept for the next start.\n\n"
-            "Tab moves between the fields; Up and Down step a number by 1 between -60000 and "
-            "60000; Alt with an underlined letter jumps to its field or button."),
-        MessageIcon::Information);
-}
-
-void CConverterDlg::MessageBox(const QString& strText, MessageIcon eIcon)
-{
-    if (m_bClosingFromOutside)
-        return;
-    if (m_bHoldMessages)
-    {
-        m_heldMessages.push_back(strText);
-        return;
-    }
-    m_userInteraction.MessageBox(this, strText, m_strAppName, eIcon);
+    m_form.CloseFromOutside();
 }
 
 void CConverterDlg::OnDropFiles(const QStringList& files)
@@ -365,14 +282,7 @@ void CConverterDlg::OnDropFiles(const QStringList& files)
 
 void CConverterDlg::OnDropChanges(const DroppedFileChanges& changes)
 {
-    // Like typing the path or the rate: the members follow at the next read-back.
-    if (changes.strFrameRate)
-        SetFrameRateText(QString::fromStdString(*changes.strFrameRate));
-    if (!changes.strSource)
-        return;
-    m_pSource->setText(QDir::toNativeSeparators(StringFromPathBytes(*changes.strSource)));
-    m_pSource->setFocus(Qt::OtherFocusReason);
-    m_pSource->selectAll();
+    m_form.OnDropChanges(changes.strSource, changes.strFrameRate);
 }
 
 void CConverterDlg::SetVideoRateHelper(std::string strProgram,

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "ConversionSettings.h"
+#include "ConverterForm.h"
+#include "ConverterView.h"
 #include "DialogUnits.h"
 #include "DroppedFileReader.h"
 #include "FrameExtentsWatch.h"
@@ -12,8 +13,8 @@
 #include <QStringList>
 
 #include <chrono>
+#include <optional>
 #include <string>
-#include <vector>
 
 class CIntegerSpinBox;
 class QComboBox;
@@ -21,27 +22,20 @@ class QDropEvent;
 class QLineEdit;
 class QPushButton;
 
-/// The converter window: the five settings with their fields, Browse, Save and Exit. The
-/// settings are loaded when the dialog is made and written once when it closes, however it
-/// closes.
-class CConverterDlg : public QDialog
+/// The converter window: the five settings' fields, Browse, Save and Exit, shown for a
+/// CConverterForm, which holds the values and decides what every command does.
+class CConverterDlg : public QDialog, private CConverterView
 {
     Q_OBJECT
 
 public:
-    /// strIniPath is the settings file; strAppName captions every message box.
-    CConverterDlg(CUserInteraction& userInteraction, std::string strIniPath, QString strAppName,
-                  QWidget* pParent = nullptr);
+    /// The settings are loaded from settingsStore now and saved to it once the window closes;
+    /// strAppName captions every message box.
+    CConverterDlg(CUserInteraction& userInteraction, CFormSettingsStore& settingsStore,
+                  QString strAppName, QWidget* pParent = nullptr);
 
-    /// Members to fields: the integers in plain decimal, the source as it is, and the frame
-    /// rate as the first preset that begins with it (case ignored), else as it is.
-    void LoadFields();
-    /// Fields to members in a fixed order: offset, source, stretch, frame rate. An integer field
-    /// that holds no integer stops it there, so that field and the later ones keep their values;
-    /// the user is told, the field gets the focus with its text selected, and the result is
-    /// false.
-    bool ReadFields();
-
+    CConverterForm& Form() { return m_form; }
+    const CConverterForm& Form() const { return m_form; }
     const QString& AppName() const { return m_strAppName; }
 
     /// For tests: the program that reads a dropped video's rate instead of the installed helper,
@@ -49,12 +43,6 @@ public:
     void SetVideoRateHelper(std::string strProgram, std::chrono::milliseconds timeAllowed);
     /// True while a dropped video is being read.
     bool ReadingDrop() const { return m_dropReader.Reading(); }
-
-    /// The five values the fields show and a conversion run takes: m_strSource, m_strOutput,
-    /// m_nOffset, m_nTimeScale and m_strFrameRate.
-    ConversionSettings m_settings;
-    std::string m_strIniPath;
-    QIcon m_hIcon;
 
 public slots:
     /// Every way of closing ends here (Exit, Escape, the close box, a termination signal).
@@ -65,11 +53,6 @@ public slots:
     void CloseFromOutside();
 
 protected:
-    void OnBrowse();
-    void OnSave();
-    void OnHelp();
-    /// The close path: reads the fields back and writes the settings while the controls exist.
-    void OnDestroy();
     /// Local files dropped anywhere on the window: sorted in the background, a drop still being
     /// read given up.
     void OnDropFiles(const QStringList& files);
@@ -88,9 +71,20 @@ private:
     void CreateControls(DialogBaseUnits units);
     /// Puts a frame-rate text in its box, selecting the preset when it is one.
     void SetFrameRateText(const QString& strText);
-    /// One conversion with the members as they stand; the window answers its prompts.
-    void RunConversion();
-    void MessageBox(const QString& strText, MessageIcon eIcon);
+    /// The control that shows a field.
+    QWidget* FieldControl(FormField eField) const;
+
+    // What the form asks of the window.
+    std::string FieldText(FormField eField) override;
+    std::u16string NumberFieldText(FormField eField) override;
+    void SetFieldText(FormField eField, const std::string& strText) override;
+    void FocusField(FormField eField) override;
+    void ShowMessage(const std::string& strText, MessageIcon eIcon, bool bOverWindow) override;
+    std::optional<std::string> ChooseFile(FileChoice eChoice,
+                                          const std::string& strInitialName) override;
+    void DismissModalWindows() override;
+    void EndDialog() override;
+
     /// True when the drag carries local files: the window takes it, a drop goes to OnDropFiles.
     bool HandleFileDrag(QDropEvent* pEvent);
     /// Centres the whole frame in the primary screen's work area.
@@ -109,11 +103,10 @@ private:
 
     CUserInteraction& m_userInteraction;
     QString m_strAppName;
-    bool m_bClosed = false;
-    bool m_bClosingFromOutside = false;
-    bool m_bHoldMessages = false;
-    std::vector<QString> m_heldMessages;
-    QPoint m_ptCentred; ///< where the last centring put the frame's top-left corner
+    QIcon m_hIcon;
+    int m_nResult = QDialog::Rejected; ///< what the last done() was given
+    QPoint m_ptCentred;                ///< where the last centring put the frame's top-left corner
     CFrameExtentsWatch m_frameExtentsWatch;
     CDroppedFileReader m_dropReader;
+    CConverterForm m_form;
 };

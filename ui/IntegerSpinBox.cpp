@@ -30,7 +30,7 @@ void CIntegerSpinBox::SetText(const QString& strText)
 
 int CIntegerSpinBox::CurrentValue() const
 {
-    return ParseDialogInteger(text()).value_or(m_nLast);
+    return ParseDialogInteger(text().toStdU16String()).value_or(m_nLast);
 }
 
 void CIntegerSpinBox::stepBy(int nSteps)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConverterView.h"
 #include "FileChooser.h"
 
 #include <QString>
@@ -8,14 +9,6 @@
 #include <string>
 
 class QWidget;
-
-/// The icon a message box shows.
-enum class MessageIcon
-{
-    None,
-    Information,
-    Warning,
-};
 
 /// Everything the window asks of the user goes through here, so that tests can answer it
 /// without a real modal window.

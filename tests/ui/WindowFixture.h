@@ -103,9 +103,10 @@ public:
     std::unique_ptr<CConverterDlg> Make(CUserInteraction* pUserInteraction = nullptr)
     {
         const std::string strExePath = ExePath();
+        m_settingsFiles.push_back(
+            std::make_unique<CFormSettingsFile>(SettingsPathForExecutable(strExePath)));
         auto pDlg = std::make_unique<CConverterDlg>(
-            pUserInteraction != nullptr ? *pUserInteraction : m_ui,
-            SettingsPathForExecutable(strExePath),
+            pUserInteraction != nullptr ? *pUserInteraction : m_ui, *m_settingsFiles.back(),
             StringFromPathBytes(ApplicationNameForExecutable(strExePath)));
 #ifdef QUORVANE_VIDEO
         pDlg->SetVideoRateHelper(m_strVideoHelper,
@@ -133,6 +134,7 @@ public:
 private:
     QString m_strExeName;
     QTemporaryDir m_dir;
+    std::vector<std::unique_ptr<CFormSettingsFile>> m_settingsFiles; ///< one for each window made
 };
 
 /// The control with the name (IDC_SOURCE, IDCANCEL ...), found as a tool finds it: by its object

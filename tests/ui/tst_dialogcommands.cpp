@@ -134,25 +134,13 @@ void TestDialogCommands::browse_data()
     QTest::addColumn<DialogFields>("after");
     QTest::addColumn<QStringList>("messages");
 
+    // The rows of the rules are the form's (ConverterFormTest); here the window's chooser and its
+    // fields.
     const DialogFields typed{"typed.srt", "12", "-3", "29"};
     QTest::newRow("confirmed") << typed << "/films/chosen.srt"
                                << "typed.srt"
                                << DialogFields{"/films/chosen.srt", "12", "-3", "29.97 (NTSC)"}
                                << QStringList{};
-    QTest::newRow("cancelled: every field keeps its text") << typed << ""
-                                                           << "typed.srt" << typed << QStringList{};
-
-    // The offset comes before the source in the exchange: neither is read back, and a confirmed
-    // file refills every field from the members.
-    const DialogFields badOffset{"typed.srt", "1.5", "-3", "29"};
-    QTest::newRow("invalid offset, confirmed")
-        << badOffset << "/films/chosen.srt"
-        << "old.srt" << DialogFields{"/films/chosen.srt", "4", "7", "24"}
-        << QStringList{kIntegerMessage};
-    QTest::newRow("invalid offset, cancelled")
-        << badOffset << ""
-        << "old.srt" << badOffset << QStringList{kIntegerMessage};
-
     // The stretch comes after the offset and the source: those two are read back.
     const DialogFields badStretch{"typed.srt", "12", "abc", "29"};
     QTest::newRow("invalid stretch, confirmed")
@@ -187,7 +175,7 @@ void TestDialogCommands::browse()
     QCOMPARE(Texts(fixture.m_ui.m_messages), messages.join(QStringLiteral(" / ")));
     CheckMessageBoxes(fixture.m_ui, *pDlg);
     if (!answer.isEmpty())
-        QCOMPARE(QString::fromStdString(pDlg->m_settings.m_strSource), answer);
+        QCOMPARE(QString::fromStdString(pDlg->Form().Settings().m_strSource), answer);
 }
 
 void TestDialogCommands::save_data()
@@ -199,39 +187,24 @@ void TestDialogCommands::save_data()
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QString>("focused"); // the control left with the focus, empty: not looked at
 
+    // The rows of the run and its stops are the form's (ConverterFormTest); here the window's
+    // chooser, boxes and focus.
     const QString strSource = QStringLiteral("<data>/two_records.srt");
     QTest::newRow("two records") << DialogFields{strSource, "0", "0", "25 (PAL)"} << "<dir>/out.txt"
                                  << true << QByteArray("{25}{87}Hello|world\r\n{1500}{1551}Bye\r\n")
                                  << QStringList{} << QString();
-    QTest::newRow("offset of a second, typed rate")
-        << DialogFields{strSource, "10", "0", "25"} << "<dir>/out.txt" << true
-        << QByteArray("{50}{112}Hello|world\r\n{1525}{1576}Bye\r\n") << QStringList{} << QString();
     QTest::newRow("UTF-16 source with its mark")
         << DialogFields{QStringLiteral("<data>/two_records_utf16be.srt"), "0", "0", "25 (PAL)"}
         << "<dir>/out.txt" << true
         << QByteArray("\xEF\xBB\xBF{25}{87}Hello|world\r\n{1500}{1551}Bye\r\n") << QStringList{}
         << QString();
-    QTest::newRow("decimal comma in the rate")
-        << DialogFields{strSource, "0", "0", "23,976"} << "<dir>/out.txt" << true
-        << QByteArray("{23}{83}Hello|world\r\n{1438}{1487}Bye\r\n") << QStringList{} << QString();
     QTest::newRow("missing source")
         << DialogFields{"<dir>/missing.srt", "0", "0", "25 (PAL)"} << "<dir>/out.txt" << false
         << QByteArray() << QStringList{"File not found: <dir>/missing.srt\n"} << QString();
-    QTest::newRow("invalid rate") << DialogFields{strSource, "0", "0", "9"} << "<dir>/out.txt"
-                                  << false << QByteArray() << QStringList{"Invalid frame rate"}
-                                  << QString();
-    QTest::newRow("prompt cancelled") << DialogFields{strSource, "0", "0", "25 (PAL)"} << "" << true
-                                      << QByteArray() << QStringList{} << QString();
-    QTest::newRow("output folder missing")
-        << DialogFields{strSource, "0", "0", "25 (PAL)"} << "<dir>/no/out.txt" << true
-        << QByteArray() << QStringList{"Can't write to file: <dir>/no/out.txt\n"} << QString();
     // A failing field stops Save before the chooser, the rate typed after it included.
     QTest::newRow("invalid offset, rate typed after")
         << DialogFields{strSource, "abc", "0", "30"} << "<dir>/out.txt" << false << QByteArray()
         << QStringList{kIntegerMessage} << "IDC_OFFSET";
-    QTest::newRow("invalid stretch")
-        << DialogFields{strSource, "0", "1.5", "30"} << "<dir>/out.txt" << false << QByteArray()
-        << QStringList{kIntegerMessage} << "IDC_STRETCH";
 }
 
 void TestDialogCommands::save()
@@ -269,7 +242,7 @@ void TestDialogCommands::save()
     if (!output.isNull())
         QCOMPARE(ReadFile(answer), output);
     const bool bConfirmed = prompted && !answer.isEmpty();
-    QCOMPARE(QString::fromStdString(pDlg->m_settings.m_strOutput),
+    QCOMPARE(QString::fromStdString(pDlg->Form().Settings().m_strOutput),
              bConfirmed ? answer : QStringLiteral("Out.txt"));
     // No exchange after the run: the fields are left as they were typed.
     QCOMPARE(ReadFields(*pDlg), typed);
@@ -324,7 +297,7 @@ void TestDialogCommands::accentedPathsRoundTrip()
     Click(*pDlg, "IDC_SAVE");
     QCOMPARE(Texts(fixture.m_ui.m_messages), QString());
     QCOMPARE(ReadFile(strOutput), QByteArray("{25}{87}Hello|world\r\n{1500}{1551}Bye\r\n"));
-    QCOMPARE(pDlg->m_settings.m_strSource, Bytes(strSource));
+    QCOMPARE(pDlg->Form().Settings().m_strSource, Bytes(strSource));
 
     CloseWithExit(*pDlg);
     pDlg.reset();
@@ -335,7 +308,7 @@ void TestDialogCommands::accentedPathsRoundTrip()
     auto pNext = fixture.Open();
     QVERIFY(pNext);
     QCOMPARE(Edit(*pNext, "IDC_SOURCE")->text(), strSource);
-    QCOMPARE(pNext->m_settings.m_strOutput, Bytes(strOutput));
+    QCOMPARE(pNext->Form().Settings().m_strOutput, Bytes(strOutput));
 }
 
 void TestDialogCommands::droppedFile_data()
@@ -427,8 +400,8 @@ void TestDialogCommands::droppedFile()
     QCOMPARE(ReadFields(*pDlg),
              (DialogFields{expand(source), before.strOffset, before.strStretch, frameRate}));
     QCOMPARE(FrameRateBox(*pDlg)->currentIndex(), rateIndex);
-    QCOMPARE(pDlg->m_settings.m_strSource, std::string("old.srt"));
-    QCOMPARE(pDlg->m_settings.m_strFrameRate, std::string("24"));
+    QCOMPARE(pDlg->Form().Settings().m_strSource, std::string("old.srt"));
+    QCOMPARE(pDlg->Form().Settings().m_strFrameRate, std::string("24"));
     QVERIFY(fixture.m_ui.m_messages.empty());
 }
 
@@ -657,7 +630,7 @@ void TestDialogCommands::realChooserBrowse()
     QCOMPARE(shownFilters,
              QStringList({"SubRip Files (*.srt)", "Text Files (*.txt)", "All files (*.*)"}));
     QCOMPARE(Edit(*pDlg, "IDC_SOURCE")->text(), strSource);
-    QCOMPARE(pDlg->m_settings.m_strSource, Bytes(strSource));
+    QCOMPARE(pDlg->Form().Settings().m_strSource, Bytes(strSource));
 }
 
 // A pipe as the source or as the chosen output: the window answers with its message at once and

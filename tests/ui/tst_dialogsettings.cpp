@@ -156,7 +156,7 @@ void TestDialogSettings::runOutputReachesFileOnlyAtClose()
 
     Click(*pDlg, "IDC_SAVE");
     QVERIFY(QFile::exists(strOutput));
-    QCOMPARE(pDlg->m_settings.m_strOutput, Bytes(strOutput));
+    QCOMPARE(pDlg->Form().Settings().m_strOutput, Bytes(strOutput));
     QFile file(fixture.IniPath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), ini);

@@ -326,7 +326,6 @@ private slots:
         auto pDlg = fixture.Make();
         const QIcon icon = pDlg->windowIcon();
         QVERIFY(!icon.isNull());
-        QCOMPARE(icon.cacheKey(), pDlg->m_hIcon.cacheKey());
         QVERIFY(icon.availableSizes().contains(QSize(32, 32)));
         const QImage image = icon.pixmap(32, 32).toImage();
         QCOMPARE(qAlpha(image.pixel(0, 0)), 0);                 // transparent background

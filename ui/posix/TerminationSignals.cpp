@@ -1,3 +1,5 @@
+// POSIX alone: the handler may call nothing but async-signal-safe functions, and the wake-up
+// goes through a pipe of descriptors. A window on another system learns of its end its own way.
 #include "TerminationSignals.h"
 
 #include <QSocketNotifier>

@@ -6,37 +6,37 @@
 namespace
 {
 
-constexpr qsizetype kIntegerFieldChars = 31;
+constexpr std::size_t kIntegerFieldChars = 31;
 
-bool IsBlankOrTab(QChar ch)
+bool IsBlankOrTab(char16_t ch)
 {
-    return ch == QLatin1Char(' ') || ch == QLatin1Char('\t');
+    return ch == u' ' || ch == u'\t';
 }
 
 } // namespace
 
-std::optional<std::int32_t> ParseDialogInteger(QStringView fieldText)
+std::optional<std::int32_t> ParseDialogInteger(std::u16string_view fieldText)
 {
-    const QStringView text = fieldText.left(kIntegerFieldChars);
-    qsizetype nPos = 0;
+    const std::u16string_view text = fieldText.substr(0, kIntegerFieldChars);
+    std::size_t nPos = 0;
     while (nPos < text.size() && IsBlankOrTab(text[nPos]))
         ++nPos;
-    const QChar chFirst = nPos < text.size() ? text[nPos] : QChar();
+    const char16_t chFirst = nPos < text.size() ? text[nPos] : u'\0';
 
     bool bNegative = false;
-    if (nPos < text.size() && (text[nPos] == QLatin1Char('-') || text[nPos] == QLatin1Char('+')))
-        bNegative = text[nPos++] == QLatin1Char('-');
+    if (nPos < text.size() && (text[nPos] == u'-' || text[nPos] == u'+'))
+        bNegative = text[nPos++] == u'-';
     // Accumulate the magnitude only up to just past the 32-bit limit, so any length is safe.
     constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
     std::int64_t nMagnitude = 0;
-    while (nPos < text.size() && text[nPos] >= QLatin1Char('0') && text[nPos] <= QLatin1Char('9'))
+    while (nPos < text.size() && text[nPos] >= u'0' && text[nPos] <= u'9')
     {
-        nMagnitude = std::min(nMagnitude * 10 + (text[nPos].unicode() - u'0'), kLimit);
+        nMagnitude = std::min(nMagnitude * 10 + (text[nPos] - u'0'), kLimit);
         ++nPos;
     }
     const std::int64_t nValue = bNegative ? -nMagnitude : std::min(nMagnitude, kLimit - 1);
 
-    if (nValue == 0 && chFirst != QLatin1Char('0'))
+    if (nValue == 0 && chFirst != u'0')
         return std::nullopt;
     while (nPos < text.size() && IsBlankOrTab(text[nPos]))
         ++nPos;

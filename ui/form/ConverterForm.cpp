@@ -1,0 +1,222 @@
+#include "ConverterForm.h"
+
+#include "ConversionRun.h"
+#include "DialogInteger.h"
+#include "FrameRateText.h"
+#include "SettingsStore.h"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+namespace
+{
+
+constexpr std::string_view kIntegerMessage = "Please enter an integer.";
+
+constexpr std::string_view kHelpText =
+    "Converts a SubRip subtitle file (.srt) into a MicroDVD subtitle file.\n\n"
+    "SubRip file: the file to convert; \"...\" picks it, or drop the file on the window.\n"
+    "Add this time to each subtitle: tenths of a second added to every time "
+    "(negative: earlier).\n"
+    "Make every hour longer by: tenths of a second added per hour of playing time "
+    "(negative: shorter).\n"
+    "Framerate: the video's frames per second, from 10 to 100; pick a preset or type a "
+    "number.\n\n"
+    "Save (or Enter) asks where to write the MicroDVD file and writes it; only problems are "
+    "reported. A number field that is not a whole number stops Save before anything is asked or "
+    "written: its message is shown and the field is selected for correcting. Exit, Escape or the "
+    "close box close the window, and the values are kept for the next start.\n\n"
+    "Tab moves between the fields; Up and Down step a number by 1 between -60000 and 60000; Alt "
+    "with an underlined letter jumps to its field or button.";
+
+char AsciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool StartsWithIgnoringCase(std::string_view svText, std::string_view svPrefix)
+{
+    return svPrefix.size() <= svText.size() &&
+           std::equal(svPrefix.begin(), svPrefix.end(), svText.begin(),
+                      [](char a, char b) { return AsciiLower(a) == AsciiLower(b); });
+}
+
+// What the frame-rate box shows for a stored rate: its preset when one begins with it.
+std::string FrameRateFieldText(const std::string& strStored)
+{
+    if (strStored.empty())
+        return strStored;
+    const auto* pPreset = std::find_if(kFrameRatePresets.begin(), kFrameRatePresets.end(),
+                                       [&strStored](std::string_view svPreset)
+                                       { return StartsWithIgnoringCase(svPreset, strStored); });
+    return pPreset != kFrameRatePresets.end() ? std::string(*pPreset) : strStored;
+}
+
+} // namespace
+
+CConverterForm::CConverterForm(CConverterView& view, CFormSettingsStore& store)
+    : m_view(view), m_store(store)
+{
+    m_store.Load(m_settings);
+}
+
+void CConverterForm::LoadFields()
+{
+    m_view.SetFieldText(FormField::Offset, std::to_string(m_settings.m_nOffset));
+    m_view.SetFieldText(FormField::Source, m_settings.m_strSource);
+    m_view.SetFieldText(FormField::Stretch, std::to_string(m_settings.m_nTimeScale));
+    m_view.SetFieldText(FormField::FrameRate, FrameRateFieldText(m_settings.m_strFrameRate));
+}
+
+bool CConverterForm::ReadFields()
+{
+    const auto readInteger = [this](FormField eField, std::int32_t& nMember)
+    {
+        const std::optional<std::int32_t> nValue =
+            ParseDialogInteger(m_view.NumberFieldText(eField));
+        if (nValue)
+        {
+            nMember = *nValue;
+            return true;
+        }
+        MessageBox(std::string(kIntegerMessage), MessageIcon::Warning);
+        m_view.FocusField(eField);
+        return false;
+    };
+    if (!readInteger(FormField::Offset, m_settings.m_nOffset))
+        return false;
+    m_settings.m_strSource = m_view.FieldText(FormField::Source);
+    if (!readInteger(FormField::Stretch, m_settings.m_nTimeScale))
+        return false;
+    m_settings.m_strFrameRate = m_view.FieldText(FormField::FrameRate);
+    return true;
+}
+
+void CConverterForm::SetSource(std::string strSource)
+{
+    m_settings.m_strSource = std::move(strSource);
+    LoadFields();
+}
+
+void CConverterForm::OnBrowse()
+{
+    // A field that failed has been pointed out; the chooser opens all the same, unless the
+    // window was closed from outside while the message was up.
+    ReadFields();
+    if (m_bClosed)
+        return;
+    const std::optional<std::string> chosen =
+        m_view.ChooseFile(FileChoice::Source, m_settings.m_strSource);
+    if (!chosen)
+        return;
+    m_settings.m_strSource = *chosen;
+    LoadFields();
+}
+
+void CConverterForm::OnSave()
+{
+    // A field that failed has been pointed out and holds the focus: a run now would use values
+    // the user has not seen.
+    if (!ReadFields() || m_bClosed)
+        return;
+    RunConversion();
+}
+
+void CConverterForm::RunConversion()
+{
+    // The view's chooser and message boxes; its files are regular files on disk alone, so that
+    // the window never waits on another program.
+    class CFormHost : public CRunHost
+    {
+    public:
+        explicit CFormHost(CConverterForm& form) : m_form(form) {}
+
+        std::optional<std::string> PromptSavePath(const std::string& strInitialName) override
+        {
+            std::optional<std::string> chosen =
+                m_form.m_view.ChooseFile(FileChoice::Output, strInitialName);
+            // A window closed while its chooser was up abandons the run: the output stays as it
+            // was.
+            if (m_form.m_bClosed)
+                return std::nullopt;
+            return chosen;
+        }
+        void ReportProblem(const Problem& problem) override
+        {
+            m_form.MessageBox(ProblemWindowText(problem), MessageIcon::None);
+        }
+
+    private:
+        CConverterForm& m_form;
+    } host(*this);
+    ConversionRun(m_settings, host);
+}
+
+void CConverterForm::OnHelp()
+{
+    MessageBox(std::string(kHelpText), MessageIcon::Information);
+}
+
+void CConverterForm::OnDropChanges(const std::optional<std::string>& strSource,
+                                   const std::optional<std::string>& strFrameRate)
+{
+    if (m_bClosed)
+        return;
+    if (strFrameRate)
+        m_view.SetFieldText(FormField::FrameRate, *strFrameRate);
+    if (!strSource)
+        return;
+    m_view.SetFieldText(FormField::Source, *strSource);
+    m_view.FocusField(FormField::Source);
+}
+
+void CConverterForm::OnClose()
+{
+    if (m_bClosed)
+        return;
+    m_bClosed = true;
+    // Whatever the fields hold, all five settings are saved; a field that fails keeps its
+    // member, and the user hears of it once the window has gone, so that the message does not
+    // stand over a window that is closing.
+    m_bHoldMessages = true;
+    ReadFields();
+    m_bHoldMessages = false;
+    m_store.Save(m_settings);
+    m_view.EndDialog();
+    std::vector<std::string> messages;
+    messages.swap(m_heldMessages);
+    for (const std::string& strText : messages)
+        m_view.ShowMessage(strText, MessageIcon::Warning, false);
+}
+
+void CConverterForm::CloseFromOutside()
+{
+    // Nobody is there to answer a message box: it would keep the process alive after a logout.
+    m_bClosingFromOutside = true;
+    m_view.DismissModalWindows();
+    OnClose();
+}
+
+void CConverterForm::MessageBox(const std::string& strText, MessageIcon eIcon)
+{
+    if (m_bClosingFromOutside)
+        return;
+    if (m_bHoldMessages)
+    {
+        m_heldMessages.push_back(strText);
+        return;
+    }
+    m_view.ShowMessage(strText, eIcon, true);
+}
+
+// The one place the window reaches the settings file.
+void CFormSettingsFile::Load(ConversionSettings& settings)
+{
+    LoadSettings(m_strIniPath, settings);
+}
+
+void CFormSettingsFile::Save(const ConversionSettings& settings)
+{
+    SaveSettings(m_strIniPath, settings);
+}
