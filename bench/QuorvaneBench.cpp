@@ -2,13 +2,14 @@
 // (cp, then sync of the copy: the conversion flushes its output to the disk too): wall and CPU
 // time and peak memory of each, and their ratios. Prints; asserts nothing.
 //
-//   quorvane-bench [RECORDS] [RUNS] [--cli-options OPTIONS] [--lines-of TEXT] [--batch N]
-//                  [--microdvd]
+//   quorvane-bench [RECORDS] [RUNS] [--cli-options OPTIONS] [--lines-of TEXT]...
+//                  [--markup-floods] [--batch N] [--microdvd]
 //
 // Defaults: 1000000 records, 5 runs each, the commands taking turns. --cli-options also times
 // quorvane-cli with OPTIONS against it without them; --lines-of makes each record's text one line
 // of TEXT repeated to 1020 bytes (default then 48000 records, about 50 MB), such as the "<" of
-// hostile markup.
+// hostile markup; given several times, each is measured in turn and the ratios are listed at the
+// end. --markup-floods does that with --markup for the markup floods (kMarkupFloods).
 // --batch N converts N copies of a file of RECORDS records (default 2150, about 134 KB) in one
 // call, against cp of them all and sync -f of their folder, and again with N/20 of them.
 // --microdvd generates MicroDVD at 25 frames per second instead (its first line {1}{1}25), which
@@ -194,6 +195,79 @@ void PrintRow(int nNameWidth, const std::string& strName, const Measure& measure
                 static_cast<double>(measure.nPeakKiB) / 1024.0);
 }
 
+/// The shapes of markup that cost most per byte: tags as short as they come, one after another,
+/// so that every few bytes start one; and "<" and "{\\", which start none.
+const std::vector<std::string> kMarkupFloods = {
+    "<", "{\\", "<i>", "</i><i>", "<font color=\"red\">", "{\\i1}"};
+
+/// What one source's measure found: the conversion with the options against without them.
+struct OptionsRatio
+{
+    std::string strLinesOf;
+    double fWall = 0.0;
+    double fCpu = 0.0;
+};
+
+/// Times the copy and the conversion of a generated file of nRecords records of strText (see
+/// Generate) and, with options, the conversion with them; prints the results. The ratio of the
+/// conversion with the options to without them, or 0 without options; nothing when a run failed.
+std::optional<OptionsRatio> MeasureFile(long nRecords, const std::string& strLinesOf,
+                                        SourceFormat eFormat, const std::string& strCliOptions,
+                                        int nRuns)
+{
+    const bool bMicroDvd = eFormat == SourceFormat::microDvd;
+    const fs::path dir = fs::temp_directory_path() / ("quorvane-bench-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const fs::path source = dir / "source.srt";
+    Generate(source, nRecords, strLinesOf.empty() ? std::string() : LongLine(strLinesOf), eFormat);
+    const double fMiB = static_cast<double>(fs::file_size(source)) / (1024.0 * 1024.0);
+
+    const std::string strCopy = (dir / "copy.srt").string();
+    const std::vector<std::string> copy = {
+        "sh", "-c", R"(cp "$1" "$2" && sync "$2")", "sh", source.string(), strCopy};
+    const std::vector<std::string> convert = {
+        QUORVANE_CLI, "-r", "23.976", "-o", (dir / "out.txt").string(), source.string()};
+    std::vector<std::string> convertWithOptions = Words(strCliOptions);
+    convertWithOptions.insert(convertWithOptions.begin(), convert.begin(), convert.end() - 1);
+    convertWithOptions.push_back(source.string());
+
+    std::vector<std::vector<std::string>> commands = {copy, convert};
+    if (!strCliOptions.empty())
+        commands.push_back(convertWithOptions);
+    const std::optional<std::vector<Measure>> measures = RepeatInTurn(commands, nRuns);
+    fs::remove_all(dir);
+    if (!measures)
+        return std::nullopt;
+    const Measure& copied = (*measures)[0];
+    const Measure& converted = (*measures)[1];
+    const Measure* const pWithOptions = measures->size() > 2 ? &(*measures)[2] : nullptr;
+
+    std::printf("input: %ld %s, %.1f MiB%s%s; medians of %d runs, taken in turn\n", nRecords,
+                bMicroDvd ? "MicroDVD subtitles at 25 fps" : "SubRip records", fMiB,
+                strLinesOf.empty() ? "" : ", lines of ", strLinesOf.c_str(), nRuns);
+    const std::string strWithOptions = "+ " + strCliOptions;
+    const int nNameWidth =
+        pWithOptions != nullptr ? std::max(14, static_cast<int>(strWithOptions.size())) : 14;
+    std::printf("%-*s %10s %10s %16s\n", nNameWidth, "", "wall (ms)", "CPU (ms)", "peak RSS (MiB)");
+    PrintRow(nNameWidth, "cp + sync", copied);
+    PrintRow(nNameWidth, "quorvane-cli", converted);
+    if (pWithOptions != nullptr)
+        PrintRow(nNameWidth, strWithOptions, *pWithOptions);
+    std::printf("quorvane-cli / (cp + sync): wall %.2f, CPU %.2f (target: at most 2; peak under "
+                "16 MiB)\n",
+                converted.fSeconds / copied.fSeconds, converted.fCpuSeconds / copied.fCpuSeconds);
+    OptionsRatio ratio{strLinesOf};
+    if (pWithOptions != nullptr)
+    {
+        ratio.fWall = pWithOptions->fSeconds / converted.fSeconds;
+        ratio.fCpu = pWithOptions->fCpuSeconds / converted.fCpuSeconds;
+        std::printf("with %s / without: wall %.2f, CPU %.2f (target: at most 2)\n",
+                    strCliOptions.c_str(), ratio.fWall, ratio.fCpu);
+    }
+    std::printf("throughput: %.0f MiB/s\n", fMiB / converted.fSeconds);
+    return ratio;
+}
+
 /// A durable copy and a conversion of the same files.
 struct BatchMeasure
 {
@@ -288,7 +362,8 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
     long nRecords = 1000000;
     int nRuns = 5;
     std::string strCliOptions;
-    std::string strLinesOf;
+    std::vector<std::string> linesOf;
+    bool bMarkupFloods = false;
     std::size_t nBatch = 0;
     bool bMicroDvd = false;
     const CLI::Option* pRecords = app.add_option("RECORDS", nRecords,
@@ -301,17 +376,23 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
     app.add_option("--cli-options", strCliOptions,
                    "options given to quorvane-cli, split at blanks; it is then timed with and "
                    "without them");
-    app.add_option("--lines-of", strLinesOf,
-                   "each record's text is one line of TEXT repeated to 1020 bytes ('<' gives "
-                   "hostile markup)")
-        ->check(
-            CLI::Validator([](const std::string& strValue)
-                           { return strValue.empty() ? "needs a value that is not empty" : ""; },
-                           "TEXT"));
+    CLI::Option* pLinesOf =
+        app.add_option("--lines-of", linesOf,
+                       "each record's text is one line of TEXT repeated to 1020 bytes ('<' gives "
+                       "hostile markup); given several times, each TEXT is measured in turn")
+            ->check(CLI::Validator(
+                [](const std::string& strValue)
+                { return strValue.empty() ? "needs a value that is not empty" : ""; },
+                "TEXT"));
+    app.add_flag("--markup-floods", bMarkupFloods,
+                 "times --markup against the plain conversion on lines of each of the markup "
+                 "floods: <, {\\, <i>, </i><i>, <font color=\"red\"> and {\\i1}")
+        ->excludes(pLinesOf);
     app.add_option("--batch", nBatch,
                    "converts N copies of a file of RECORDS records (2150, about 134 KB) in one "
                    "call, against a durable copy of them, and N/20 of them")
-        ->check(CLI::Range(std::size_t{1}, std::numeric_limits<std::size_t>::max()));
+        ->check(CLI::Range(std::size_t{1}, std::numeric_limits<std::size_t>::max()))
+        ->excludes("--markup-floods");
     app.add_flag("--microdvd", bMicroDvd,
                  "generates MicroDVD at 25 frames per second (first line {1}{1}25) instead, "
                  "re-timed to 23.976");
@@ -323,63 +404,47 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
     {
         return app.exit(error) == 0 ? 0 : 2;
     }
-    const std::string strText = strLinesOf.empty() ? std::string() : LongLine(strLinesOf);
     const SourceFormat eFormat = bMicroDvd ? SourceFormat::microDvd : SourceFormat::subRip;
     if (nBatch > 0)
     {
+        if (linesOf.size() > 1)
+        {
+            std::fprintf(stderr, "quorvane-bench: --batch takes one --lines-of at most\n");
+            return 2;
+        }
+        const std::string strText = linesOf.empty() ? std::string() : LongLine(linesOf.front());
         // About 134 KB a file, whatever the text.
         if (pRecords->count() == 0)
-            nRecords = strLinesOf.empty() ? 2150 : 130;
+            nRecords = linesOf.empty() ? 2150 : 130;
         return RunBatch(nBatch, nRecords, strText, eFormat, Words(strCliOptions), nRuns);
     }
-    if (pRecords->count() == 0 && !strLinesOf.empty())
+    if (bMarkupFloods)
+    {
+        linesOf = kMarkupFloods;
+        strCliOptions = strCliOptions.empty() ? "--markup" : strCliOptions + " --markup";
+    }
+    if (pRecords->count() == 0 && !linesOf.empty())
         nRecords = 48000;
+    if (linesOf.empty())
+        return MeasureFile(nRecords, {}, eFormat, strCliOptions, nRuns) ? 0 : 1;
 
-    const fs::path dir = fs::temp_directory_path() / ("quorvane-bench-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    const fs::path source = dir / "source.srt";
-    Generate(source, nRecords, strText, eFormat);
-    const double fMiB = static_cast<double>(fs::file_size(source)) / (1024.0 * 1024.0);
-
-    const std::string strCopy = (dir / "copy.srt").string();
-    const std::vector<std::string> copy = {
-        "sh", "-c", R"(cp "$1" "$2" && sync "$2")", "sh", source.string(), strCopy};
-    const std::vector<std::string> convert = {
-        QUORVANE_CLI, "-r", "23.976", "-o", (dir / "out.txt").string(), source.string()};
-    std::vector<std::string> convertWithOptions = Words(strCliOptions);
-    convertWithOptions.insert(convertWithOptions.begin(), convert.begin(), convert.end() - 1);
-    convertWithOptions.push_back(source.string());
-
-    std::vector<std::vector<std::string>> commands = {copy, convert};
-    if (!strCliOptions.empty())
-        commands.push_back(convertWithOptions);
-    const std::optional<std::vector<Measure>> measures = RepeatInTurn(commands, nRuns);
-    fs::remove_all(dir);
-    if (!measures)
-        return 1;
-    const Measure& copied = (*measures)[0];
-    const Measure& converted = (*measures)[1];
-    const std::optional<Measure> convertedWithOptions =
-        measures->size() > 2 ? std::optional((*measures)[2]) : std::nullopt;
-
-    std::printf("input: %ld %s, %.1f MiB; medians of %d runs, taken in turn\n", nRecords,
-                bMicroDvd ? "MicroDVD subtitles at 25 fps" : "SubRip records", fMiB, nRuns);
-    const std::string strWithOptions = "+ " + strCliOptions;
-    const int nNameWidth =
-        convertedWithOptions ? std::max(14, static_cast<int>(strWithOptions.size())) : 14;
-    std::printf("%-*s %10s %10s %16s\n", nNameWidth, "", "wall (ms)", "CPU (ms)", "peak RSS (MiB)");
-    PrintRow(nNameWidth, "cp + sync", copied);
-    PrintRow(nNameWidth, "quorvane-cli", converted);
-    if (convertedWithOptions)
-        PrintRow(nNameWidth, strWithOptions, *convertedWithOptions);
-    std::printf("quorvane-cli / (cp + sync): wall %.2f, CPU %.2f (target: at most 2; peak under "
-                "16 MiB)\n",
-                converted.fSeconds / copied.fSeconds, converted.fCpuSeconds / copied.fCpuSeconds);
-    if (convertedWithOptions)
-        std::printf("with %s / without: wall %.2f, CPU %.2f (target: at most 2)\n",
-                    strCliOptions.c_str(), convertedWithOptions->fSeconds / converted.fSeconds,
-                    convertedWithOptions->fCpuSeconds / converted.fCpuSeconds);
-    std::printf("throughput: %.0f MiB/s\n", fMiB / converted.fSeconds);
-
+    std::vector<OptionsRatio> ratios;
+    for (const std::string& strLinesOf : linesOf)
+    {
+        const std::optional<OptionsRatio> ratio =
+            MeasureFile(nRecords, strLinesOf, eFormat, strCliOptions, nRuns);
+        if (!ratio)
+            return 1;
+        ratios.push_back(*ratio);
+        std::printf("\n");
+    }
+    if (!strCliOptions.empty() && ratios.size() > 1)
+    {
+        std::printf("with %s / without, by the text of the lines (target: at most 2)\n",
+                    strCliOptions.c_str());
+        std::printf("%-24s %8s %8s\n", "lines of", "wall", "CPU");
+        for (const OptionsRatio& ratio : ratios)
+            std::printf("%-24s %8.2f %8.2f\n", ratio.strLinesOf.c_str(), ratio.fWall, ratio.fCpu);
+    }
     return 0;
 }

@@ -4,7 +4,8 @@
 //
 // Beyond "no crash", each input checks: every read gives at most 259 bytes; a write of a key
 // reads back as written (up to a line break, at most 259 bytes) and changes no other key's value
-// and no other line; a save of all five settings loads back as saved.
+// and no other line; a save of all five settings gives the text of the five written in turn and
+// loads back as saved.
 
 #include "FuzzCheck.h"
 #include "IniText.h"
@@ -142,8 +143,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     saved.m_nOffset = nOffset;
     saved.m_nTimeScale = nTimeScale;
     saved.m_strFrameRate = loaded.m_strOutput;
+    const std::string strSaved = SaveSettingsToText(strIni, saved);
+    // The five keys written in one pass give what five writes in turn give.
+    std::string strInTurn = strIni;
+    const std::array<std::string, kKeys.size()> values = {
+        saved.m_strSource, saved.m_strOutput, std::to_string(nOffset), std::to_string(nTimeScale),
+        saved.m_strFrameRate};
+    for (std::size_t i = 0; i < kKeys.size(); ++i)
+        strInTurn = WithIniString(strInTurn, kSection, kKeys[i], values[i]);
+    Check(strSaved == strInTurn, "a save differs from its keys written in turn");
     ConversionSettings reloaded;
-    LoadSettingsFromText(SaveSettingsToText(strIni, saved), reloaded);
+    LoadSettingsFromText(strSaved, reloaded);
     Check(reloaded.m_strSource == AsReadBack(saved.m_strSource) &&
               reloaded.m_strOutput == AsReadBack(saved.m_strOutput) &&
               reloaded.m_nOffset == nOffset && reloaded.m_nTimeScale == nTimeScale &&

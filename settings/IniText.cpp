@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace
 {
@@ -50,20 +51,29 @@ std::string StoredForm(std::string_view svValue)
     return std::string(svValue);
 }
 
-// Where the key's line is, and where a missing key or section would go.
+// Where a key's line is.
+struct ValueLocation
+{
+    bool bFound = false;
+    std::size_t nBegin = 0; // the stored value, from past '=' and its blanks
+    std::size_t nEnd = 0;   // to the end of the line, its line end excluded
+};
+
+// Where the keys' lines are, and where a missing key or section would go.
 struct KeyLocation
 {
     bool bSectionFound = false;
-    bool bKeyFound = false;
-    std::size_t nValueBegin = 0; // the stored value, from past '=' and its blanks
-    std::size_t nValueEnd = 0;   // to the end of the line, its line end excluded
-    std::size_t nInsertAt = 0;   // just past the section's last line that is not blank or comment
+    std::size_t nInsertAt = 0; // just past the section's last line that is not blank or comment
+    std::vector<ValueLocation> values; // one for each entry, in their order
 };
 
 // Only the first section of the name counts, for reading and writing alike, so the two agree.
-KeyLocation LocateKey(std::string_view svIni, std::string_view svSection, std::string_view svKey)
+// One pass over the text, however many keys are asked for.
+KeyLocation LocateKeys(std::string_view svIni, std::string_view svSection,
+                       std::span<const IniEntry> entries)
 {
     KeyLocation loc;
+    loc.values.resize(entries.size());
     bool bInSection = false;
     // A byte-order mark, as some editors write, is not part of the first line's text.
     std::size_t nLineBegin = svIni.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;
@@ -75,15 +85,20 @@ KeyLocation LocateKey(std::string_view svIni, std::string_view svSection, std::s
         if (nLineEnd > nLineBegin && svIni[nLineEnd - 1] == '\r')
             --nLineEnd;
         const auto svLine = svIni.substr(nLineBegin, nLineEnd - nLineBegin);
-        const auto svTrimmed = Trim(svLine);
         nLineBegin = nNext;
 
-        if (svTrimmed.empty() || svTrimmed.front() == ';' || svTrimmed.front() == '#')
+        // Only the first character that is not blank tells what the line is; the lines of other
+        // sections, which may be most of a large file, need no more.
+        std::size_t nFirst = 0;
+        while (nFirst < svLine.size() && (svLine[nFirst] == ' ' || svLine[nFirst] == '\t'))
+            ++nFirst;
+        if (nFirst == svLine.size() || svLine[nFirst] == ';' || svLine[nFirst] == '#')
             continue;
-        if (svTrimmed.front() == '[')
+        if (svLine[nFirst] == '[')
         {
             if (bInSection)
                 break;
+            const auto svTrimmed = Trim(svLine);
             const auto svName = Trim(svTrimmed.substr(1, svTrimmed.find(']') - 1));
             bInSection = NamesMatch(svName, svSection);
             if (bInSection)
@@ -97,14 +112,20 @@ KeyLocation LocateKey(std::string_view svIni, std::string_view svSection, std::s
             continue;
         loc.nInsertAt = nNext;
         const auto nEquals = svLine.find('=');
-        if (loc.bKeyFound || nEquals == std::string_view::npos ||
-            !NamesMatch(Trim(svLine.substr(0, nEquals)), svKey))
+        if (nEquals == std::string_view::npos)
             continue;
-        loc.bKeyFound = true;
-        const auto svAfter = svLine.substr(nEquals + 1);
-        const auto nSkip = std::min(svAfter.find_first_not_of(kBlanks), svAfter.size());
-        loc.nValueBegin = static_cast<std::size_t>(svAfter.data() - svIni.data()) + nSkip;
-        loc.nValueEnd = static_cast<std::size_t>(svLine.data() - svIni.data()) + svLine.size();
+        const auto svName = Trim(svLine.substr(0, nEquals));
+        for (std::size_t i = 0; i < entries.size(); ++i)
+        {
+            ValueLocation& value = loc.values[i];
+            if (value.bFound || !NamesMatch(svName, entries[i].svKey))
+                continue;
+            value.bFound = true;
+            const auto svAfter = svLine.substr(nEquals + 1);
+            const auto nSkip = std::min(svAfter.find_first_not_of(kBlanks), svAfter.size());
+            value.nBegin = static_cast<std::size_t>(svAfter.data() - svIni.data()) + nSkip;
+            value.nEnd = static_cast<std::size_t>(svLine.data() - svIni.data()) + svLine.size();
+        }
     }
     return loc;
 }
@@ -112,10 +133,11 @@ KeyLocation LocateKey(std::string_view svIni, std::string_view svSection, std::s
 std::optional<std::string_view> FindValue(std::string_view svIni, std::string_view svSection,
                                           std::string_view svKey)
 {
-    const auto loc = LocateKey(svIni, svSection, svKey);
-    if (!loc.bKeyFound)
+    const IniEntry entry{svKey, {}};
+    const auto value = LocateKeys(svIni, svSection, {&entry, 1}).values[0];
+    if (!value.bFound)
         return std::nullopt;
-    return Unquote(Trim(svIni.substr(loc.nValueBegin, loc.nValueEnd - loc.nValueBegin)));
+    return Unquote(Trim(svIni.substr(value.nBegin, value.nEnd - value.nBegin)));
 }
 
 std::string_view LineEndOf(std::string_view svIni, std::string_view svNewLineEnd)
@@ -160,29 +182,69 @@ std::string WithIniString(std::string_view svIni, std::string_view svSection,
                           std::string_view svKey, std::string_view svValue,
                           std::string_view svNewLineEnd)
 {
-    // A line break inside the value would split the line and forge keys or sections of its own.
-    const auto strValue = StoredForm(svValue.substr(0, svValue.find_first_of("\r\n")));
-    const auto svLineEnd = LineEndOf(svIni, svNewLineEnd);
-    const auto loc = LocateKey(svIni, svSection, svKey);
-    std::string strOut;
-    strOut.reserve(svIni.size() + svSection.size() + svKey.size() + strValue.size() + 8);
-    if (loc.bKeyFound)
+    const IniEntry entry{svKey, svValue};
+    return WithIniStrings(svIni, svSection, {&entry, 1}, svNewLineEnd);
+}
+
+std::string WithIniStrings(std::string_view svIni, std::string_view svSection,
+                           std::span<const IniEntry> entries, std::string_view svNewLineEnd)
+{
+    std::vector<std::string> values;
+    std::size_t nAdded = svSection.size() + 8;
+    for (const IniEntry& entry : entries)
     {
-        strOut.append(svIni.substr(0, loc.nValueBegin));
-        strOut.append(strValue);
-        strOut.append(svIni.substr(loc.nValueEnd));
-        return strOut;
+        // A line break inside the value would split the line and forge keys or sections of its own.
+        values.push_back(StoredForm(entry.svValue.substr(0, entry.svValue.find_first_of("\r\n"))));
+        nAdded += entry.svKey.size() + values.back().size() + 8;
     }
+    auto svLineEnd = LineEndOf(svIni, svNewLineEnd);
+    const bool bHasLineEnd = svIni.find('\n') != std::string_view::npos;
+    const auto loc = LocateKeys(svIni, svSection, entries);
+    std::string strOut;
+    strOut.reserve(svIni.size() + nAdded);
+
+    // The values found are replaced in place, in the order of the text.
+    std::vector<std::size_t> found;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (loc.values[i].bFound)
+            found.push_back(i);
+    std::sort(found.begin(), found.end(),
+              [&](std::size_t a, std::size_t b)
+              { return loc.values[a].nBegin < loc.values[b].nBegin; });
+    std::size_t nCopied = 0;
+    for (const std::size_t i : found)
+    {
+        strOut.append(svIni.substr(nCopied, loc.values[i].nBegin - nCopied));
+        strOut.append(values[i]);
+        nCopied = loc.values[i].nEnd;
+    }
+
+    // The missing keys are added in their order, where each would be added alone.
     const auto nInsertAt = loc.bSectionFound ? loc.nInsertAt : svIni.size();
     const auto nFirstLine = svIni.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;
-    strOut.append(svIni.substr(0, nInsertAt));
-    // A last line without its line end gets one; a lone CR there only lacks its LF, and a
-    // second CR would become part of that line's value.
-    if (nInsertAt > nFirstLine && svIni[nInsertAt - 1] != '\n')
-        strOut.append(svIni[nInsertAt - 1] == '\r' ? "\n" : svLineEnd);
-    if (!loc.bSectionFound)
-        strOut.append("[").append(svSection).append("]").append(svLineEnd);
-    strOut.append(svKey).append("=").append(strValue).append(svLineEnd);
-    strOut.append(svIni.substr(nInsertAt));
+    bool bSectionThere = loc.bSectionFound;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+    {
+        if (loc.values[i].bFound)
+            continue;
+        strOut.append(svIni.substr(nCopied, nInsertAt - nCopied));
+        nCopied = nInsertAt;
+        // A last line without its line end gets one; a lone CR there only lacks its LF, and a
+        // second CR would become part of that line's value.
+        bool bCrCompleted = false;
+        if (strOut.size() > nFirstLine && strOut.back() != '\n')
+        {
+            bCrCompleted = strOut.back() == '\r';
+            strOut.append(bCrCompleted ? "\n" : svLineEnd);
+        }
+        if (!bSectionThere)
+            strOut.append("[").append(svSection).append("]").append(svLineEnd);
+        bSectionThere = true;
+        strOut.append(entries[i].svKey).append("=").append(values[i]).append(svLineEnd);
+        // A text that had no line end has one now, and the lines added after take it.
+        if (bCrCompleted && !bHasLineEnd)
+            svLineEnd = "\r\n";
+    }
+    strOut.append(svIni.substr(nCopied));
     return strOut;
 }

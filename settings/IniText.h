@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -33,3 +34,17 @@ std::int32_t ParseLeadingInt32(std::string_view svValue);
 std::string WithIniString(std::string_view svIni, std::string_view svSection,
                           std::string_view svKey, std::string_view svValue,
                           std::string_view svNewLineEnd = kHostLineEnd);
+
+/// A key and the value to set it to.
+struct IniEntry
+{
+    std::string_view svKey;
+    std::string_view svValue;
+};
+
+/// svIni with each key (all of different names) of svSection set to its value: the text that
+/// WithIniString gives for each in turn, made in one pass over svIni and one copy of it, so that
+/// a large file costs no more than it takes to read.
+std::string WithIniStrings(std::string_view svIni, std::string_view svSection,
+                           std::span<const IniEntry> entries,
+                           std::string_view svNewLineEnd = kHostLineEnd);

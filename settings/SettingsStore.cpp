@@ -58,8 +58,9 @@ void LoadSettingsFromText(std::string_view svIni, ConversionSettings& settings)
 
 std::string SaveSettingsToText(std::string_view svIni, const ConversionSettings& settings)
 {
-    std::string strIni(svIni);
-    for (const auto& key : kSettingKeys)
+    std::array<std::string, kSettingKeys.size()> values;
+    std::array<IniEntry, kSettingKeys.size()> entries;
+    for (std::size_t i = 0; i < kSettingKeys.size(); ++i)
     {
         const auto [svName, strValue] = std::visit(
             Overloaded{
@@ -67,10 +68,12 @@ std::string SaveSettingsToText(std::string_view svIni, const ConversionSettings&
                 [&](const IntKey& k)
                 { return std::pair(k.svName, std::to_string(settings.*k.pMember)); },
             },
-            key);
-        strIni = WithIniString(strIni, kSection, svName, strValue);
+            kSettingKeys[i]);
+        values[i] = strValue;
+        entries[i] = {svName, values[i]};
     }
-    return strIni;
+    // All five in one pass: a large file is copied once, not once a key.
+    return WithIniStrings(svIni, kSection, entries);
 }
 
 void LoadSettings(const std::string& strIniPath, ConversionSettings& settings)

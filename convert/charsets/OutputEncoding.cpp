@@ -17,6 +17,8 @@ constexpr std::size_t kOutSize = std::size_t{64} * 1024; // UTF-16 and UTF-32 fi
 constexpr std::size_t kMinCopiedAscii = 32;
 constexpr std::size_t kTransliterationRoom = 64; // "(C)", "EUR", "..." and far longer fit
 constexpr char kQuestion = '?';
+// No text, at an address: a null one would be iconv's call that ends the state.
+constexpr std::string_view kNoText = "";
 constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
 constexpr std::uint64_t kNotYet = ~std::uint64_t{0};
 
@@ -72,14 +74,9 @@ CEncodingSink::CEncodingSink(std::unique_ptr<CByteSink> pInner, CIconv convert,
 {
     m_noForm = {};
     m_bAsciiAsItself = WritesAsciiAsItself();
-    char szQuestion[kTransliterationRoom];
-    char* pOut = szQuestion;
-    std::size_t nOutLeft = sizeof szQuestion;
-    const char* pIn = &kQuestion;
-    std::size_t nInLeft = 1;
-    if (m_transliterate.Convert(pIn, nInLeft, pOut, nOutLeft) != CIconv::kError &&
-        m_transliterate.Finish(pOut, nOutLeft) != CIconv::kError)
-        m_strTransliteratedQuestion.assign(szQuestion, pOut);
+    m_strTransliterationStart = TransliteratedForm(kNoText).value_or(std::string());
+    m_strTransliteratedQuestion =
+        WithoutStart(TransliteratedForm({&kQuestion, 1}).value_or(std::string()));
 }
 
 CEncodingSink::~CEncodingSink() = default;
@@ -285,27 +282,43 @@ bool CEncodingSink::RunConverter(const char** ppIn, std::size_t* pnInLeft)
 
 void CEncodingSink::Transliterate(const char* pChar, std::size_t nLength, std::uint64_t nOffset)
 {
-    char szForm[kTransliterationRoom];
-    char* pOut = szForm;
-    std::size_t nOutLeft = sizeof szForm;
-    bool bConverted = false;
-    {
-        const CLocaleC localeC;
-        m_transliterate.Reset();
-        const char* pIn = pChar;
-        std::size_t nInLeft = nLength;
-        bConverted = m_transliterate.Convert(pIn, nInLeft, pOut, nOutLeft) != CIconv::kError &&
-                     m_transliterate.Finish(pOut, nOutLeft) != CIconv::kError;
-    }
-    const std::string_view form(szForm, static_cast<std::size_t>(pOut - szForm));
-    if (!bConverted || form == m_strTransliteratedQuestion)
+    const std::optional<std::string> form = TransliteratedForm({pChar, nLength});
+    if (!form || WithoutStart(*form) == m_strTransliteratedQuestion)
     {
         NoForm(nOffset);
         return;
     }
     // The form begins in the initial state: so must what it follows.
     PutInitialState();
-    PutOut(form.data(), form.size());
+    PutOut(form->data(), form->size());
+}
+
+// What the transliterating converter writes for the characters from its initial state and back
+// to it, in the C locale; nothing when it fails.
+std::optional<std::string> CEncodingSink::TransliteratedForm(std::string_view svUtf8)
+{
+    char szForm[kTransliterationRoom];
+    char* pOut = szForm;
+    std::size_t nOutLeft = sizeof szForm;
+    const CLocaleC localeC;
+    m_transliterate.Reset();
+    const char* pIn = svUtf8.data();
+    std::size_t nInLeft = svUtf8.size();
+    if (m_transliterate.Convert(pIn, nInLeft, pOut, nOutLeft) == CIconv::kError ||
+        m_transliterate.Finish(pOut, nOutLeft) == CIconv::kError)
+        return std::nullopt;
+    return std::string(szForm, pOut);
+}
+
+// A set that announces itself at the start of its text (ISO-2022-KR's designation) announces
+// itself again in each transliteration, twice where glibc falls back on "?": the forms compare
+// without it.
+std::string_view CEncodingSink::WithoutStart(std::string_view svForm) const
+{
+    if (!m_strTransliterationStart.empty())
+        while (svForm.starts_with(m_strTransliterationStart))
+            svForm.remove_prefix(m_strTransliterationStart.size());
+    return svForm;
 }
 
 // Counts a character without a form and writes "?" for it (nothing in a set without "?").

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 /// The characters an output set had no form for, written as "?". The caller keeps it: a sink is
 /// usually owned, and destroyed at its close, by a writer in front of it.
@@ -70,6 +71,8 @@ private:
     void ConvertSpan(const char* pFirst, const char* pLast);
     bool RunConverter(const char** ppIn, std::size_t* pnInLeft);
     void Transliterate(const char* pChar, std::size_t nLength, std::uint64_t nOffset);
+    std::optional<std::string> TransliteratedForm(std::string_view svUtf8);
+    std::string_view WithoutStart(std::string_view svForm) const;
     void NoForm(std::uint64_t nOffset);
     void PutInitialState();
     void PutOut(const char* pData, std::size_t nSize);
@@ -80,7 +83,8 @@ private:
     std::optional<CByteCharset> m_from;
     CIconv m_convert;
     CIconv m_transliterate;
-    std::string m_strTransliteratedQuestion; // "?" as the transliterating converter writes it
+    std::string m_strTransliterationStart; // what the transliterating converter writes for no text
+    std::string m_strTransliteratedQuestion; // and for "?", without that start
     bool m_bAsciiAsItself = false;
     bool m_bShifted = false; // the converter may have left its initial state
     // UTF-8 taken but not converted: a character whose end has not come yet.

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -172,6 +173,22 @@ std::optional<std::size_t> StyleIndex(char cLetter)
     return static_cast<std::size_t>(it - kStyleLetters.begin());
 }
 
+constexpr std::uint8_t kNoStyle = 0xFF;
+
+// StyleIndex of each byte's lower case, for the loop that takes floods of tags a few bytes each.
+constexpr std::array<std::uint8_t, 256> kStyleOfByte = []
+{
+    std::array<std::uint8_t, 256> styles{};
+    styles.fill(kNoStyle);
+    for (std::size_t nStyle = 0; nStyle < kStyleLetters.size(); ++nStyle)
+    {
+        const char cLetter = kStyleLetters[nStyle];
+        styles[static_cast<unsigned char>(cLetter)] = static_cast<std::uint8_t>(nStyle);
+        styles[static_cast<unsigned char>(cLetter - 'a' + 'A')] = static_cast<std::uint8_t>(nStyle);
+    }
+    return styles;
+}();
+
 /// The tag whose text between "<" and ">" is svInner, when it is one of those converted. Costs
 /// a few steps when it is none, so that trying it at every "<" stays linear.
 std::optional<Tag> ParseTag(std::string_view svInner)
@@ -295,7 +312,14 @@ private:
     std::size_t Find(char c, std::size_t nFrom) const;
     Taken TakeTag(std::size_t nPos, std::size_t nLineEnd);
     Taken TakeOverrideBlock(std::size_t nPos, std::size_t nLineEnd);
+    void TakeFollowingTags(std::size_t nLineEnd);
     void Apply(const Tag& tag);
+    void OpenStyle(std::size_t nStyle) { ++m_nOpen[nStyle]; }
+    void CloseStyle(std::size_t nStyle)
+    {
+        if (m_nOpen[nStyle] > 0)
+            --m_nOpen[nStyle];
+    }
     void EndText(std::size_t nPos);
 
     std::string_view m_svText;
@@ -309,6 +333,9 @@ private:
     // The first ">" behind the last "<" tried, or the end of its line: every later "<" before it
     // finds the same one, so that "<<<<...>" is not searched again at each "<".
     std::size_t m_nTagEnd = 0;
+    // The last tag taken, from "<" to ">", and what it is.
+    std::string_view m_svLastTag;
+    Tag m_lastTag;
 };
 
 // The text is searched for each of "|", "<" and "{" separately, every search starting behind the
@@ -339,6 +366,7 @@ void CMarkupPass::Run()
         switch (bTag ? TakeTag(nPos, nLineEnd) : TakeOverrideBlock(nPos, nLineEnd))
         {
         case Taken::yes:
+            TakeFollowingTags(nLineEnd);
             if (nLess < m_nTextStart)
                 nLess = Find('<', m_nTextStart);
             if (nBrace < m_nTextStart)
@@ -374,7 +402,64 @@ CMarkupPass::Taken CMarkupPass::TakeTag(std::size_t nPos, std::size_t nLineEnd)
     EndText(nPos);
     Apply(*tag);
     m_nTextStart = m_nTagEnd + 1;
+    m_svLastTag = m_svText.substr(nPos, m_nTextStart - nPos);
+    m_lastTag = *tag;
     return Taken::yes;
+}
+
+/// Takes the tags and blocks that follow the one just taken with no text between, as long as
+/// each is a style tag ("<i>", "</B>"), a block of one style override ("{\i1}") or the same bytes
+/// as the last tag taken ("<font color=red>"): what TakeTag and TakeOverrideBlock would do with
+/// them, without a search or a parse for each, so that a flood of them costs a few steps a tag.
+void CMarkupPass::TakeFollowingTags(std::size_t nLineEnd)
+{
+    const char* const pText = m_svText.data();
+    const char* const pLineEnd = pText + nLineEnd;
+    const char* p = pText + m_nTextStart;
+    const char* pTagEnd = nullptr; // the ">" of the last tag taken here
+    while (pLineEnd - p >= 3)
+    {
+        if (p[0] == '<')
+        {
+            if (const std::uint8_t nStyle = kStyleOfByte[static_cast<unsigned char>(p[1])];
+                nStyle != kNoStyle && p[2] == '>')
+            {
+                OpenStyle(nStyle);
+                p += 3;
+            }
+            else if (const std::uint8_t nClosed = kStyleOfByte[static_cast<unsigned char>(p[2])];
+                     nClosed != kNoStyle && p[1] == '/' && pLineEnd - p >= 4 && p[3] == '>')
+            {
+                CloseStyle(nClosed);
+                p += 4;
+            }
+            else if (const std::size_t nSize = m_svLastTag.size();
+                     nSize > 0 && static_cast<std::size_t>(pLineEnd - p) >= nSize &&
+                     std::memcmp(p, m_svLastTag.data(), nSize) == 0)
+            {
+                Apply(m_lastTag);
+                p += nSize;
+            }
+            else
+                break;
+            pTagEnd = p - 1;
+            continue;
+        }
+        // An override block stands for its tag only with the letter in lower case.
+        const std::uint8_t nStyle =
+            pLineEnd - p >= 5 ? kStyleOfByte[static_cast<unsigned char>(p[2])] : kNoStyle;
+        if (p[0] != '{' || p[1] != '\\' || nStyle == kNoStyle || p[2] != kStyleLetters[nStyle] ||
+            (p[3] != '0' && p[3] != '1') || p[4] != '}')
+            break;
+        if (p[3] == '1')
+            OpenStyle(nStyle);
+        else
+            CloseStyle(nStyle);
+        p += 5;
+    }
+    if (pTagEnd != nullptr)
+        m_nTagEnd = static_cast<std::size_t>(pTagEnd - pText);
+    m_nTextStart = static_cast<std::size_t>(p - pText);
 }
 
 /// Takes the SubStation override block "{\...}" starting at nPos, when it is one. Its style
@@ -408,11 +493,10 @@ void CMarkupPass::Apply(const Tag& tag)
     switch (tag.eKind)
     {
     case Tag::openStyle:
-        ++m_nOpen[tag.nStyle];
+        OpenStyle(tag.nStyle);
         break;
     case Tag::closeStyle:
-        if (m_nOpen[tag.nStyle] > 0)
-            --m_nOpen[tag.nStyle];
+        CloseStyle(tag.nStyle);
         break;
     case Tag::openFont:
         m_fontColours.push_back(tag.colour || m_fontColours.empty() ? tag.colour

@@ -116,6 +116,13 @@ INSTANTIATE_TEST_SUITE_P(
                     kFirst + "<i>\xE4\xB8\x96</i>\n", 1, "{1}{1}25\r\n{25}{50}{y:i}?\r\n",
                     "quorvane-cli: 1 character has no form in windows-1251 and became \"?\": "
                     "film.srt (first on line 3)\n"},
+        // A stateful set that announces itself at its start counts the same (Thai has no form
+        // in ISO-2022-KR, Korean is shifted out).
+        ReadingCase{"thai_to_iso_2022_kr", "--encoding ISO-2022-KR",
+                    kFirst + "\xEA\xB0\x80\xE0\xB8\x81\n", 1,
+                    "\x1B$)C{25}{50}\x0E\x30\x21\x0F?\r\n",
+                    "quorvane-cli: 1 character has no form in ISO-2022-KR and became \"?\": "
+                    "film.srt (first on line 3)\n"},
         // A malformed UTF-16 sequence became U+FFFD, which counts the same.
         ReadingCase{"unpaired_surrogate", "--encoding windows-1250",
                     "\xFF\xFE" + kFirstUtf16Le + Utf16(u"A", true) + std::string("\x00\xD8", 2) +

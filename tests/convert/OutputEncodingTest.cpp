@@ -163,6 +163,13 @@ INSTANTIATE_TEST_SUITE_P(
                    0},
         EncodeCase{"stateful_no_form", "ISO-2022-JP", "世ą世",
                    "\x1B$B\x40\x24\x1B(B?\x1B$B\x40\x24\x1B(B", 1},
+        // ISO-2022-KR announces itself once at the start ("ESC $ ) C"), then shifts out for
+        // Korean; Thai has no form in it.
+        EncodeCase{"stateful_announced_no_form", "ISO-2022-KR", "가ก가 ก",
+                   "\x1B$)C\x0E\x30\x21\x0F?\x0E\x30\x21\x0F ?", 2},
+        EncodeCase{"stateful_announced", "ISO-2022-KR", "a가", "\x1B$)Ca\x0E\x30\x21\x0F", 0},
+        // "?" is no base64 letter, so it ends UTF-7's shifted run without a "-".
+        EncodeCase{"stateful_utf7_replacement", "UTF-7", "ą\xEF\xBF\xBD", "+AQU?", 1},
         EncodeCase{
             "from_1250_to_utf8", "UTF-8",
             "\xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF \xEC\x9A\xE8\xF8\x9E\xFD\xE1\xED\xE9\xF9\xFA\r\n",

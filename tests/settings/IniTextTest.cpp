@@ -165,6 +165,31 @@ TEST(WithIniStringTest, NewTextTakesTheGivenLineEnd)
               "[Settings]\nA=1\nKey=v\n");
 }
 
+// Several keys at once give what writing them one after another gives.
+TEST(WithIniStringsTest, SetsEachKeyAsWritesInTurnWould)
+{
+    const IniEntry entries[] = {{"A", "1"}, {"B", "2"}};
+    const struct
+    {
+        const char* pszName;
+        std::string strBefore;
+        std::string strAfter;
+    } cases[] = {
+        {"new file", "", "[Settings]\nA=1\nB=2\n"},
+        {"one replaced, one added behind the section's last key",
+         "[Settings]\nB=old\n\n[Other]\nA=o\n", "[Settings]\nB=2\nA=1\n\n[Other]\nA=o\n"},
+        {"both replaced, in the text's order", "[Settings]\r\nB=old\r\nA=old\r\n",
+         "[Settings]\r\nB=2\r\nA=1\r\n"},
+        // The CR LF that completes the last line is the text's first line end from then on.
+        {"lone CR and no line end", "x\r", "x\r\n[Settings]\nA=1\nB=2\r\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        EXPECT_EQ(WithIniStrings(c.strBefore, "Settings", entries), c.strAfter);
+    }
+}
+
 TEST(WithIniStringTest, ReadsBackWhatItWrote)
 {
     const std::string strValues[] = {

@@ -13,6 +13,8 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -200,6 +202,71 @@ TEST_F(SettingsFileTest, LongSourceIsWrittenWholeAndReadAs259Bytes)
     Save(settings);
     EXPECT_NE(ReadBytes(m_ini).find("Source=" + settings.m_strSource + "\n"), std::string::npos);
     EXPECT_EQ(Load().m_strSource, settings.m_strSource.substr(0, 259));
+}
+
+/// The bytes this process's system calls have read and written so far, as the kernel counts them
+/// (/proc/self/io); nothing where the kernel does not count them.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> BytesReadAndWritten()
+{
+    std::ifstream in("/proc/self/io");
+    std::optional<std::uint64_t> nRead;
+    std::optional<std::uint64_t> nWritten;
+    std::string strName;
+    std::uint64_t nValue = 0;
+    while (in >> strName >> nValue)
+    {
+        if (strName == "rchar:")
+            nRead = nValue;
+        else if (strName == "wchar:")
+            nWritten = nValue;
+    }
+    if (!nRead || !nWritten)
+        return std::nullopt;
+    return std::pair(*nRead, *nWritten);
+}
+
+// A file that gathered 100 MB of other sections around its own: one save reads it once and
+// writes it once, and every byte but the values of the five keys stays.
+TEST_F(SettingsFileTest, LargeFileIsReadOnceAndWrittenOnce)
+{
+    std::string strBlock;
+    for (int i = 0; strBlock.size() < 64 * 1024; ++i)
+        strBlock += "[Other " + std::to_string(i) +
+                    "]\r\nSource=theirs.srt\r\n; a comment\r\nOffset=" + std::to_string(i) +
+                    "\r\n\r\n";
+    std::string strOther;
+    while (strOther.size() < std::size_t{50} * 1024 * 1024)
+        strOther += strBlock;
+    const std::string strOld = "[Settings]\r\nOutput=old.txt\r\nOffset=3\r\n\r\n";
+    const std::string strNew = "[Settings]\r\nOutput=new.txt\r\nOffset=-1\r\nSource=new.srt\r\n"
+                               "TimeScale=2\r\nFrameRate=30\r\n\r\n";
+    {
+        std::ofstream out(m_ini, std::ios::binary);
+        out << strOther << strOld << strOther;
+    }
+    const std::uint64_t nOldSize = 2 * strOther.size() + strOld.size();
+    const std::uint64_t nNewSize = 2 * strOther.size() + strNew.size();
+
+    const auto before = BytesReadAndWritten();
+    if (!before)
+        GTEST_SKIP() << "the kernel does not count this process's reads and writes";
+    Save(MakeSettings("new.srt", "new.txt", -1, 2, "30"));
+    const auto after = BytesReadAndWritten();
+    ASSERT_TRUE(after);
+
+    // Once each, with a little room for what else the process reads and writes meanwhile.
+    constexpr std::uint64_t kLittle = 1024 * 1024;
+    EXPECT_GE(after->first - before->first, nOldSize);
+    EXPECT_LE(after->first - before->first, nOldSize + kLittle);
+    EXPECT_GE(after->second - before->second, nNewSize);
+    EXPECT_LE(after->second - before->second, nNewSize + kLittle);
+
+    const std::string strSaved = ReadBytes(m_ini);
+    ASSERT_EQ(strSaved.size(), nNewSize);
+    EXPECT_TRUE(strSaved.compare(0, strOther.size(), strOther) == 0);
+    EXPECT_EQ(strSaved.substr(strOther.size(), strNew.size()), strNew);
+    EXPECT_TRUE(strSaved.compare(strOther.size() + strNew.size(), strOther.size(), strOther) == 0);
+    EXPECT_TRUE(Leftovers().empty());
 }
 
 class HandEditedFileTest : public SettingsFileTest, public testing::WithParamInterface<const char*>
