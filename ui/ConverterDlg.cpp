@@ -173,6 +173,7 @@ void CConverterDlg::CreateControls(DialogBaseUnits units)
     m_pFrameRate->lineEdit()->setAccessibleName(QStringLiteral("Framerate"));
     m_pSave->setAccessibleName(QStringLiteral("Save"));
     m_pExit->setAccessibleName(QStringLiteral("Exit"));
+    setAccessibleDescription(QStringLiteral("Press F1 for help."));
     pSourceLabel->setBuddy(m_pSource);
     pOffsetLabel->setBuddy(m_spinOffset);
     pStretchLabel->setBuddy(m_spinStretch);
