@@ -42,7 +42,8 @@ FileChooserRequest SourceChooserRequest(const std::string& strSource)
             QStringLiteral("srt"),
             strSource,
             {QStringLiteral("SubRip Files (*.srt) (*.srt)"),
-             QStringLiteral("Text Files (*.txt) (*.txt)"), QStringLiteral("All files (*.*) (*)")}};
+             QStringLiteral("Text Files (*.txt) (*.txt)"), QStringLiteral("All files (*.*) (*)")},
+            QStringLiteral("Open SubRip file")};
 }
 
 FileChooserRequest OutputChooserRequest(const std::string& strInitialName)
@@ -52,7 +53,8 @@ FileChooserRequest OutputChooserRequest(const std::string& strInitialName)
             QFileDialog::HideNameFilterDetails,
             QStringLiteral("txt"),
             strInitialName,
-            {QStringLiteral("Text Files (*.txt) (*.txt)"), QStringLiteral("All files (*.*) (*)")}};
+            {QStringLiteral("Text Files (*.txt) (*.txt)"), QStringLiteral("All files (*.*) (*)")},
+            QStringLiteral("Save MicroDVD file")};
 }
 
 const QString kIntegerMessage = QStringLiteral("Please enter an integer.");
