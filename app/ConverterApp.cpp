@@ -2,6 +2,7 @@
 #include "ExecutablePath.h"
 #include "FileSystem.h"
 #include "PathBytes.h"
+#include "QtTranslation.h"
 #include "QuorvaneVersion.h"
 #include "SettingsLocation.h"
 #include "SourceArgument.h"
@@ -9,7 +10,9 @@
 #include "UserInteraction.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QTimer>
+#include <QTranslator>
 
 #include <cstdlib>
 
@@ -22,6 +25,10 @@ int main(int argc, char** argv)
     // An output beyond the file-size limit then gets "Can't write to file" instead of the
     // process ending unsaved.
     ReportOversizedWrites();
+    // Qt's own texts (the choosers, the buttons) follow the desktop's language where their
+    // translation is installed.
+    QTranslator qtTranslation;
+    InstallQtTranslation(qtTranslation, QLocale());
 
     const std::string strExePath = RunningExecutablePath();
     const QString strAppName = StringFromPathBytes(ApplicationNameForExecutable(strExePath));

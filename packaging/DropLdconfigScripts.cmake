@@ -1,7 +1,7 @@
 # Run by cpack on the packages it made. cpack gives every package with a shared object below
 # /usr/lib maintainer scripts that call ldconfig; here the one shared object is the private
-# module in lib/quorvane/, which the loader never looks up, so each package is packed again
-# without those scripts.
+# module in lib/<multiarch>/quorvane/, which the loader never looks up, so each package is
+# packed again without those scripts.
 foreach(deb IN LISTS CPACK_PACKAGE_FILES)
   if(NOT deb MATCHES "\\.deb$")
     continue()

@@ -38,7 +38,8 @@ FileChooserRequest SourceChooserRequest(const std::string& strSource)
             QStringLiteral("srt"),
             strSource,
             {QStringLiteral("SubRip Files (*.srt) (*.srt)"),
-             QStringLiteral("Text Files (*.txt) (*.txt)"), QStringLiteral("All files (*.*) (*)")}};
+             QStringLiteral("Text Files (*.txt) (*.txt)"), QStringLiteral("All files (*.*) (*)")},
+            QStringLiteral("Open SubRip file")};
 }
 
 FileChooserRequest OutputChooserRequest(const std::string& strInitialName)
@@ -48,7 +49,8 @@ FileChooserRequest OutputChooserRequest(const std::string& strInitialName)
             QFileDialog::HideNameFilterDetails,
             QStringLiteral("txt"),
             strInitialName,
-            {QStringLiteral("Text Files (*.txt) (*.txt)"), QStringLiteral("All files (*.*) (*)")}};
+            {QStringLiteral("Text Files (*.txt) (*.txt)"), QStringLiteral("All files (*.*) (*)")},
+            QStringLiteral("Save MicroDVD file")};
 }
 
 constexpr int kSpinLowest = -60000;
@@ -165,6 +167,7 @@ void CConverterDlg::CreateControls(DialogBaseUnits units)
     m_pFrameRate->lineEdit()->setAccessibleName(QStringLiteral("Framerate"));
     m_pSave->setAccessibleName(QStringLiteral("Save"));
     m_pExit->setAccessibleName(QStringLiteral("Exit"));
+    setAccessibleDescription(QStringLiteral("Press F1 for help."));
     pSourceLabel->setBuddy(m_pSource);
     pOffsetLabel->setBuddy(m_spinOffset);
     pStretchLabel->setBuddy(m_spinStretch);

@@ -15,6 +15,7 @@ std::string ChooserInitialName(const std::string& strFileName)
 void ConfigureFileChooser(QFileDialog& dialog, const FileChooserRequest& request,
                           FileChooserLook eLook)
 {
+    dialog.setWindowTitle(request.strTitle);
     dialog.setOptions(request.options);
     dialog.setOption(QFileDialog::DontUseNativeDialog, eLook == FileChooserLook::Widgets);
     dialog.setAcceptMode(request.eAcceptMode);

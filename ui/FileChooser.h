@@ -22,6 +22,7 @@ struct FileChooserRequest
     /// HideNameFilterDetails the user sees each filter without its last parentheses, which hold
     /// its patterns: "All files (*.*) (*)" shows "All files (*.*)" and matches every name.
     QStringList nameFilters;
+    QString strTitle; ///< the chooser's caption (the desktop's own chooser shows none of its own)
 };
 
 /// Which dialog a chooser is: the desktop's own where it has one, or the toolkit's widgets, which

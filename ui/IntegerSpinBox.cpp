@@ -2,6 +2,7 @@
 
 #include "DialogInteger.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -12,8 +13,21 @@ CIntegerSpinBox::CIntegerSpinBox(QWidget* pParent) : QAbstractSpinBox(pParent)
     setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     // A tab stop like the other fields: the wheel alone does not take the focus.
     setFocusPolicy(Qt::StrongFocus);
+    connect(lineEdit(), &QLineEdit::textChanged, this, &CIntegerSpinBox::OnTextChanged);
+}
+
+void CIntegerSpinBox::OnTextChanged()
+{
     // The arrows' enabled look follows the number as it is typed.
-    connect(lineEdit(), &QLineEdit::textChanged, this, [this] { update(); });
+    update();
+    const int nValue = CurrentValue();
+    if (nValue == m_nAnnounced)
+        return;
+    m_nAnnounced = nValue;
+    // A screen reader hears the new number, as from Qt's own spin boxes.
+    QAccessibleValueChangeEvent event(this, nValue);
+    QAccessible::updateAccessibility(&event);
+    emit ValueChanged(nValue);
 }
 
 void CIntegerSpinBox::SetRange(int nMinimum, int nMaximum)
@@ -33,6 +47,11 @@ int CIntegerSpinBox::CurrentValue() const
     return ParseDialogInteger(text().toStdU16String()).value_or(m_nLast);
 }
 
+void CIntegerSpinBox::SetValue(int nValue)
+{
+    SetText(QString::number(nValue));
+}
+
 void CIntegerSpinBox::stepBy(int nSteps)
 {
     // A typed number beyond the range steps back into it.
@@ -40,7 +59,7 @@ void CIntegerSpinBox::stepBy(int nSteps)
         std::clamp(static_cast<long long>(CurrentValue()) + nSteps,
                    static_cast<long long>(m_nMinimum), static_cast<long long>(m_nMaximum));
     m_nLast = static_cast<int>(nNext);
-    SetText(QString::number(m_nLast));
+    SetValue(m_nLast);
 }
 
 QValidator::State CIntegerSpinBox::validate(QString& /*strInput*/, int& /*nPos*/) const

@@ -1,16 +1,22 @@
-# Builds the Debian package from the build into a fresh folder, checks its control fields, that
-# it holds what the install lays out and says its version throughout, and lets lintian judge it.
-# cmake -DBUILD_DIR= -DWORK_DIR= -DVERSION_LABEL= -DAPP_ID= -DLINTIAN= -P <this>
+# Builds the Debian package as tools/build-deb.sh makes it, in a build of its own below WORK_DIR
+# (kept between runs, so that a second run only builds what changed), checks its control fields,
+# that it holds what the install lays out and says its version throughout, and lets lintian
+# judge it, hardening included.
+# cmake -DSOURCE_DIR= -DWORK_DIR= -DVERSION_LABEL= -DAPP_ID= -DLINTIAN= -P <this>
 cmake_minimum_required(VERSION 3.25)
 
-file(REMOVE_RECURSE ${WORK_DIR})
+set(BUILD_DIR ${WORK_DIR}/build)
+file(GLOB old_debs ${BUILD_DIR}/*.deb)
+if(old_debs)
+  file(REMOVE ${old_debs})
+endif()
 execute_process(
-  COMMAND ${CMAKE_CPACK_COMMAND} -G DEB --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}
+  COMMAND bash ${SOURCE_DIR}/tools/build-deb.sh ${BUILD_DIR}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "cpack failed (${rc}):\n${out}")
+  message(FATAL_ERROR "tools/build-deb.sh failed (${rc}):\n${out}")
 endif()
-file(GLOB debs ${WORK_DIR}/*.deb)
+file(GLOB debs ${BUILD_DIR}/*.deb)
 list(LENGTH debs count)
 if(NOT count EQUAL 1)
   message(FATAL_ERROR "expected one .deb in ${WORK_DIR}, found: ${debs}")
@@ -27,8 +33,10 @@ field(Version version)
 field(Section section)
 field(Maintainer maintainer)
 field(Depends depends)
-if(NOT package STREQUAL "quorvane" OR NOT section STREQUAL "video")
-  message(FATAL_ERROR "Package ${package}, Section ${section}")
+field(Recommends recommends)
+if(NOT package STREQUAL "quorvane" OR NOT section STREQUAL "video"
+    OR NOT recommends STREQUAL "qt6-translations-l10n")
+  message(FATAL_ERROR "Package ${package}, Section ${section}, Recommends ${recommends}")
 endif()
 if(NOT maintainer MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$")
   message(FATAL_ERROR "Maintainer is not a name and an address: ${maintainer}")
@@ -55,10 +63,15 @@ foreach(library libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 libc6)
   endif()
 endforeach()
 
+# The helper where a build for /usr puts it, beside the other architectures' libraries.
+execute_process(COMMAND dpkg-architecture -qDEB_HOST_MULTIARCH OUTPUT_VARIABLE multiarch
+  OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 execute_process(COMMAND dpkg-deb -c ${debs} OUTPUT_VARIABLE listing)
 foreach(path ./usr/bin/quorvane ./usr/bin/quorvane-cli ./usr/share/man/man1/quorvane-cli.1.gz
+    ./usr/lib/${multiarch}/quorvane/quorvane-video-rate
     ./usr/share/man/man1/quorvane.1.gz ./usr/share/doc/quorvane/copyright
-    ./usr/share/doc/quorvane/changelog.gz ./usr/share/icons/hicolor/256x256/apps/
+    ./usr/share/doc/quorvane/changelog.gz ./usr/share/doc/quorvane/README.md.gz
+    ./usr/share/icons/hicolor/256x256/apps/
     ./usr/share/icons/hicolor/scalable/apps/ ./usr/share/applications/ ./usr/share/metainfo/)
   string(FIND "${listing}" " ${path}" at)
   if(at EQUAL -1)
@@ -81,13 +94,14 @@ if(NOT releases MATCHES "^<release version=\"([^\"]+)\" date=\"[0-9]+-[0-9]+-[0-
   message(FATAL_ERROR "the metainfo's releases are not version ${version}: ${releases}")
 endif()
 
-# lintian: no error and no warning; what it only notes is shown.
+# lintian: no error, no warning and no hardening tag (fortify, stack protector, relro, bindnow,
+# which it only notes); what else it notes is shown.
 if(NOT LINTIAN)
   message(FATAL_ERROR "lintian not found: install lintian")
 endif()
 execute_process(COMMAND ${LINTIAN} --display-info --tag-display-limit 0 ${debs}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-string(REGEX MATCHALL "(^|\n)[EW]: [^\n]*" faults "${out}")
+string(REGEX MATCHALL "(^|\n)([EW]: |[A-Z]: [^\n]* hardening-)[^\n]*" faults "${out}")
 if(NOT rc EQUAL 0 OR faults)
   message(FATAL_ERROR "lintian (${rc}):\n${out}")
 endif()

@@ -25,11 +25,15 @@ set(expected
   share/applications/${APP_ID}.desktop
   share/doc/quorvane/changelog.gz
   share/doc/quorvane/copyright
+  share/doc/quorvane/README.md.gz
   share/icons/hicolor/scalable/apps/${APP_ID}.svg
   share/man/man1/quorvane-cli.1.gz
   share/man/man1/quorvane.1.gz
   share/metainfo/${APP_ID}.metainfo.xml
   ${VIDEO_HELPER})
+if(VIDEO_HELPER)
+  list(APPEND expected share/lintian/overrides/quorvane)
+endif()
 foreach(size IN LISTS sizes)
   list(APPEND expected share/icons/hicolor/${size}x${size}/apps/${APP_ID}.png)
 endforeach()
@@ -84,10 +88,10 @@ foreach(colour 0000ff ff0000 00ff00 00ffff c0c0c0 ff00ff)
   endif()
 endforeach()
 
-# Manual pages and the changelog are compressed without a name or time (gzip -n), so the same
-# text gives the same bytes; each page is a page.
+# Manual pages, the changelog and the README are compressed without a name or time (gzip -n), so
+# the same text gives the same bytes; each page is a page, the README the project's.
 foreach(gz share/man/man1/quorvane-cli.1.gz share/man/man1/quorvane.1.gz
-    share/doc/quorvane/changelog.gz)
+    share/doc/quorvane/changelog.gz share/doc/quorvane/README.md.gz)
   file(READ ${root}/${gz} head HEX LIMIT 8)
   if(NOT head STREQUAL "1f8b080000000000")
     fail("${gz} is not gzip data without a name and time: ${head}")
@@ -95,6 +99,9 @@ foreach(gz share/man/man1/quorvane-cli.1.gz share/man/man1/quorvane.1.gz
   execute_process(COMMAND gzip -dc ${root}/${gz} RESULT_VARIABLE rc OUTPUT_VARIABLE text)
   if(NOT rc EQUAL 0 OR (gz MATCHES "/man1/" AND NOT text MATCHES "(^|\n)\\.TH "))
     fail("${gz} does not unpack to a manual page (${rc}):\n${text}")
+  endif()
+  if(gz MATCHES "README" AND NOT text MATCHES "^# Quorvane\n")
+    fail("${gz} does not unpack to the README:\n${text}")
   endif()
 endforeach()
 

@@ -32,7 +32,8 @@ FileChooserRequest OpenRequest(const std::string& strFileName)
             QFileDialog::HideNameFilterDetails,
             "srt",
             strFileName,
-            {"SubRip Files (*.srt) (*.srt)", "Text Files (*.txt) (*.txt)", "All files (*.*) (*)"}};
+            {"SubRip Files (*.srt) (*.srt)", "Text Files (*.txt) (*.txt)", "All files (*.*) (*)"},
+            "Open SubRip file"};
 }
 
 FileChooserRequest SaveRequest(const std::string& strFileName)
@@ -42,7 +43,8 @@ FileChooserRequest SaveRequest(const std::string& strFileName)
             QFileDialog::HideNameFilterDetails,
             "txt",
             strFileName,
-            {"Text Files (*.txt) (*.txt)", "All files (*.*) (*)"}};
+            {"Text Files (*.txt) (*.txt)", "All files (*.*) (*)"},
+            "Save MicroDVD file"};
 }
 
 void Touch(const QString& strPath)
@@ -194,6 +196,7 @@ void TestDialogChooser::lookKeepsTheRequest()
     QFileDialog dialog;
     ConfigureFileChooser(dialog, SaveRequest(Bytes(dir.filePath("Out.txt"))), look);
     QCOMPARE(dialog.testOption(QFileDialog::DontUseNativeDialog), widgets);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Save MicroDVD file"));
     QCOMPARE(dialog.testOption(QFileDialog::HideNameFilterDetails), true);
     QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptSave);
     QCOMPARE(dialog.fileMode(), QFileDialog::AnyFile);

@@ -71,6 +71,8 @@ void CheckChooser(const CRecordingUserInteraction::ChooserRecord& chooser, const
     const QStringList sourceFilters{"SubRip Files (*.srt) (*.srt)", "Text Files (*.txt) (*.txt)",
                                     "All files (*.*) (*)"};
     QCOMPARE(request.nameFilters, bOpen ? sourceFilters : sourceFilters.mid(1));
+    QCOMPARE(request.strTitle,
+             bOpen ? QStringLiteral("Open SubRip file") : QStringLiteral("Save MicroDVD file"));
     QCOMPARE(chooser.pOwner.data(), static_cast<const QWidget*>(&dlg));
 }
 

@@ -84,6 +84,68 @@ private slots:
             labels << pOther->text(QAccessible::Name);
         QCOMPARE(labels, QStringList{QStringLiteral("Framerate")});
     }
+    // A screen reader reads a number field's value and range through Qt's accessible spin box,
+    // and hears each new number; a text that is no number keeps the one the arrows step from.
+    // The value-change event is sent only while a screen reader listens, which the offscreen
+    // platform never says (only Qt's private API turns it on): the value property's change
+    // signal, sent with it, stands for it.
+    void numberFieldsAccessibleValue_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QList<int>>("told");
+        QTest::newRow("offset typed")
+            << "IDC_OFFSET" << QStringList{"-250"} << 0 << -250 << QList<int>{-250};
+        QTest::newRow("stretch stepped")
+            << "IDC_STRETCH" << QStringList{"41"} << 1 << 42 << QList<int>{41, 42};
+        QTest::newRow("stepped at the top")
+            << "IDC_OFFSET" << QStringList{"60000"} << 1 << 60000 << QList<int>{60000};
+        QTest::newRow("typed beyond the range")
+            << "IDC_STRETCH" << QStringList{"70000"} << -1 << 60000 << QList<int>{70000, 60000};
+        QTest::newRow("no number, then stepped")
+            << "IDC_OFFSET" << QStringList{"7", "7x"} << 1 << 1 << QList<int>{7, 0, 1};
+    }
+    void numberFieldsAccessibleValue()
+    {
+        QFETCH(QString, control);
+        QFETCH(QStringList, typed);
+        QFETCH(int, steps);
+        QFETCH(int, value);
+        QFETCH(QList<int>, told);
+        CWindowFixture fixture;
+        auto pDlg = fixture.Make();
+        CIntegerSpinBox* pSpin = Spin(*pDlg, control);
+        QAccessibleInterface* pInterface = QAccessible::queryAccessibleInterface(pSpin);
+        QVERIFY(pInterface != nullptr && pInterface->valueInterface() != nullptr);
+        QAccessibleValueInterface* pValue = pInterface->valueInterface();
+        QCOMPARE(pValue->currentValue().toInt(), 0);
+        QCOMPARE(pValue->minimumValue(), QVariant(-60000));
+        QCOMPARE(pValue->maximumValue(), QVariant(60000));
+
+        const QMetaProperty property =
+            pSpin->metaObject()->property(pSpin->metaObject()->indexOfProperty("value"));
+        QVERIFY(property.hasNotifySignal());
+        QSignalSpy changes(pSpin, property.notifySignal());
+        for (const QString& strText : typed)
+            Edit(*pDlg, control)->setText(strText);
+        pSpin->stepBy(steps);
+
+        QCOMPARE(pValue->currentValue(), QVariant(value));
+        QList<int> toldValues;
+        for (const QList<QVariant>& arguments : changes)
+            toldValues.append(arguments.at(0).toInt());
+        QCOMPARE(toldValues, told);
+    }
+    void describedWithItsHelpKey()
+    {
+        CWindowFixture fixture;
+        auto pDlg = fixture.Make();
+        QAccessibleInterface* pInterface = QAccessible::queryAccessibleInterface(pDlg.get());
+        QVERIFY(pInterface != nullptr);
+        QCOMPARE(pInterface->text(QAccessible::Description), QStringLiteral("Press F1 for help."));
+    }
     void initTestCase()
     {
         QFont font(QStringLiteral("DejaVu Sans"));
