@@ -1,6 +1,6 @@
 #include "SourceArgument.h"
 
-#include "RegularFile.h"
+#include "Disk.h"
 
 #include <filesystem>
 #include <system_error>
@@ -11,7 +11,7 @@ std::optional<std::string> SourceFromArguments(const std::vector<std::string>& a
 {
     for (const std::string& strArgument : arguments)
     {
-        if (strArgument.empty() || !IsRegularFile(strArgument))
+        if (strArgument.empty() || !SystemDisk().IsRegularFile(strArgument))
             continue;
         std::error_code ec;
         // The folder resolved as the system sees it ("..", ".", links); the file keeps its name.

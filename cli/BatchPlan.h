@@ -2,11 +2,13 @@
 // n log n: every file is looked at once and the outputs are told apart through sorted keys.
 #pragma once
 
+#include "Disk.h"
+
 #include <string>
 #include <vector>
 
 /// Why the batch must not run, before anything is written: an output that is one of the
 /// inputs, or two inputs that would write one output. Empty when the batch is sound. Input i
 /// writes outputs[i]; "-" is standard input or output, never a file on the disk.
-std::string BatchRefusal(const std::vector<std::string>& inputs,
+std::string BatchRefusal(CDisk& disk, const std::vector<std::string>& inputs,
                          const std::vector<std::string>& outputs);

@@ -4,6 +4,7 @@
 #include "BatchPlan.h"
 #include "ConversionRun.h"
 #include "FileAccess.h"
+#include "FileSystem.h"
 #include "FrameTiming.h"
 #ifdef QUORVANE_VIDEO
 #include "FrameRateFromVideo.h"
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,7 +84,7 @@ public:
     {
         if (strPath == kStreamName)
             return {std::make_unique<CStdFileSink>(stdout)};
-        return OpenOutputFile(strPath, DiskKinds(), &m_outputs);
+        return OpenOutputFile(Disk(), strPath, DiskKinds(), &m_outputs);
     }
 
     /// The kinds of the problems reported so far, in order.
@@ -359,7 +361,8 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
         for (const std::string& strInput : inputs)
             outputs.push_back(pOutputOption->count() > 0 ? strOutput
                                                          : OutputBeside(strInput, strExtension));
-        if (const std::string strRefusal = BatchRefusal(inputs, outputs); !strRefusal.empty())
+        if (const std::string strRefusal = BatchRefusal(SystemDisk(), inputs, outputs);
+            !strRefusal.empty())
             throw CLI::ValidationError("nothing converted: " + strRefusal);
         if (pEncodingOption->count() + pInputEncodingOption->count() + pMarkOption->count() > 0)
             options.encoding = ChosenEncoding(strEncoding, strInputEncoding, bMark);
@@ -385,9 +388,10 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
     RaiseOpenFileLimit();
     int nExit = kExitOk;
     bool bCommitFailed = false;
-    CReplacementBatch batch(CommitReport(bCommitFailed));
+    const std::unique_ptr<CReplacementBatch> pBatch =
+        SystemDisk().StartBatch(CommitReport(bCommitFailed));
     for (std::size_t i = 0; i < inputs.size(); ++i)
-        nExit = std::max(nExit, Convert(settings, inputs[i], outputs[i], options, batch));
-    batch.Commit();
+        nExit = std::max(nExit, Convert(settings, inputs[i], outputs[i], options, *pBatch));
+    pBatch->Commit();
     return bCommitFailed ? std::max(nExit, kExitProblem) : nExit;
 }

@@ -1,11 +1,11 @@
 #include "SettingsLocation.h"
 
-#include "FileSystem.h"
+#include "Disk.h"
 #include "SettingsStore.h"
 
 #include <cstdlib>
 #include <filesystem>
-#include <system_error>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -33,16 +33,16 @@ std::string SettingsConfigFolder(const ConfigEnvironment& environment)
 }
 
 SettingsPlace ChooseSettingsPlace(const std::string& strExePath,
-                                  const ConfigEnvironment& environment,
-                                  const CSettingsFolders& folders)
+                                  const ConfigEnvironment& environment, CDisk& disk,
+                                  const std::string& strInstallFolder)
 {
     const std::string strBeside = SettingsPathForExecutable(strExePath);
     const std::string strExeFolder = fs::path(strExePath).parent_path().string();
     if (strBeside.empty())
         return {strBeside, false};
-    if (folders.Exists(strBeside)
-            ? folders.MayWrite(strBeside)
-            : folders.MayWriteIn(strExeFolder) && !folders.IsInstallFolder(strExeFolder))
+    if (disk.Exists(strBeside)
+            ? disk.MayWrite(strBeside)
+            : disk.MayWriteIn(strExeFolder) && !IsSameFolder(disk, strExeFolder, strInstallFolder))
         return {strBeside, false};
     const std::string strFolder = SettingsConfigFolder(environment);
     if (strFolder.empty())
@@ -51,29 +51,16 @@ SettingsPlace ChooseSettingsPlace(const std::string& strExePath,
             true};
 }
 
-bool CSystemSettingsFolders::Exists(const std::string& strPath) const
-{
-    std::error_code ec;
-    return fs::exists(strPath, ec);
-}
-
-bool CSystemSettingsFolders::MayWriteIn(const std::string& strFolder) const
-{
-    return MayWriteInFolder(strFolder);
-}
-
-CSystemSettingsFolders::CSystemSettingsFolders() : m_strInstallFolder(QUORVANE_INSTALL_BINDIR) {}
-
-bool CSystemSettingsFolders::MayWrite(const std::string& strPath) const
-{
-    return MayWriteFile(strPath);
-}
-
-bool CSystemSettingsFolders::IsInstallFolder(const std::string& strFolder) const
+bool IsSameFolder(CDisk& disk, const std::string& strFolder, const std::string& strOther)
 {
     // By identity: /bin and /usr/bin are one folder on most systems now.
-    std::error_code ec;
-    return fs::equivalent(strFolder, m_strInstallFolder, ec) && !ec;
+    const std::optional<FileIdentity> identity = disk.Identify(strFolder, FileKinds::any);
+    return identity && identity == disk.Identify(strOther, FileKinds::any);
+}
+
+std::string InstallFolder()
+{
+    return QUORVANE_INSTALL_BINDIR;
 }
 
 ConfigEnvironment ProcessConfigEnvironment()
@@ -88,10 +75,11 @@ ConfigEnvironment ProcessConfigEnvironment()
 
 std::string SettingsPathForUser(const std::string& strExePath)
 {
+    CDisk& disk = SystemDisk();
     const SettingsPlace place =
-        ChooseSettingsPlace(strExePath, ProcessConfigEnvironment(), CSystemSettingsFolders());
+        ChooseSettingsPlace(strExePath, ProcessConfigEnvironment(), disk, InstallFolder());
     // A failure shows later as a save that does not happen, silent like any failed save.
     if (place.bInConfigFolder)
-        CreatePrivateFolders(fs::path(place.strIniPath).parent_path().string());
+        disk.CreatePrivateFolders(fs::path(place.strIniPath).parent_path().string());
     return place.strIniPath;
 }

@@ -4,27 +4,8 @@
 #pragma once
 
 #include <string>
-#include <utility>
 
-/// What choosing the settings file asks of the system, so that the rule can be tried without it.
-class CSettingsFolders
-{
-public:
-    virtual ~CSettingsFolders() = default;
-
-    /// Whether something exists at strPath.
-    virtual bool Exists(const std::string& strPath) const = 0;
-
-    /// Whether this user may create and replace files in the folder strFolder.
-    virtual bool MayWriteIn(const std::string& strFolder) const = 0;
-
-    /// Whether this user may write the existing file at strPath.
-    virtual bool MayWrite(const std::string& strPath) const = 0;
-
-    /// Whether strFolder is the folder the build installs executables in: a system folder, where
-    /// a file made by one user (root) would be read by all and written by none of the others.
-    virtual bool IsInstallFolder(const std::string& strFolder) const = 0;
-};
+class CDisk;
 
 /// The user's configuration folders where they exist: the environment's XDG_CONFIG_HOME and HOME,
 /// each empty when unset.
@@ -41,37 +22,25 @@ struct SettingsPlace
     bool bInConfigFolder = false; ///< its folder may still have to be created
 };
 
-/// The settings file for the executable at strExePath: the file beside it when that file exists
-/// and this user may write it, or when none exists and its folder is writable and not the install
-/// folder; else <config>/quorvane/<name>.ini; else the file beside it all the same (nowhere better
-/// is known).
+/// The settings file for the executable at strExePath, as disk answers: the file beside it when
+/// that file exists and this user may write it, or when none exists and its folder is writable and
+/// not strInstallFolder (the folder the build installs executables in: a system folder, where a
+/// file made by one user, root, would be read by all and written by none of the others, known by
+/// its identity); else <config>/quorvane/<name>.ini; else the file beside it all the same (nowhere
+/// better is known).
 SettingsPlace ChooseSettingsPlace(const std::string& strExePath,
-                                  const ConfigEnvironment& environment,
-                                  const CSettingsFolders& folders);
+                                  const ConfigEnvironment& environment, CDisk& disk,
+                                  const std::string& strInstallFolder);
+
+/// Whether strFolder and strOther name one existing folder on disk, however each is spelt.
+bool IsSameFolder(CDisk& disk, const std::string& strFolder, const std::string& strOther);
+
+/// The folder the build installs executables in.
+std::string InstallFolder();
 
 /// The folder that holds every configuration-folder settings file for environment; empty when
 /// neither XDG_CONFIG_HOME nor HOME names an absolute folder.
 std::string SettingsConfigFolder(const ConfigEnvironment& environment);
-
-/// The system's answers: the file system and this user's access rights.
-class CSystemSettingsFolders : public CSettingsFolders
-{
-public:
-    /// With the install folder the build was configured with.
-    CSystemSettingsFolders();
-    explicit CSystemSettingsFolders(std::string strInstallFolder)
-        : m_strInstallFolder(std::move(strInstallFolder))
-    {
-    }
-
-    bool Exists(const std::string& strPath) const override;
-    bool MayWriteIn(const std::string& strFolder) const override;
-    bool MayWrite(const std::string& strPath) const override;
-    bool IsInstallFolder(const std::string& strFolder) const override;
-
-private:
-    std::string m_strInstallFolder;
-};
 
 /// The environment of this process.
 ConfigEnvironment ProcessConfigEnvironment();

@@ -1,6 +1,6 @@
 #include "SettingsStore.h"
 
-#include "FileSystem.h"
+#include "Disk.h"
 #include "IniText.h"
 
 #include <array>
@@ -79,15 +79,16 @@ std::string SaveSettingsToText(std::string_view svIni, const ConversionSettings&
 void LoadSettings(const std::string& strIniPath, ConversionSettings& settings)
 {
     std::string strIni;
-    ReadWholeFile(strIniPath, strIni);
+    SystemDisk().ReadWholeFile(strIniPath, strIni);
     LoadSettingsFromText(strIni, settings);
 }
 
 void SaveSettings(const std::string& strIniPath, const ConversionSettings& settings)
 {
     // A file that is there but cannot be read is left alone rather than replaced by five keys.
+    CDisk& disk = SystemDisk();
     std::string strIni;
-    if (ReadWholeFile(strIniPath, strIni) == FileReadState::Unreadable)
+    if (disk.ReadWholeFile(strIniPath, strIni) == FileReadState::Unreadable)
         return;
-    ReplaceFileContents(strIniPath, SaveSettingsToText(strIni, settings));
+    disk.ReplaceFileContents(strIniPath, SaveSettingsToText(strIni, settings));
 }

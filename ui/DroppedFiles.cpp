@@ -1,6 +1,6 @@
 #include "DroppedFiles.h"
 
-#include "RegularFile.h"
+#include "Disk.h"
 
 #ifdef QUORVANE_VIDEO
 #include "FrameRateText.h"
@@ -32,7 +32,7 @@ CDroppedFiles::CDroppedFiles(const std::vector<std::string>& paths)
     for (const std::string& strPath : paths)
     {
         // Looked at without opening it: a FIFO or a device could make the window wait.
-        if (!IsRegularFile(strPath))
+        if (!SystemDisk().IsRegularFile(strPath))
             continue;
         if (IsSubRipName(strPath))
             TakeSource(strPath);

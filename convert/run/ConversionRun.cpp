@@ -392,17 +392,17 @@ bool CopyMicroDvd(const SubtitleSource& source, CSubtitleOutput& output, CRunHos
 
 Opened<CByteSource> CRunHost::OpenSource(const std::string& strPath)
 {
-    return OpenSourceFile(strPath, m_eDiskKinds);
+    return OpenSourceFile(m_disk, strPath, m_eDiskKinds);
 }
 
 bool CRunHost::IsSameFile(const std::string& strSource, const std::string& strOutput)
 {
-    return ::IsSameFile(strSource, strOutput);
+    return m_disk.IsSameFile(strSource, strOutput);
 }
 
 Opened<CByteSink> CRunHost::OpenOutput(const std::string& strPath)
 {
-    return OpenOutputFile(strPath, m_eDiskKinds);
+    return OpenOutputFile(m_disk, strPath, m_eDiskKinds);
 }
 
 void ConversionRun(ConversionSettings& settings, CRunHost& host, const ConversionOptions& options)

@@ -3,7 +3,7 @@
 #include "ByteStream.h"
 #include "Charset.h"
 #include "ConversionSettings.h"
-#include "FileSystem.h"
+#include "Disk.h"
 #include "MicroDvdWriter.h"
 #include "Problem.h"
 
@@ -37,14 +37,22 @@ public:
 
 protected:
     /// The files on disk that the default operations accept: regular files alone unless told
-    /// otherwise, so that nothing ever waits on another program.
-    explicit CRunHost(FileKinds eDiskKinds = FileKinds::regularOnly) : m_eDiskKinds(eDiskKinds) {}
+    /// otherwise, so that nothing ever waits on another program; the system's disk unless a host
+    /// hands in another.
+    explicit CRunHost(FileKinds eDiskKinds = FileKinds::regularOnly, CDisk& disk = SystemDisk())
+        : m_eDiskKinds(eDiskKinds), m_disk(disk)
+    {
+    }
 
     /// The kinds of files the disk operations accept.
     FileKinds DiskKinds() const { return m_eDiskKinds; }
 
+    /// The disk the default operations use.
+    CDisk& Disk() const { return m_disk; }
+
 private:
     FileKinds m_eDiskKinds;
+    CDisk& m_disk;
 };
 
 /// The character sets of a run that converts its text.

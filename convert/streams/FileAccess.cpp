@@ -5,44 +5,42 @@ namespace
 class CDiskSource : public CByteSource
 {
 public:
-    CDiskSource(const std::string& strPath, FileKinds eKinds) : m_file(strPath, eKinds) {}
-    bool IsOpen() const { return m_file.IsOpen(); }
+    explicit CDiskSource(std::unique_ptr<CDiskReader> pFile) : m_pFile(std::move(pFile)) {}
 
     std::size_t Read(char* pBuffer, std::size_t nSize) override
     {
-        return m_file.Read(pBuffer, nSize);
+        return m_pFile->Read(pBuffer, nSize);
     }
-    bool Failed() const override { return m_file.Error() != 0; }
-    int Error() const override { return m_file.Error(); }
+    bool Failed() const override { return m_pFile->Error() != 0; }
+    int Error() const override { return m_pFile->Error(); }
 
 private:
-    CReadFile m_file;
+    std::unique_ptr<CDiskReader> m_pFile;
 };
 
 class CDiskSink : public CByteSink
 {
 public:
-    CDiskSink(const std::string& strPath, FileKinds eKinds, CReplacementBatch* pBatch)
-        : m_file(strPath, eKinds, pBatch)
-    {
-    }
-    bool IsOpen() const { return m_file.IsOpen(); }
+    explicit CDiskSink(std::unique_ptr<CDiskWriter> pFile) : m_pFile(std::move(pFile)) {}
 
-    bool Write(const char* pData, std::size_t nSize) override { return m_file.Write(pData, nSize); }
-    bool Close() override { return m_file.Commit(); }
-    int Error() const override { return m_file.Error(); }
+    bool Write(const char* pData, std::size_t nSize) override
+    {
+        return m_pFile->Write(pData, nSize);
+    }
+    bool Close() override { return m_pFile->Commit(); }
+    int Error() const override { return m_pFile->Error(); }
 
 private:
-    CFileReplacement m_file;
+    std::unique_ptr<CDiskWriter> m_pFile;
 };
 
-/// The stream when it opened, its error number when it did not.
-template <class Stream, class DiskStream>
-Opened<Stream> OpenedDisk(std::unique_ptr<DiskStream> pDisk)
+/// The stream when the file opened, its error number when it did not.
+template <class Stream, class DiskStream, class File>
+Opened<Stream> OpenedDisk(DiskOpening<File> opening)
 {
-    if (!pDisk->IsOpen())
-        return {nullptr, pDisk->Error()};
-    return {std::move(pDisk), 0};
+    if (opening.pFile == nullptr)
+        return {nullptr, opening.nError};
+    return {std::make_unique<DiskStream>(std::move(opening.pFile)), 0};
 }
 } // namespace
 
@@ -69,13 +67,13 @@ bool CStdFileSink::Close()
     return std::fflush(m_pFile) == 0 && std::ferror(m_pFile) == 0;
 }
 
-Opened<CByteSource> OpenSourceFile(const std::string& strPath, FileKinds eKinds)
+Opened<CByteSource> OpenSourceFile(CDisk& disk, const std::string& strPath, FileKinds eKinds)
 {
-    return OpenedDisk<CByteSource>(std::make_unique<CDiskSource>(strPath, eKinds));
+    return OpenedDisk<CByteSource, CDiskSource>(disk.OpenRead(strPath, eKinds));
 }
 
-Opened<CByteSink> OpenOutputFile(const std::string& strPath, FileKinds eKinds,
+Opened<CByteSink> OpenOutputFile(CDisk& disk, const std::string& strPath, FileKinds eKinds,
                                  CReplacementBatch* pBatch)
 {
-    return OpenedDisk<CByteSink>(std::make_unique<CDiskSink>(strPath, eKinds, pBatch));
+    return OpenedDisk<CByteSink, CDiskSink>(disk.StartReplacement(strPath, eKinds, pBatch));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ByteStream.h"
-#include "FileSystem.h"
+#include "Disk.h"
 
 #include <cstdio>
 #include <memory>
@@ -34,19 +34,20 @@ private:
     std::FILE* m_pFile;
 };
 
-/// Opens the file at strPath as a source of the given kinds; a failed read gives its error number
-/// through the source's Error.
-Opened<CByteSource> OpenSourceFile(const std::string& strPath, FileKinds eKinds);
+/// Opens the file at strPath on disk as a source of the given kinds; a failed read gives its error
+/// number through the source's Error.
+Opened<CByteSource> OpenSourceFile(CDisk& disk, const std::string& strPath, FileKinds eKinds);
 
-/// The source alone, for callers that give no reason: null when it cannot be opened.
+/// The source on the system's disk alone, for callers that give no reason: null when it cannot be
+/// opened.
 inline std::unique_ptr<CByteSource> OpenDiskSource(const std::string& strPath, FileKinds eKinds)
 {
-    return OpenSourceFile(strPath, eKinds).pStream;
+    return OpenSourceFile(SystemDisk(), strPath, eKinds).pStream;
 }
 
-/// Starts replacing the file at strPath (see CFileReplacement): Close puts the new content in
-/// place whole, or hands it to pBatch, which puts it in place with its group; a sink destroyed
-/// unclosed leaves the old file as it was. A failed write or close gives its error number through
-/// the sink's Error.
-Opened<CByteSink> OpenOutputFile(const std::string& strPath, FileKinds eKinds,
+/// Starts replacing the file at strPath on disk (see CDisk::StartReplacement): Close puts the new
+/// content in place whole, or hands it to pBatch (one of disk's), which puts it in place with its
+/// group; a sink destroyed unclosed leaves the old file as it was. A failed write or close gives
+/// its error number through the sink's Error.
+Opened<CByteSink> OpenOutputFile(CDisk& disk, const std::string& strPath, FileKinds eKinds,
                                  CReplacementBatch* pBatch = nullptr);

@@ -1,7 +1,7 @@
 // The file layer on its own: descriptors closed on exec, and a replacement that is either put in
 // place whole or leaves no trace.
 
-#include "FileSystem.h"
+#include "PosixDisk.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -45,10 +45,14 @@ TEST(FileSystem, EveryDescriptorIsClosedOnExec)
     WriteBytes(dir / "old.txt", "old");
     const std::set<int> before = OpenDescriptors();
 
-    CReadFile reader((dir / "in.srt").string(), FileKinds::regularOnly);
-    CFileReplacement fresh((dir / "new.txt").string(), FileKinds::regularOnly);
-    CFileReplacement existing((dir / "old.txt").string(), FileKinds::regularOnly);
-    ASSERT_TRUE(reader.IsOpen() && fresh.IsOpen() && existing.IsOpen());
+    CPosixDisk disk;
+    const DiskOpening<CDiskReader> reader =
+        disk.OpenRead((dir / "in.srt").string(), FileKinds::regularOnly);
+    const DiskOpening<CDiskWriter> fresh =
+        disk.StartReplacement((dir / "new.txt").string(), FileKinds::regularOnly);
+    const DiskOpening<CDiskWriter> existing =
+        disk.StartReplacement((dir / "old.txt").string(), FileKinds::regularOnly);
+    ASSERT_TRUE(reader.pFile && fresh.pFile && existing.pFile);
 
     // The three files, and the folders the replacements work in.
     const std::vector<bool> flags = NewDescriptorsCloseOnExec(before);
@@ -60,6 +64,7 @@ TEST(FileSystem, EveryDescriptorIsClosedOnExec)
 // were; committed, it puts the whole content in place.
 TEST(FileSystem, ReplacementIsWholeOrNothing)
 {
+    CPosixDisk disk;
     CTempDir dir;
     fs::create_directory(dir / "real");
     WriteBytes(dir / "real" / "old.txt", "old");
@@ -78,19 +83,21 @@ TEST(FileSystem, ReplacementIsWholeOrNothing)
     {
         SCOPED_TRACE(c.szPath);
         {
-            CFileReplacement replacement((dir / c.szPath).string(), FileKinds::regularOnly);
-            ASSERT_TRUE(replacement.IsOpen());
-            ASSERT_TRUE(replacement.Write("half", 4));
+            const DiskOpening<CDiskWriter> replacement =
+                disk.StartReplacement((dir / c.szPath).string(), FileKinds::regularOnly);
+            ASSERT_TRUE(replacement.pFile);
+            ASSERT_TRUE(replacement.pFile->Write("half", 4));
         }
         if (c.szBefore == nullptr)
             EXPECT_FALSE(fs::exists(dir / c.szReadBack));
         else
             EXPECT_EQ(ReadBytes(dir / c.szReadBack), c.szBefore);
 
-        CFileReplacement replacement((dir / c.szPath).string(), FileKinds::regularOnly);
-        ASSERT_TRUE(replacement.IsOpen());
-        ASSERT_TRUE(replacement.Write("whole", 5));
-        ASSERT_TRUE(replacement.Commit());
+        const DiskOpening<CDiskWriter> replacement =
+            disk.StartReplacement((dir / c.szPath).string(), FileKinds::regularOnly);
+        ASSERT_TRUE(replacement.pFile);
+        ASSERT_TRUE(replacement.pFile->Write("whole", 5));
+        ASSERT_TRUE(replacement.pFile->Commit());
         EXPECT_EQ(ReadBytes(dir / c.szReadBack), "whole");
         WriteBytes(dir / "real" / "old.txt", "old");
         fs::remove(dir / "new.txt");

@@ -3,6 +3,7 @@
 
 #include "RegularFile.h"
 #include "Descriptor.h"
+#include "PosixDisk.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ TEST(RegularFile, OnlyRegularFilesAreOpened)
     {
         SCOPED_TRACE(c.szName);
         const fs::path path = dir / c.szName;
-        EXPECT_EQ(IsRegularFile(path.string()), c.bRegular);
+        EXPECT_EQ(CPosixDisk().IsRegularFile(path.string()), c.bRegular);
         const RegularFileOpening opening = OpenRegularFile(AT_FDCWD, path.c_str(), O_RDONLY);
         EXPECT_EQ(opening.fd.IsOpen(), c.bRegular);
         EXPECT_EQ(opening.error, c.nError);

@@ -3,7 +3,8 @@
 // written in place that keeps its old content when the new one cannot be written whole; and many
 // replacements put in place together, a group at a time, each folder cleaned once.
 
-#include "FileSystem.h"
+#include "PosixDisk.h"
+#include "ProcessSetup.h"
 #include "TemporaryCleanup.h"
 #include "TemporaryFiles.h"
 #include "TestFiles.h"
@@ -14,6 +15,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -38,12 +40,16 @@ constexpr uid_t kOther = 4242; // a user that is neither root nor the folder's o
 constexpr uid_t kNobody = 65534;
 
 /// Replaces the file at path with bytes; the system's error number, or 0.
-int Replace(const fs::path& path, const std::string& bytes)
+int Replace(const fs::path& path, const std::string& bytes, CReplacementBatch* pBatch = nullptr,
+            CDisk& disk = SystemDisk())
 {
-    CFileReplacement replacement(path.string(), FileKinds::regularOnly);
-    if (replacement.IsOpen() && replacement.Write(bytes.data(), bytes.size()))
-        replacement.Commit();
-    return replacement.Error();
+    const DiskOpening<CDiskWriter> replacement =
+        disk.StartReplacement(path.string(), FileKinds::regularOnly, pBatch);
+    if (replacement.pFile == nullptr)
+        return replacement.nError;
+    if (replacement.pFile->Write(bytes.data(), bytes.size()))
+        replacement.pFile->Commit();
+    return replacement.pFile->Error();
 }
 
 struct LinkCase
@@ -232,12 +238,10 @@ TEST(Replacement, InPlaceKeepsTheOldContentUnlessTheNewOneFitsWhole)
 
 /// Replaces the file at path with bytes through batch; the system's error number of the
 /// replacement itself (what the batch reports comes later).
-int ReplaceInBatch(CReplacementBatch& batch, const fs::path& path, const std::string& bytes)
+int ReplaceInBatch(CReplacementBatch& batch, const fs::path& path, const std::string& bytes,
+                   CDisk& disk = SystemDisk())
 {
-    CFileReplacement replacement(path.string(), FileKinds::regularOnly, &batch);
-    if (replacement.IsOpen() && replacement.Write(bytes.data(), bytes.size()))
-        replacement.Commit();
-    return replacement.Error();
+    return Replace(path, bytes, &batch, disk);
 }
 
 /// Plants an abandoned temporary file in folder, as a killed run leaves it; its name.
@@ -259,7 +263,9 @@ TEST(ReplacementBatch, CleansEachFolderOnce)
     const std::string first = PlantAbandoned(dir / "a");
     std::string later;
     {
-        CReplacementBatch batch([](const std::string&, int) { ADD_FAILURE(); });
+        const std::unique_ptr<CReplacementBatch> pBatch =
+            SystemDisk().StartBatch([](const std::string&, int) { ADD_FAILURE(); });
+        CReplacementBatch& batch = *pBatch;
         EXPECT_EQ(ReplaceInBatch(batch, dir / "a" / "1.txt", "one"), 0);
         EXPECT_EQ(Names(dir / "a"), std::set<std::string>{}); // 1.txt waits for its group
         later = PlantAbandoned(dir / "a");
@@ -271,7 +277,9 @@ TEST(ReplacementBatch, CleansEachFolderOnce)
         EXPECT_EQ(Names(dir / "a"), (std::set<std::string>{"1.txt", "2.txt", "3.txt", later}));
         EXPECT_EQ(Names(dir / "b"), std::set<std::string>{"4.txt"});
     }
-    CReplacementBatch next([](const std::string&, int) { ADD_FAILURE(); });
+    const std::unique_ptr<CReplacementBatch> pNext =
+        SystemDisk().StartBatch([](const std::string&, int) { ADD_FAILURE(); });
+    CReplacementBatch& next = *pNext;
     EXPECT_EQ(ReplaceInBatch(next, dir / "a" / "1.txt", "again"), 0);
     next.Commit();
     EXPECT_EQ(Names(dir / "a"), (std::set<std::string>{"1.txt", "2.txt", "3.txt"}));
@@ -288,6 +296,42 @@ struct GroupFaultCase
     const char* szReplaced;  ///< per output: n holds the new content, o the old one
     const char* szReported;  ///< per output: r when its failure was reported
     int nFolderFlushes;      ///< one per group that put anything in the one folder
+};
+
+/// The system's disk whose calls at a group's commit fail with EIO where told (the nth call of
+/// each kind, from 1; 0: none), counting the calls.
+class CFailingCommitDisk : public CPosixDisk
+{
+public:
+    CFailingCommitDisk(int nFailingFlush, int nFailingRename, int nFailingFolderFlush)
+        : m_nFailingFlush(nFailingFlush), m_nFailingRename(nFailingRename),
+          m_nFailingFolderFlush(nFailingFolderFlush)
+    {
+    }
+
+    int FlushFile(int fd) override
+    {
+        return ++m_nFlushes == m_nFailingFlush ? EIO : CPosixDisk::FlushFile(fd);
+    }
+    int RenameInFolder(int folderFd, const char* from, const char* to) override
+    {
+        return ++m_nRenames == m_nFailingRename ? EIO
+                                                : CPosixDisk::RenameInFolder(folderFd, from, to);
+    }
+    int FlushFolder(int folderFd) override
+    {
+        return ++m_nFolderFlushes == m_nFailingFolderFlush ? EIO
+                                                           : CPosixDisk::FlushFolder(folderFd);
+    }
+
+    int m_nFolderFlushes = 0;
+
+private:
+    int m_nFailingFlush;
+    int m_nFailingRename;
+    int m_nFailingFolderFlush;
+    int m_nFlushes = 0;
+    int m_nRenames = 0;
 };
 
 // A failed flush of a group's data keeps every output of the group old, and each is reported; a
@@ -310,26 +354,17 @@ TEST(ReplacementBatch, FailureAtTheCommitOfAGroupIsReportedForEachOutputOfIt)
         const std::vector<std::string> names = {"1.txt", "2.txt", "3.txt", "4.txt"};
         for (const std::string& name : names)
             WriteBytes(dir / name, "old " + name);
-        int nFlushes = 0;
-        int nRenames = 0;
-        int nFolderFlushes = 0;
-        CommitCalls calls = SystemCommitCalls();
-        const auto Failing = [](int& nCalls, int nFailing, auto call)
-        {
-            return [&nCalls, nFailing, call](auto... args)
-            { return ++nCalls == nFailing ? EIO : call(args...); };
-        };
-        calls.flushFile = Failing(nFlushes, c.nFailingFlush, calls.flushFile);
-        calls.rename = Failing(nRenames, c.nFailingRename, calls.rename);
-        calls.flushFolder = Failing(nFolderFlushes, c.nFailingFolderFlush, calls.flushFolder);
+        CFailingCommitDisk disk(c.nFailingFlush, c.nFailingRename, c.nFailingFolderFlush);
         std::vector<std::pair<std::string, int>> reports;
-        CReplacementBatch batch([&](const std::string& path, int error)
-                                { reports.emplace_back(fs::path(path).filename(), error); },
-                                c.nGroupSize, calls);
+        const std::unique_ptr<CReplacementBatch> pBatch =
+            disk.StartBatch([&](const std::string& path, int error)
+                            { reports.emplace_back(fs::path(path).filename(), error); },
+                            c.nGroupSize);
+        CReplacementBatch& batch = *pBatch;
 
         for (std::size_t i = 0; i < names.size(); ++i)
         {
-            EXPECT_EQ(ReplaceInBatch(batch, dir / names[i], "new " + names[i]), 0);
+            EXPECT_EQ(ReplaceInBatch(batch, dir / names[i], "new " + names[i], disk), 0);
             if (i + 1 < c.nGroupSize)
             {
                 EXPECT_EQ(ReadBytes(dir / names[i]), "old " + names[i]);
@@ -348,7 +383,7 @@ TEST(ReplacementBatch, FailureAtTheCommitOfAGroupIsReportedForEachOutputOfIt)
         }
         EXPECT_EQ(reports, expectedReports);
         EXPECT_EQ(Names(dir.Path()), std::set<std::string>(names.begin(), names.end()));
-        EXPECT_EQ(nFolderFlushes, c.nFolderFlushes);
+        EXPECT_EQ(disk.m_nFolderFlushes, c.nFolderFlushes);
     }
 }
 } // namespace

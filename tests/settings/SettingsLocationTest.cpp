@@ -1,5 +1,6 @@
 #include "SettingsLocation.h"
-#include "FileSystem.h"
+#include "MemoryDisk.h"
+#include "PosixDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -14,40 +15,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-
-// Answers from lists instead of the file system, so that a test run as root is not told that
-// every folder is writable.
-class CListedFolders : public CSettingsFolders
-{
-public:
-    CListedFolders(std::set<std::string> existing, std::set<std::string> writable,
-                   std::string strInstallFolder = {})
-        : m_existing(std::move(existing)), m_writable(std::move(writable)),
-          m_strInstallFolder(std::move(strInstallFolder))
-    {
-    }
-    bool Exists(const std::string& strPath) const override
-    {
-        return m_existing.count(strPath) != 0;
-    }
-    bool MayWriteIn(const std::string& strFolder) const override
-    {
-        return m_writable.count(strFolder) != 0;
-    }
-    bool MayWrite(const std::string& strPath) const override
-    {
-        return m_writable.count(strPath) != 0;
-    }
-    bool IsInstallFolder(const std::string& strFolder) const override
-    {
-        return strFolder == m_strInstallFolder;
-    }
-
-private:
-    std::set<std::string> m_existing;
-    std::set<std::string> m_writable;
-    std::string m_strInstallFolder;
-};
 
 struct PlaceCase
 {
@@ -77,18 +44,19 @@ TEST_P(SettingsPlaceTest, ChoosesTheFile)
     const PlaceCase& c = GetParam();
     const std::string strExe = c.pszExe;
     const std::string strFolder = fs::path(strExe).parent_path().string();
-    std::set<std::string> existing;
+    // Answers from memory instead of the file system, so that a test run as root is not told
+    // that every folder is writable.
+    testsupport::CMemoryDisk disk;
+    disk.m_folders = {strFolder, "/install"};
     if (c.bBesideExists)
-        existing.insert(strExe + ".ini");
-    std::set<std::string> writable;
+        disk.m_files[strExe + ".ini"] = "";
     if (c.bFolderWritable)
-        writable.insert(strFolder);
+        disk.m_writable.insert(strFolder);
     if (c.bBesideWritable)
-        writable.insert(strExe + ".ini");
-    const CListedFolders folders(existing, writable, c.bInstallFolder ? strFolder : "");
+        disk.m_writable.insert(strExe + ".ini");
 
-    const SettingsPlace place =
-        ChooseSettingsPlace(strExe, {c.pszXdgConfigHome, c.pszHome}, folders);
+    const SettingsPlace place = ChooseSettingsPlace(strExe, {c.pszXdgConfigHome, c.pszHome}, disk,
+                                                    c.bInstallFolder ? strFolder : "/install");
     EXPECT_EQ(place.strIniPath, c.pszIniPath);
     EXPECT_EQ(place.bInConfigFolder, c.bInConfigFolder);
 }
@@ -155,7 +123,7 @@ protected:
 TEST_F(PrivateFoldersTest, CreatesMissingFoldersForTheOwnerOnly)
 {
     const fs::path folder = m_root / "config" / "quorvane";
-    ASSERT_TRUE(CreatePrivateFolders(folder.string()));
+    ASSERT_TRUE(CPosixDisk().CreatePrivateFolders(folder.string()));
     for (const fs::path& created : {m_root / "config", folder})
     {
         SCOPED_TRACE(created.string());
@@ -167,7 +135,7 @@ TEST_F(PrivateFoldersTest, CreatesMissingFoldersForTheOwnerOnly)
 TEST_F(PrivateFoldersTest, LeavesAnExistingFolderAsItIs)
 {
     fs::permissions(m_root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
-    ASSERT_TRUE(CreatePrivateFolders((m_root / "quorvane").string()));
+    ASSERT_TRUE(CPosixDisk().CreatePrivateFolders((m_root / "quorvane").string()));
     EXPECT_EQ(fs::status(m_root).permissions() & fs::perms::all,
               fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
 }
@@ -175,12 +143,12 @@ TEST_F(PrivateFoldersTest, LeavesAnExistingFolderAsItIs)
 TEST_F(PrivateFoldersTest, FailsWhereAFileIsInTheWay)
 {
     std::ofstream(m_root / "config") << "x";
-    EXPECT_FALSE(CreatePrivateFolders((m_root / "config" / "quorvane").string()));
+    EXPECT_FALSE(CPosixDisk().CreatePrivateFolders((m_root / "config" / "quorvane").string()));
 }
 
 TEST_F(PrivateFoldersTest, SystemAnswersForARealFolder)
 {
-    const CSystemSettingsFolders folders;
+    CPosixDisk folders;
     EXPECT_TRUE(folders.MayWriteIn(m_root.string()));
     EXPECT_TRUE(folders.Exists(m_root.string()));
     EXPECT_FALSE(folders.Exists((m_root / "missing.ini").string()));
@@ -196,12 +164,15 @@ TEST_F(PrivateFoldersTest, SystemKnowsTheInstallFolder)
     fs::create_directory(m_root / "bin");
     fs::create_directory(m_root / "other");
     fs::create_directory_symlink("bin", m_root / "linked");
-    const CSystemSettingsFolders folders((m_root / "bin").string());
-    EXPECT_TRUE(folders.IsInstallFolder((m_root / "bin").string()));
-    EXPECT_TRUE(folders.IsInstallFolder((m_root / "linked").string()));
-    EXPECT_TRUE(folders.IsInstallFolder((m_root / "other" / ".." / "bin").string()));
-    EXPECT_FALSE(folders.IsInstallFolder((m_root / "other").string()));
-    EXPECT_FALSE(folders.IsInstallFolder((m_root / "missing").string()));
+    CPosixDisk disk;
+    const std::string strInstall = (m_root / "bin").string();
+    const auto IsInstallFolder = [&](const fs::path& folder)
+    { return IsSameFolder(disk, folder.string(), strInstall); };
+    EXPECT_TRUE(IsInstallFolder(m_root / "bin"));
+    EXPECT_TRUE(IsInstallFolder(m_root / "linked"));
+    EXPECT_TRUE(IsInstallFolder(m_root / "other" / ".." / "bin"));
+    EXPECT_FALSE(IsInstallFolder(m_root / "other"));
+    EXPECT_FALSE(IsInstallFolder(m_root / "missing"));
 }
 
 struct UserCase

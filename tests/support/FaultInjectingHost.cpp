@@ -68,12 +68,19 @@ void PrintTo(const Problem& problem, std::ostream* pStream)
 
 namespace testsupport
 {
-/// The source as opened, with the read fault laid over it.
+namespace
+{
+// In memory, every path the run opens is the one source or the one output.
+const std::string kSourceName = "source";
+const std::string kOutputName = "output";
+} // namespace
+
+/// The source as opened, counted and logged.
 class CFaultInjectingHost::CSource : public CByteSource
 {
 public:
     CSource(CFaultInjectingHost& host, std::unique_ptr<CByteSource> pInner)
-        : m_host(host), m_pInner(std::move(pInner)), m_nLeft(host.m_faults.nReadable)
+        : m_host(host), m_pInner(std::move(pInner))
     {
         ++m_host.m_nOpen;
     }
@@ -87,26 +94,17 @@ public:
 
     std::size_t Read(char* pBuffer, std::size_t nSize) override
     {
-        const std::size_t nRead = m_pInner->Read(pBuffer, std::min(nSize, m_nLeft));
-        if (m_nLeft != kAll)
-            m_nLeft -= nRead;
-        return nRead;
+        return m_pInner->Read(pBuffer, nSize);
     }
-    bool Failed() const override { return Injected() || m_pInner->Failed(); }
-    int Error() const override
-    {
-        return Injected() ? m_host.m_faults.nReadError : m_pInner->Error();
-    }
+    bool Failed() const override { return m_pInner->Failed(); }
+    int Error() const override { return m_pInner->Error(); }
 
 private:
-    bool Injected() const { return m_nLeft == 0; }
-
     CFaultInjectingHost& m_host;
     std::unique_ptr<CByteSource> m_pInner;
-    std::size_t m_nLeft; // bytes before the read fails; kAll: it never does
 };
 
-/// The output as opened, with the write and close faults laid over it.
+/// The output as opened, counted and logged, its misuses recorded.
 class CFaultInjectingHost::CSink : public CByteSink
 {
 public:
@@ -131,22 +129,15 @@ public:
             m_host.m_misuses.emplace_back("write after close");
         if (m_bFailed)
             m_host.m_misuses.emplace_back("write after a failed write");
-        if (++m_nWrites == m_host.m_faults.nFailingWrite)
+        if (!m_pInner->Write(pData, nSize))
         {
             m_host.m_events.emplace_back("write fails");
-            m_nError = m_host.m_faults.nWriteError;
             m_bFailed = true;
             return false;
         }
         m_host.m_events.emplace_back("write");
         m_host.m_strWritten.append(pData, nSize);
         m_host.m_writeEnds.push_back(m_host.m_strWritten.size());
-        if (!m_pInner->Write(pData, nSize))
-        {
-            m_nError = m_pInner->Error();
-            m_bFailed = true;
-            return false;
-        }
         return true;
     }
     bool Close() override
@@ -160,56 +151,32 @@ public:
             m_host.m_misuses.emplace_back("output closed after a failed write");
         m_bClosed = true;
         --m_host.m_nOpen;
-        bool bClosed = false;
-        if (m_host.m_faults.bCloseFails)
-            m_nError = m_host.m_faults.nWriteError;
-        else
-        {
-            bClosed = m_pInner->Close();
-            if (!bClosed)
-                m_nError = m_pInner->Error();
-        }
+        const bool bClosed = m_pInner->Close();
         m_host.m_events.emplace_back(bClosed ? "close output" : "close output fails");
         return bClosed;
     }
-    int Error() const override { return m_nError; }
+    int Error() const override { return m_pInner->Error(); }
 
 private:
     CFaultInjectingHost& m_host;
     std::unique_ptr<CByteSink> m_pInner;
-    int m_nWrites = 0;
-    int m_nError = 0;
     bool m_bFailed = false;
     bool m_bClosed = false;
 };
 
-/// An output in memory: the host's record of the written bytes, put in place by a close.
-class CFaultInjectingHost::CMemoryOutput : public CByteSink
-{
-public:
-    explicit CMemoryOutput(CFaultInjectingHost& host) : m_host(host) {}
-
-    bool Write(const char*, std::size_t) override { return true; }
-    bool Close() override
-    {
-        m_host.m_strOutput = m_host.m_strWritten;
-        return true;
-    }
-
-private:
-    CFaultInjectingHost& m_host;
-};
-
 CFaultInjectingHost::CFaultInjectingHost(FileFaults faults, FileKinds eDiskKinds)
-    : CRunHost(eDiskKinds), m_faults(faults), m_bInMemory(false)
+    : CRunHost(eDiskKinds, m_disk), m_disk(faults, SystemDisk()), m_bInMemory(false),
+      m_strOutput(m_disk.m_files[kOutputName])
 {
 }
 
 CFaultInjectingHost::CFaultInjectingHost(std::string_view source, FileFaults faults,
                                          std::size_t nPiece, std::string strOldOutput)
-    : m_strOutput(std::move(strOldOutput)), m_faults(faults), m_bInMemory(true), m_source(source),
-      m_nPiece(nPiece)
+    : CRunHost(FileKinds::regularOnly, m_disk), m_disk(faults, nPiece), m_bInMemory(true),
+      m_strOutput(m_disk.m_files[kOutputName])
 {
+    m_disk.m_files[kSourceName] = source;
+    m_strOutput = std::move(strOldOutput);
 }
 
 std::optional<std::string> CFaultInjectingHost::PromptSavePath(const std::string& strInitialName)
@@ -229,32 +196,17 @@ Opened<CByteSource> CFaultInjectingHost::OpenSource(const std::string& strPath)
 {
     m_events.emplace_back("open source");
     ++m_nSourcesOpened;
-    if (m_faults.sourceOpenError)
-        return {nullptr, *m_faults.sourceOpenError};
-    Opened<CByteSource> opened =
-        m_bInMemory ? Opened<CByteSource>{std::make_unique<CMemorySource>(m_source, m_nPiece)}
-                    : CRunHost::OpenSource(strPath);
+    Opened<CByteSource> opened = CRunHost::OpenSource(m_bInMemory ? kSourceName : strPath);
     if (opened.pStream != nullptr)
         opened.pStream = std::make_unique<CSource>(*this, std::move(opened.pStream));
     return opened;
-}
-
-bool CFaultInjectingHost::IsSameFile(const std::string& strSource, const std::string& strOutput)
-{
-    if (m_bInMemory || m_faults.bSameFile)
-        return m_faults.bSameFile;
-    return CRunHost::IsSameFile(strSource, strOutput);
 }
 
 Opened<CByteSink> CFaultInjectingHost::OpenOutput(const std::string& strPath)
 {
     m_events.emplace_back("open output");
     ++m_nOutputsOpened;
-    if (m_faults.outputOpenError)
-        return {nullptr, *m_faults.outputOpenError};
-    Opened<CByteSink> opened = m_bInMemory
-                                   ? Opened<CByteSink>{std::make_unique<CMemoryOutput>(*this)}
-                                   : CRunHost::OpenOutput(strPath);
+    Opened<CByteSink> opened = CRunHost::OpenOutput(m_bInMemory ? kOutputName : strPath);
     if (opened.pStream != nullptr)
         opened.pStream = std::make_unique<CSink>(*this, std::move(opened.pStream));
     return opened;

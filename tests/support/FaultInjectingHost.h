@@ -5,6 +5,7 @@
 // them. It uses no test framework, so that the fuzz targets can use it too.
 
 #include "ConversionRun.h"
+#include "MemoryDisk.h"
 
 #include <cerrno>
 #include <cstddef>
@@ -23,28 +24,18 @@ void PrintTo(const Problem& problem, std::ostream* pStream);
 
 namespace testsupport
 {
-inline constexpr std::size_t kAll = std::string_view::npos;
-
-/// What goes wrong at the file boundary; by default nothing.
-struct FileFaults
-{
-    std::optional<int> sourceOpenError = {}; ///< the source does not open, with this error number
-    std::size_t nReadable = kAll;            ///< bytes the source gives before its read fails
-    int nReadError = EIO;                    ///< the error number of that failed read
-    bool bSameFile = false;                  ///< the confirmed output is the source itself
-    std::optional<int> outputOpenError = {}; ///< the output does not open, with this error number
-    int nFailingWrite = 0;    ///< the 1-based write that fails, writing nothing; 0: none
-    bool bCloseFails = false; ///< putting the output in place fails
-    int nWriteError = ENOSPC; ///< the error number of the failed write or close
-};
-
-/// A run's host whose files are in memory (the source's bytes, the output a string that a
-/// successful close puts in place) or on disk, with the faults laid over them. It records the
+/// A run's host whose files are on a CMemoryDisk: in memory (the source's bytes, whatever path is
+/// opened, the output a string that a successful close puts in place) or on the system's disk
+/// beneath, with the faults laid over them. It records the
 /// problems, the prompts and, in order, the events: "open source", "prompt NAME", "open output",
 /// "write", "write fails", "close output", "close output fails", "drop output" (destroyed
 /// unclosed), "close source" and "problem " + Describe(problem).
 class CFaultInjectingHost : public CRunHost
 {
+    // First, so that the base and m_strOutput find it made.
+    CMemoryDisk m_disk;
+    bool m_bInMemory;
+
 public:
     /// Files on disk, opened as the default host opens them (of the given kinds).
     explicit CFaultInjectingHost(FileFaults faults = {},
@@ -58,7 +49,6 @@ public:
     std::optional<std::string> PromptSavePath(const std::string& strInitialName) override;
     void ReportProblem(const Problem& problem) override;
     Opened<CByteSource> OpenSource(const std::string& strPath) override;
-    bool IsSameFile(const std::string& strSource, const std::string& strOutput) override;
     Opened<CByteSink> OpenOutput(const std::string& strPath) override;
 
     /// What the prompt confirms; empty: the user cancels.
@@ -72,7 +62,7 @@ public:
     std::vector<std::string> m_misuses;
     std::string m_strWritten;             // every byte written, in place or not
     std::vector<std::size_t> m_writeEnds; // m_strWritten's size after each write
-    std::string m_strOutput;              // in memory: what is in place
+    std::string& m_strOutput;             // in memory: what is in place
     int m_nSourcesOpened = 0;
     int m_nOutputsOpened = 0;
     int m_nOpen = 0; // sources and outputs neither closed nor dropped
@@ -80,11 +70,5 @@ public:
 private:
     class CSource;
     class CSink;
-    class CMemoryOutput;
-
-    FileFaults m_faults;
-    bool m_bInMemory;
-    std::string_view m_source;
-    std::size_t m_nPiece = kAll;
 };
 } // namespace testsupport

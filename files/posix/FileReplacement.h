@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <string>
-#include <string_view>
 
 /// New content for the file at a path, which Commit puts there whole. Until then it goes to a
 /// temporary file in the same folder (unnamed where the system allows), so that the old file
@@ -20,15 +19,16 @@
 /// copied over the old one at the commit, once the space for it is reserved. Two cases are
 /// written directly: a file that is not a regular file (with FileKinds::any only), and one of the
 /// process's own descriptors named as a file (/dev/stdout).
-class CFileReplacement
+class CFileReplacement : public CDiskWriter
 {
 public:
     /// Prepares the replacement; check IsOpen(). With a batch, a replacement beside its target is
     /// handed to the batch at the commit, which puts it in place with the rest of its group;
     /// without one, it is a group of its own.
-    CFileReplacement(const std::string& strPath, FileKinds eKinds,
-                     CReplacementBatch* pBatch = nullptr);
-    ~CFileReplacement();
+    /// The commit goes through the calls of disk.
+    CFileReplacement(CPosixDisk& disk, const std::string& strPath, FileKinds eKinds,
+                     CPosixReplacementBatch* pBatch = nullptr);
+    ~CFileReplacement() override;
     CFileReplacement(const CFileReplacement&) = delete;
     CFileReplacement& operator=(const CFileReplacement&) = delete;
 
@@ -36,15 +36,15 @@ public:
     bool IsOpen() const { return m_written.fd.IsOpen(); }
 
     /// Writes all nSize bytes; false when any of them could not be written.
-    bool Write(const char* pData, std::size_t nSize);
+    bool Write(const char* pData, std::size_t nSize) override;
 
     /// Flushes the content to the disk and puts it in place, or hands it to the batch, which
     /// reports what fails from then on; false (old file kept where there is one) when anything
     /// failed since the open. Called at most once.
-    bool Commit();
+    bool Commit() override;
 
     /// The system's error number of the first failure; 0 when nothing failed.
-    int Error() const { return m_nError; }
+    int Error() const override { return m_nError; }
 
 private:
     bool Fail(int nError);
@@ -54,9 +54,10 @@ private:
     bool CopyInPlace();
     void StartWriteBack();
 
+    CPosixDisk& m_disk;
     int m_nError = 0;
     ReplacementMode m_eMode = ReplacementMode::beside;
-    CReplacementBatch* m_pBatch = nullptr;
+    CPosixReplacementBatch* m_pBatch = nullptr;
     std::string m_strPath;
     CFileDescriptor m_folder; // beside: the target's folder
     std::string m_strName;    // beside: the target's name in it
@@ -66,7 +67,3 @@ private:
     std::size_t m_nFlushed = 0;   // bytes whose way to the disk has been started
     std::size_t m_nUnflushed = 0; // bytes written behind those
 };
-
-/// Makes svBytes the content of the regular file at strPath (created when missing) through a
-/// CFileReplacement; false, with the old file untouched unless writing it in place failed midway.
-bool ReplaceFileContents(const std::string& strPath, std::string_view svBytes);

@@ -33,9 +33,9 @@ int WriteAllAt(int fd, const char* pData, std::size_t size, off_t offset)
 }
 } // namespace
 
-CFileReplacement::CFileReplacement(const std::string& strPath, FileKinds eKinds,
-                                   CReplacementBatch* pBatch)
-    : m_pBatch(pBatch)
+CFileReplacement::CFileReplacement(CPosixDisk& disk, const std::string& strPath, FileKinds eKinds,
+                                   CPosixReplacementBatch* pBatch)
+    : m_disk(disk), m_pBatch(pBatch)
 {
     ReplacementPlan plan = ChooseReplacement(strPath, eKinds);
     m_eMode = plan.mode;
@@ -181,7 +181,7 @@ bool CFileReplacement::PutInPlace()
     }
     std::vector<FinishedReplacement> group;
     group.push_back(std::move(finished));
-    CommitGroup(group, SystemCommitCalls());
+    CommitGroup(group, m_disk);
     return group.front().error == 0 || Fail(group.front().error);
 }
 
@@ -234,11 +234,4 @@ bool CFileReplacement::Commit()
         Fail(nError);
     Discard();
     return m_nError == 0;
-}
-
-bool ReplaceFileContents(const std::string& strPath, std::string_view svBytes)
-{
-    CFileReplacement replacement(strPath, FileKinds::regularOnly);
-    return replacement.IsOpen() && replacement.Write(svBytes.data(), svBytes.size()) &&
-           replacement.Commit();
 }

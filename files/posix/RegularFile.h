@@ -3,18 +3,9 @@
 #pragma once
 
 #include "Descriptor.h"
+#include "Disk.h"
 
 #include <string>
-
-/// Which files an open accepts besides regular files.
-enum class FileKinds
-{
-    regularOnly, ///< everything else is refused, without waiting on another program
-    any,         ///< pipes, devices and terminals are opened as they are, waiting if they must
-};
-
-/// Whether path names a regular file, links followed; looked at without opening it.
-bool IsRegularFile(const std::string& path);
 
 /// An existing regular file opened, or why not.
 struct RegularFileOpening

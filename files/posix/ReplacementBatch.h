@@ -4,10 +4,10 @@
 #pragma once
 
 #include "Descriptor.h"
+#include "Disk.h"
 #include "TemporaryFiles.h"
 
 #include <cstddef>
-#include <functional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -27,17 +27,7 @@ struct FolderIdentity
     }
 };
 
-/// The calls that put a group in place; each gives 0 or the system's error number. Tests make them
-/// fail; everyone else takes SystemCommitCalls.
-struct CommitCalls
-{
-    std::function<int(int fd)> flushFile;
-    std::function<int(int folderFd, const char* from, const char* to)> rename;
-    std::function<int(int folderFd)> flushFolder;
-};
-
-/// The system's fsync and renameat.
-CommitCalls SystemCommitCalls();
+class CPosixDisk;
 
 /// One output whose new content is whole in its temporary file, waiting to be put in place.
 struct FinishedReplacement
@@ -50,27 +40,25 @@ struct FinishedReplacement
     int error = 0;           ///< the system's error number once the commit failed for it
 };
 
-/// Puts the group in place: flushes every temporary's data to the disk, then renames each over
-/// its target, then flushes each distinct folder once. A failed flush of the data fails the whole
-/// group, every output keeping its old content; a failed rename fails its output alone. Each
-/// output's error tells its outcome; no temporary stays behind.
-void CommitGroup(std::vector<FinishedReplacement>& group, const CommitCalls& calls);
+/// Puts the group in place through the disk's calls: flushes every temporary's data to the disk,
+/// then renames each over its target, then flushes each distinct folder once. A failed flush of the
+/// data fails the whole group, every output keeping its old content; a failed rename fails its
+/// output alone. Each output's error tells its outcome; no temporary stays behind.
+void CommitGroup(std::vector<FinishedReplacement>& group, CPosixDisk& disk);
 
 /// The replacements of one batch (a command over many files): the folders of its outputs are
 /// cleaned of stale temporaries once each, and finished outputs are put in place a group at a
 /// time, a group as large as the process's descriptor limit allows, since each waiting output
 /// holds its file and its folder open. Failures found at a group's commit go to the report.
-class CReplacementBatch
+class CPosixReplacementBatch : public CReplacementBatch
 {
 public:
-    using Report = std::function<void(const std::string& path, int error)>;
-
-    explicit CReplacementBatch(Report report, std::size_t groupSize = GroupSizeForOpenFiles(),
-                               CommitCalls calls = SystemCommitCalls());
+    /// Puts its groups in place through the calls of disk.
+    CPosixReplacementBatch(Report report, std::size_t groupSize, CPosixDisk& disk);
     /// Commits what still waits.
-    ~CReplacementBatch();
-    CReplacementBatch(const CReplacementBatch&) = delete;
-    CReplacementBatch& operator=(const CReplacementBatch&) = delete;
+    ~CPosixReplacementBatch() override;
+    CPosixReplacementBatch(const CPosixReplacementBatch&) = delete;
+    CPosixReplacementBatch& operator=(const CPosixReplacementBatch&) = delete;
 
     /// Removes the stale temporaries of the folder folderFd unless this batch has done so already.
     void CleanFolderOnce(int folderFd);
@@ -78,8 +66,7 @@ public:
     /// Takes a finished output; commits its group once the group is full.
     void Add(FinishedReplacement finished);
 
-    /// Commits the outputs that wait; every failure is reported when it returns.
-    void Commit();
+    void Commit() override;
 
     /// The group size that the current limit on open descriptors allows, with room to spare for
     /// the files a conversion has open besides.
@@ -88,7 +75,7 @@ public:
 private:
     Report m_report;
     std::size_t m_groupSize;
-    CommitCalls m_calls;
+    CPosixDisk& m_disk;
     std::set<FolderIdentity> m_cleaned;
     std::vector<FinishedReplacement> m_waiting;
 };

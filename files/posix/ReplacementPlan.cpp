@@ -2,12 +2,15 @@
 
 #include <cerrno>
 #include <climits>
+#include <filesystem>
 
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
+
+namespace fs = std::filesystem;
 
 namespace
 {
@@ -50,65 +53,84 @@ bool Split(const std::string& path, std::string& folder, std::string& name)
     return true;
 }
 
-/// The folder and the name that path ends at once every symbolic link on its last step is
-/// followed, each link checked against the rule for protected links and read from the very
-/// file checked. A link to one of the process's own descriptors (/dev/stdout, /dev/fd/3) ends at
-/// its entry in /proc, which is written directly.
-ReplacementPlan FollowLinks(const std::string& path)
+} // namespace
+
+WriteTarget FindWriteTarget(const std::string& path)
 {
-    ReplacementPlan plan;
+    WriteTarget target;
+    target.pathSeen = path;
+    if (path.empty())
+    {
+        target.error = ENOENT;
+        return target;
+    }
     CFileDescriptor base; // the folder a relative link is read from; the working folder at first
     std::string rest = path;
     for (int links = 0;; ++links)
     {
         std::string folder;
-        if (!Split(rest, folder, plan.name))
-            return Refused(EISDIR);
-        plan.folder =
+        if (!Split(rest, folder, target.name))
+        {
+            target.error = EISDIR;
+            return target;
+        }
+        target.folder =
             OpenAt(base.IsOpen() ? base.Get() : AT_FDCWD, folder.c_str(), O_PATH | O_DIRECTORY);
-        if (!plan.folder.IsOpen())
-            return Refused(errno);
+        if (!target.folder.IsOpen())
+        {
+            target.error = errno;
+            return target;
+        }
         const CFileDescriptor link =
-            OpenAt(plan.folder.Get(), plan.name.c_str(), O_PATH | O_NOFOLLOW);
+            OpenAt(target.folder.Get(), target.name.c_str(), O_PATH | O_NOFOLLOW);
         struct stat linkSt
         {
         };
         if (!link.IsOpen() || ::fstat(link.Get(), &linkSt) != 0 || !S_ISLNK(linkSt.st_mode))
-            return plan;
-        if (IsProcFolder(plan.folder))
+            return target;
+        if (IsProcFolder(target.folder))
         {
-            plan.mode = ReplacementMode::direct;
-            plan.followLast = true;
-            return plan;
+            target.procLink = true;
+            return target;
         }
         struct stat folderSt
         {
         };
-        if (::fstat(plan.folder.Get(), &folderSt) != 0)
-            return Refused(errno);
-        if (!MayFollow(folderSt, linkSt))
-            return Refused(EACCES);
-        if (links == kMaxLinks)
-            return Refused(ELOOP);
-        char target[PATH_MAX];
-        const ssize_t length = ::readlinkat(link.Get(), "", target, sizeof target);
-        if (length < 0)
-            return Refused(errno);
-        if (static_cast<std::size_t>(length) == sizeof target)
-            return Refused(ENAMETOOLONG);
-        rest.assign(target, static_cast<std::size_t>(length));
-        base = std::move(plan.folder);
+        if (::fstat(target.folder.Get(), &folderSt) != 0)
+            target.error = errno;
+        else if (!MayFollow(folderSt, linkSt))
+            target.error = EACCES;
+        else if (links == kMaxLinks)
+            target.error = ELOOP;
+        if (target.error != 0)
+            return target;
+        char text[PATH_MAX];
+        const ssize_t length = ::readlinkat(link.Get(), "", text, sizeof text);
+        if (length < 0 || static_cast<std::size_t>(length) == sizeof text)
+        {
+            target.error = length < 0 ? errno : ENAMETOOLONG;
+            return target;
+        }
+        rest.assign(text, static_cast<std::size_t>(length));
+        target.pathSeen = (fs::path(target.pathSeen).parent_path() / rest).string();
+        base = std::move(target.folder);
     }
 }
-} // namespace
 
 ReplacementPlan ChooseReplacement(const std::string& path, FileKinds kinds)
 {
-    if (path.empty())
-        return Refused(ENOENT);
-    ReplacementPlan plan = FollowLinks(path);
-    if (plan.error != 0 || plan.mode == ReplacementMode::direct)
+    WriteTarget target = FindWriteTarget(path);
+    if (target.error != 0)
+        return Refused(target.error);
+    ReplacementPlan plan;
+    plan.folder = std::move(target.folder);
+    plan.name = std::move(target.name);
+    if (target.procLink)
+    {
+        plan.mode = ReplacementMode::direct;
+        plan.followLast = true;
         return plan;
+    }
 
     // Opened without waiting and without following a link put there since: it must be
     // writable, and it is the way in when the folder refuses a temporary file.

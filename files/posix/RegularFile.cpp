@@ -21,14 +21,6 @@ RegularFileOpening NotRegular(const struct stat& st)
 }
 } // namespace
 
-bool IsRegularFile(const std::string& path)
-{
-    struct stat st
-    {
-    };
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 RegularFileOpening OpenRegularFile(int folderFd, const char* path, int flags)
 {
     struct stat before

@@ -1,6 +1,6 @@
 #include "ReplacementBatch.h"
 
-#include "Interrupted.h"
+#include "PosixDisk.h"
 #include "TemporaryCleanup.h"
 
 #include <algorithm>
@@ -31,40 +31,19 @@ void Remove(FinishedReplacement& output)
 }
 
 /// Puts one flushed output in place; the system's error number, or 0.
-int Rename(FinishedReplacement& output, const CommitCalls& calls)
+int Rename(FinishedReplacement& output, CPosixDisk& disk)
 {
     // An unnamed file gets a name only now, for the instant before the rename.
     if (output.written.name.empty())
         if (const int error = NameTemporary(output.folder.Get(), output.written); error != 0)
             return error;
     const int error =
-        calls.rename(output.folder.Get(), output.written.name.c_str(), output.name.c_str());
+        disk.RenameInFolder(output.folder.Get(), output.written.name.c_str(), output.name.c_str());
     if (error == 0)
         output.written.name.clear();
     return error;
 }
 } // namespace
-
-CommitCalls SystemCommitCalls()
-{
-    const auto Flush = [](int fd)
-    { return RetryOnInterrupt([&] { return ::fsync(fd); }) == 0 ? 0 : errno; };
-    return {
-        .flushFile = Flush,
-        .rename = [](int folderFd, const char* from, const char* to)
-        { return ::renameat(folderFd, from, folderFd, to) == 0 ? 0 : errno; },
-        // The folder is held as a path alone; a folder this user may not list (write and search
-        // only) cannot be opened to be flushed, and is left to the file system as it was before.
-        .flushFolder =
-            [Flush](int folderFd)
-        {
-            const CFileDescriptor folder = OpenAt(folderFd, ".", O_RDONLY | O_DIRECTORY);
-            if (!folder.IsOpen())
-                return errno == EACCES ? 0 : errno;
-            return Flush(folder.Get());
-        },
-    };
-}
 
 bool IdentifyFolder(int folderFd, FolderIdentity& identity)
 {
@@ -77,16 +56,16 @@ bool IdentifyFolder(int folderFd, FolderIdentity& identity)
     return true;
 }
 
-void CommitGroup(std::vector<FinishedReplacement>& group, const CommitCalls& calls)
+void CommitGroup(std::vector<FinishedReplacement>& group, CPosixDisk& disk)
 {
     // Every output's data is on the disk before the first rename, so that a crash at any moment
     // leaves each target old or whole; their write-back started when each was finished.
     int flushError = 0;
     for (auto it = group.begin(); it != group.end() && flushError == 0; ++it)
-        flushError = calls.flushFile(it->written.fd.Get());
+        flushError = disk.FlushFile(it->written.fd.Get());
     for (FinishedReplacement& output : group)
     {
-        output.error = flushError != 0 ? flushError : Rename(output, calls);
+        output.error = flushError != 0 ? flushError : Rename(output, disk);
         if (output.error != 0)
             Remove(output);
     }
@@ -99,7 +78,7 @@ void CommitGroup(std::vector<FinishedReplacement>& group, const CommitCalls& cal
             continue;
         const auto [it, isNew] = folderErrors.try_emplace(output.folderId, 0);
         if (isNew)
-            it->second = calls.flushFolder(output.folder.Get());
+            it->second = disk.FlushFolder(output.folder.Get());
         if (it->second != 0 && it->second != EINVAL)
             output.error = it->second;
     }
@@ -108,18 +87,18 @@ void CommitGroup(std::vector<FinishedReplacement>& group, const CommitCalls& cal
             output.error = error;
 }
 
-CReplacementBatch::CReplacementBatch(Report report, std::size_t groupSize, CommitCalls calls)
-    : m_report(std::move(report)), m_groupSize(std::max<std::size_t>(groupSize, 1)),
-      m_calls(std::move(calls))
+CPosixReplacementBatch::CPosixReplacementBatch(Report report, std::size_t groupSize,
+                                               CPosixDisk& disk)
+    : m_report(std::move(report)), m_groupSize(std::max<std::size_t>(groupSize, 1)), m_disk(disk)
 {
 }
 
-CReplacementBatch::~CReplacementBatch()
+CPosixReplacementBatch::~CPosixReplacementBatch()
 {
     Commit();
 }
 
-void CReplacementBatch::CleanFolderOnce(int folderFd)
+void CPosixReplacementBatch::CleanFolderOnce(int folderFd)
 {
     // Its own temporaries are never stale, so one look per folder is enough for a batch.
     FolderIdentity identity;
@@ -127,25 +106,25 @@ void CReplacementBatch::CleanFolderOnce(int folderFd)
         RemoveStaleTemporaries(folderFd);
 }
 
-void CReplacementBatch::Add(FinishedReplacement finished)
+void CPosixReplacementBatch::Add(FinishedReplacement finished)
 {
     m_waiting.push_back(std::move(finished));
     if (m_waiting.size() >= m_groupSize)
         Commit();
 }
 
-void CReplacementBatch::Commit()
+void CPosixReplacementBatch::Commit()
 {
     if (m_waiting.empty())
         return;
-    CommitGroup(m_waiting, m_calls);
+    CommitGroup(m_waiting, m_disk);
     std::vector<FinishedReplacement> group = std::exchange(m_waiting, {});
     for (const FinishedReplacement& output : group)
         if (output.error != 0)
             m_report(output.path, output.error);
 }
 
-std::size_t CReplacementBatch::GroupSizeForOpenFiles()
+std::size_t CPosixReplacementBatch::GroupSizeForOpenFiles()
 {
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur <= kSpareDescriptors)

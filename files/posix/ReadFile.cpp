@@ -39,21 +39,3 @@ std::size_t CReadFile::Read(char* pBuffer, std::size_t nSize)
     m_nError = errno;
     return 0;
 }
-
-FileReadState ReadWholeFile(const std::string& strPath, std::string& strBytes)
-{
-    strBytes.clear();
-    CReadFile file(strPath, FileKinds::regularOnly);
-    if (!file.IsOpen())
-        return file.Error() == ENOENT ? FileReadState::Missing : FileReadState::Unreadable;
-    char buffer[4096];
-    std::size_t nRead = 0;
-    while ((nRead = file.Read(buffer, sizeof buffer)) > 0)
-        strBytes.append(buffer, nRead);
-    if (file.Error() != 0)
-    {
-        strBytes.clear();
-        return FileReadState::Unreadable;
-    }
-    return FileReadState::Read;
-}

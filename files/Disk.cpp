@@ -1,0 +1,14 @@
+#include "Disk.h"
+
+bool CDisk::IsSameFile(const std::string& strPathA, const std::string& strPathB)
+{
+    const std::optional<FileIdentity> a = Identify(strPathA, FileKinds::regularOnly);
+    return a && a == Identify(strPathB, FileKinds::any);
+}
+
+bool CDisk::ReplaceFileContents(const std::string& strPath, std::string_view svBytes)
+{
+    const DiskOpening<CDiskWriter> opened = StartReplacement(strPath, FileKinds::regularOnly);
+    return opened.pFile != nullptr && opened.pFile->Write(svBytes.data(), svBytes.size()) &&
+           opened.pFile->Commit();
+}
