@@ -147,13 +147,6 @@ INSTANTIATE_TEST_SUITE_P(
                 "quorvane-cli: Invalid format: broken.srt subtitle #3 (line 9)\n"
                 "quorvane-cli: File not found: missing.srt (No such file or directory)\n",
                 {{"broken.txt", "broken_expected.txt"}, {"movie.txt", "movie_25.txt"}}},
-        CliCase{"invalid_rate",
-                "-r 9 movie.srt",
-                nullptr,
-                1,
-                nullptr,
-                "quorvane-cli: Invalid frame rate\n",
-                {}},
         CliCase{"stdout_by_name", "-o /dev/stdout movie.srt", nullptr, 0, "movie_25.txt", "", {}},
         CliCase{"devices_on_both_sides", "-o /dev/null /dev/null", nullptr, 0, nullptr, "", {}},
         CliCase{"folder_as_input",
@@ -269,6 +262,11 @@ INSTANTIATE_TEST_SUITE_P(
         // the rate of MicroDVD sources is read as -r reads a rate
         UsageCase{"--from-rate 5 a.srt", "--from-rate: not a frame rate from 10 to 100: 5"},
         UsageCase{"--from-rate PAL a.srt", "--from-rate: not a frame rate from 10 to 100: PAL"},
+        UsageCase{"-r 9 movie.srt", "--frame-rate: not a frame rate from 10 to 100: 9"},
+        UsageCase{"--frame-rate 100.5 a.srt",
+                  "--frame-rate: not a frame rate from 10 to 100: 100.5"},
+        // told once, whatever the number of inputs
+        UsageCase{"-r abc a.srt b.srt", "--frame-rate: not a frame rate from 10 to 100: abc"},
         // SubRip output has no frames, no header and no MicroDVD codes
         UsageCase{"--to srt a.srt", "--to: srt not in {microdvd,subrip}"},
         UsageCase{"--to subrip -r 25 -o out.srt a.srt", "--frame-rate: not with --to subrip"},
