@@ -20,6 +20,7 @@ QUORVANE_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libcli11-dev qt6-base-
     libavformat-dev python3 help2man dpkg-dev file libxcb1-dev)
 # The validators judge the installed desktop entry and metainfo, lintian the Debian package;
 # clang-format and clang-tidy keep the style; Xvfb, openbox and xdotool give the window a real
-# X server and window manager (one test, and the start-up benchmark).
+# X server and window manager (one test, and the start-up benchmark); ccache keeps rebuilds of
+# test.sh's two builds short.
 QUORVANE_TEST_PACKAGES=(libgtest-dev libgmock-dev clang libclang-rt-14-dev desktop-file-utils
-    appstream lintian clang-format clang-tidy xvfb openbox xdotool x11-utils)
+    appstream lintian clang-format clang-tidy xvfb openbox xdotool x11-utils ccache)
