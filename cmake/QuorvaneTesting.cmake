@@ -20,16 +20,17 @@ endfunction()
 # as a CTest test of its own, on the offscreen platform, with the labels given.
 function(quorvane_discover_gtests name)
   cmake_parse_arguments(ARG "" "" "LABELS" ${ARGN})
-  set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-  if(ARG_LABELS)
-    # The discovered tests get their properties through a script: a list keeps its separators.
-    string(REPLACE ";" "\\;" labels "${ARG_LABELS}")
-    list(APPEND properties LABELS "${labels}")
-  endif()
   # Listing the tests is the first thing each test run does; on a busy machine a sanitized
   # executable takes longer to start than the default 5 s allow.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ${properties})
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(ARG_LABELS)
+    # Discovery hands its properties through two scripts that lose a list's separators: the
+    # labels go on the discovered tests (their names in <name>_TESTS) in a script of their own.
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+    file(WRITE ${script} "set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\")\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+  endif()
 endfunction()
 
 # quorvane_add_gtest(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
