@@ -10,12 +10,16 @@ ensure_packages "${QUORVANE_BUILD_PACKAGES[@]}" "${QUORVANE_TEST_PACKAGES[@]}"
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
 export QT_QPA_PLATFORM=offscreen
+# A fresh clone on a machine that built before compiles mostly from the cache.
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
 echo "== Formatting (.clang-format)"
 tools/check-format.sh
 
 echo "== Normal build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_WERROR=$werror >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_WERROR=$werror \
+    "${launcher[@]}" >/dev/null
 cmake --build build
 ctest --test-dir build --output-on-failure -j2
 
@@ -25,11 +29,9 @@ if [ "${CI:-}" = "true" ] || [ "${QUORVANE_TIDY:-}" = "1" ]; then
 fi
 
 echo "== Sanitizer build (ASan + UBSan)"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
-export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+. tools/sanitizer-env.sh
 cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_WERROR=$werror \
-    -DCMAKE_CXX_COMPILER=clang++ -DQUORVANE_SANITIZE=ON -DQUORVANE_FUZZ=ON >/dev/null
+    -DCMAKE_CXX_COMPILER=clang++ -DQUORVANE_SANITIZE=ON -DQUORVANE_FUZZ=ON "${launcher[@]}" >/dev/null
 cmake --build build-san
 ctest --test-dir build-san --output-on-failure -j2
 

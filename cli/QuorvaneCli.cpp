@@ -242,7 +242,8 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
     settings.m_strFrameRate = "25";
     std::string strOutput;
     std::vector<std::string> inputs;
-    // A rate text is read as the window reads it; the run gets the number.
+    // A rate text is read as the window reads it, and refused before any input is read; the run
+    // gets the number (--from-rate) or the text (-r).
     const CLI::Validator rateText(
         [](const std::string& strValue) -> std::string
         {
@@ -254,6 +255,7 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
     app.add_option("-r,--frame-rate", settings.m_strFrameRate,
                    "frame rate of the MicroDVD output: the leading number of the text, from 10 "
                    "to 100; a comma between two digits is a decimal point (23,976)")
+        ->check(rateText)
         ->capture_default_str();
     std::string strFromRate;
     app.add_option("--from-rate", strFromRate,

@@ -1,6 +1,11 @@
-# One helper for every GoogleTest executable, so test targets stay one line each.
+# One helper for every GoogleTest executable, so test targets stay one line each. Included only
+# with BUILD_TESTING, so a build without tests needs no test package.
 find_package(GTest REQUIRED)
 include(GoogleTest)
+
+# Labels say what a test needs or costs, so that a quick loop can leave some out
+# (ctest -LE 'package|slow'): package (installs or packages the build), x11 (a real X server),
+# video (the video helper and FFmpeg's libraries), slow (seconds per test).
 
 # What every test executable gets: where the fixtures are, where the programs land, and its own
 # output folder.
@@ -11,25 +16,42 @@ function(quorvane_test_target_common name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 endfunction()
 
-# quorvane_add_gtest(<name> SOURCES <files...> LIBS <targets...>)
+# quorvane_discover_gtests(<name> [LABELS <labels...>]): every test of a GoogleTest executable
+# as a CTest test of its own, on the offscreen platform, with the labels given.
+function(quorvane_discover_gtests name)
+  cmake_parse_arguments(ARG "" "" "LABELS" ${ARGN})
+  # Listing the tests is the first thing each test run does; on a busy machine a sanitized
+  # executable takes longer to start than the default 5 s allow.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(ARG_LABELS)
+    # Discovery hands its properties through two scripts that lose a list's separators: the
+    # labels go on the discovered tests (their names in <name>_TESTS) in a script of their own.
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+    file(WRITE ${script} "set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\")\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+  endif()
+endfunction()
+
+# quorvane_add_gtest(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
 function(quorvane_add_gtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   quorvane_test_target_common(${name})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  quorvane_discover_gtests(${name} LABELS ${ARG_LABELS})
 endfunction()
 
-# quorvane_add_qtest(<name> SOURCES <files...> LIBS <targets...>): one QTest executable, one CTest
-# test, always on the offscreen platform so that no display is needed.
+# quorvane_add_qtest(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>]): one QTest
+# executable, one CTest test, always on the offscreen platform so that no display is needed.
 function(quorvane_add_qtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   find_package(Qt6 REQUIRED COMPONENTS Test Widgets)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test Qt6::Widgets)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   quorvane_test_target_common(${name})
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    LABELS "${ARG_LABELS}")
 endfunction()

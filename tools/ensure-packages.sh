@@ -21,6 +21,8 @@ QUORVANE_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libcli11-dev qt6-base-
 # The validators judge the installed desktop entry and metainfo, lintian the Debian package;
 # clang-format and clang-tidy keep the style; Xvfb, openbox and xdotool give the window a real
 # X server and window manager (the real-window and installed-package tests, and the start-up
-# benchmark); Qt's Polish and Czech translations let the translation test run.
+# benchmark); Qt's Polish and Czech translations let the translation test run; ccache keeps
+# rebuilds of test.sh's two builds short.
 QUORVANE_TEST_PACKAGES=(libgtest-dev libgmock-dev clang libclang-rt-14-dev desktop-file-utils
-    appstream lintian clang-format clang-tidy xvfb openbox xdotool x11-utils qt6-translations-l10n)
+    appstream lintian clang-format clang-tidy xvfb openbox xdotool x11-utils qt6-translations-l10n
+    ccache)

@@ -181,6 +181,12 @@ class LogoutWhileEditing : public RealWindow, public ::testing::WithParamInterfa
 // stretch, the source and offset typed before it are kept and the stretch and frame rate stay as
 // stored. Browse opens its chooser, or first says the stretch is no integer; Save says so and
 // does nothing else, so once its message is closed nothing but the window is open.
+// The program ends within a second of a logout. A sanitized build spends longer on its way out
+// (LeakSanitizer goes through the whole heap at exit, and every step runs several times slower),
+// which a user's build never does: there only the ending itself is tested, with time to spare on
+// a loaded machine.
+constexpr int kEndAfterSignalMs = QUORVANE_SANITIZED ? 20000 : 1000;
+
 const LogoutCase kLogoutCases[] = {
     {"chooser_open", "6", false, false,
      "[Settings]\nSource=typed.srt\nOutput=out.txt\nOffset=5\nTimeScale=6\nFrameRate=30\n"},
@@ -237,7 +243,8 @@ TEST_P(LogoutWhileEditing, EndsAtOnceSavingOnceWithoutABox)
     m_session.TakeNewClientCount();
 
     ASSERT_EQ(::kill(static_cast<pid_t>(m_window.processId()), SIGTERM), 0);
-    ASSERT_TRUE(m_window.waitForFinished(1000)) << "still running a second after SIGTERM";
+    ASSERT_TRUE(m_window.waitForFinished(kEndAfterSignalMs))
+        << "still running " << kEndAfterSignalMs << " ms after SIGTERM";
     EXPECT_EQ(m_window.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(m_window.exitCode(), 0);
     EXPECT_EQ(m_session.TakeNewClientCount(), 0) << "a window (a message box) opened after SIGTERM";

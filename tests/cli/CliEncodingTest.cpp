@@ -42,122 +42,117 @@ std::string Utf16(std::u16string_view svText, bool bLittleEndian)
 const std::string kFirstUtf16Le = Utf16(u"1\n00:00:01,000 --> 00:00:02,000\n", true);
 
 // Each source converted to standard output (see ReadingCase).
-INSTANTIATE_TEST_SUITE_P(
-    Sets, CliReadingTest,
-    ::testing::Values(
-        // Polish, Czech and Russian letters in their players' code pages; the name in any case.
-        ReadingCase{"polish_to_windows_1250", "--encoding windows-1250",
-                    kFirst + "Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 g\xC4\x99\xC5\x9B\x6C\xC4\x85 "
-                             "ja\xC5\xBA\xC5\x84 \xC5\x81\xC5\x9A\xC5\xBB\n",
-                    0, "{25}{50}Za\xBF\xF3\xB3\xE6 g\xEA\x9C\x6C\xB9 ja\x9F\xF1 \xA3\x8C\xAF\r\n",
-                    ""},
-        ReadingCase{"czech_to_windows_1250", "--encoding WINDOWS-1250",
-                    kFirst + "P\xC5\x99\xC3\xADli\xC5\xA1 \xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD "
-                             "k\xC5\xAF\xC5\x88|\xC4\x9B \xC5\x98\xC4\x8C\n",
-                    0, "{25}{50}P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2|\xEC \xD8\xC8\r\n",
-                    ""},
-        ReadingCase{
-            "russian_to_windows_1251", "--encoding cp1251",
-            kFirst + "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\n\xD1\x91\xD0\x81\xD0\xAF\n",
-            0, "{25}{50}\xCF\xF0\xE8\xE2\xE5\xF2|\xB8\xA8\xDF\r\n", ""},
-        // Curly quotes and the ellipsis are windows-1250's own; ISO-8859-2 writes the ellipsis
-        // as three dots, by the C locale's table, and counts nothing.
-        ReadingCase{"quotes_to_windows_1250", "--encoding windows-1250",
-                    kFirst + "\xE2\x80\x9ETak\xE2\x80\xA6\xE2\x80\x9D\n", 0,
-                    "{25}{50}\x84Tak\x85\x94\r\n", ""},
-        ReadingCase{"ellipsis_to_iso_8859_2", "--encoding ISO-8859-2",
-                    kFirst + "Tak\xE2\x80\xA6 \xC5\xBC\n", 0, "{25}{50}Tak... \xBF\r\n", ""},
-        // A windows-1250 source read in its set: to UTF-8, by --encoding or by default, and kept
-        // in its set, bytes that UTF-8 would refuse and all.
-        ReadingCase{
-            "windows_1250_source_to_utf8", "--input-encoding windows-1250 --encoding UTF-8",
-            kFirst + "Za\xBF\xF3\xB3\xE6 \x84\x9C\x94\n", 0,
-            "{25}{50}Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 \xE2\x80\x9E\xC5\x9B\xE2\x80\x9D\r\n", ""},
-        ReadingCase{"input_encoding_alone_writes_utf8", "--input-encoding windows-1250",
-                    kFirst + "\xB9\xE6\n", 0, "{25}{50}\xC4\x85\xC4\x87\r\n", ""},
-        ReadingCase{"windows_1250_kept", "--input-encoding windows-1250 --encoding windows-1250",
-                    kFirst + "\xB9\xE6\x84\x85\x94\n", 0, "{25}{50}\xB9\xE6\x84\x85\x94\r\n", ""},
-        ReadingCase{"windows_1251_source_to_utf16le",
-                    "--input-encoding windows-1251 --encoding UTF-16LE", kFirst + "\xCF\xF0\n", 0,
-                    "\xFF\xFE" + Utf16(u"{25}{50}\u041F\u0440\r\n", true), ""},
-        // A marked source is read as its mark says, whatever --input-encoding names.
-        ReadingCase{"utf16le_source_to_windows_1252", "--encoding windows-1252",
-                    "\xFF\xFE" + kFirstUtf16Le + Utf16(u"caf\u00E9 \u20AC \u201Cx\u201D\n", true),
-                    0, "{25}{50}caf\xE9 \x80 \x93x\x94\r\n", ""},
-        ReadingCase{"utf16be_source_over_input_encoding",
-                    "--input-encoding windows-1251 --encoding windows-1250",
-                    "\xFE\xFF" + Utf16(u"1\n00:00:01,000 --> 00:00:02,000\n\u0105\n", false), 0,
-                    "{25}{50}\xB9\r\n", ""},
-        ReadingCase{"utf8_marked_source_without_mark", "--encoding UTF-8",
-                    "\xEF\xBB\xBF" + kFirst + "\xC4\x85\n", 0, "{25}{50}\xC4\x85\r\n", ""},
-        // One mark, never two: UTF-16 writes its own, UTF-8 with --mark.
-        ReadingCase{"utf16le_with_mark", "--encoding UTF-16LE --mark",
-                    "\xEF\xBB\xBF" + kFirst + "\xC4\x85\n", 0,
-                    "\xFF\xFE" + Utf16(u"{25}{50}\u0105\r\n", true), ""},
-        ReadingCase{"utf16_little_endian_by_default", "--encoding utf-16", kFirst + "A\n", 0,
-                    "\xFF\xFE" + Utf16(u"{25}{50}A\r\n", true), ""},
-        ReadingCase{"utf16be_header", "--encoding UTF-16BE --header", kFirst + "A\n", 0,
-                    "\xFE\xFF" + Utf16(u"{1}{1}25\r\n{25}{50}A\r\n", false), ""},
-        ReadingCase{"utf8_with_mark_from_marked_source", "--encoding UTF-8 --mark",
-                    "\xEF\xBB\xBF" + kFirst + "\xC4\x85\n", 0, "\xEF\xBB\xBF{25}{50}\xC4\x85\r\n",
-                    ""},
-        ReadingCase{"mark_alone", "--mark", kFirst + "\xC4\x85\n", 0,
-                    "\xEF\xBB\xBF{25}{50}\xC4\x85\r\n", ""},
-        // Characters without a form: written as "?", counted once per file, with the line where
-        // the text of the first one's subtitle begins; the output is written.
-        ReadingCase{"cjk_to_windows_1250", "--encoding windows-1250",
-                    kFirst + "A\n" + kSecond +
-                        "x\n\xE4\xB8\x96\xE7\x95\x8C \xC4\x85\n\n"
-                        "3\n00:00:05,000 --> 00:00:06,000\n\xE4\xB8\x96\n",
-                    1, "{25}{50}A\r\n{75}{100}x|?? \xB9\r\n{125}{150}?\r\n",
-                    "quorvane-cli: 3 characters have no form in windows-1250 and became \"?\": "
-                    "film.srt (first on line 7)\n"},
-        ReadingCase{"one_character_without_form", "--encoding windows-1251 --header --markup",
-                    kFirst + "<i>\xE4\xB8\x96</i>\n", 1, "{1}{1}25\r\n{25}{50}{y:i}?\r\n",
-                    "quorvane-cli: 1 character has no form in windows-1251 and became \"?\": "
-                    "film.srt (first on line 3)\n"},
-        // A stateful set that announces itself at its start counts the same (Thai has no form
-        // in ISO-2022-KR, Korean is shifted out).
-        ReadingCase{"thai_to_iso_2022_kr", "--encoding ISO-2022-KR",
-                    kFirst + "\xEA\xB0\x80\xE0\xB8\x81\n", 1,
-                    "\x1B$)C{25}{50}\x0E\x30\x21\x0F?\r\n",
-                    "quorvane-cli: 1 character has no form in ISO-2022-KR and became \"?\": "
-                    "film.srt (first on line 3)\n"},
-        // A malformed UTF-16 sequence became U+FFFD, which counts the same.
-        ReadingCase{"unpaired_surrogate", "--encoding windows-1250",
-                    "\xFF\xFE" + kFirstUtf16Le + Utf16(u"A", true) + std::string("\x00\xD8", 2) +
-                        Utf16(u"B\n", true),
-                    1, "{25}{50}A?B\r\n",
-                    "quorvane-cli: 1 character has no form in windows-1250 and became \"?\": "
-                    "film.srt (first on line 3)\n"},
-        // A source not valid in its set stops; a stream has the lines before the fault.
-        ReadingCase{
-            "not_valid_utf8", "--encoding windows-1250",
-            kFirst + "A\n" + kSecond + "B\n" + "\n3\n00:00:05,000 --> 00:00:06,000\n" + "\xC5\n", 1,
-            "{25}{50}A\r\n{75}{100}B\r\n", "quorvane-cli: Not valid UTF-8: film.srt (line 11)\n"},
-        ReadingCase{"not_valid_in_named_set", "--input-encoding Windows-1250",
-                    kFirst + "A\n" + kSecond + "B\x98\n", 1, "{25}{50}A\r\n",
-                    "quorvane-cli: Not valid Windows-1250: film.srt (line 7)\n"},
-        // MicroDVD sources and SubRip output go through the same sets; the format is told from
-        // the text as read in its set.
-        ReadingCase{"microdvd_windows_1250_retimed", "--input-encoding windows-1250 -r 50",
-                    "{1}{1}25\r\n{25}{50}Za\xBF\xF3|\xB9\r\n", 0,
-                    "{50}{100}Za\xC5\xBC\xC3\xB3|\xC4\x85\r\n", ""},
-        ReadingCase{"microdvd_to_subrip_windows_1251", "--to subrip --encoding cp1251",
-                    "{1}{1}25\n{25}{50}\xD0\x9F\xD1\x80|\xD1\x91\n", 0,
-                    "1\r\n00:00:01,000 --> 00:00:02,000\r\n\xCF\xF0\r\n\xB8\r\n\r\n", ""},
-        ReadingCase{"microdvd_not_valid_utf8", "--encoding windows-1250",
-                    "{1}{1}25\n{25}{50}A\n{50}{75}\xFF\n", 1, "{25}{50}A\r\n",
-                    "quorvane-cli: Not valid UTF-8: film.srt (line 3)\n"},
-        ReadingCase{"microdvd_no_form_line", "--encoding windows-1250",
-                    "{1}{1}25\n{25}{50}A\n\n{50}{75}\xE4\xB8\x96\n", 1,
-                    "{25}{50}A\r\n{50}{75}?\r\n",
-                    "quorvane-cli: 1 character has no form in windows-1250 and became \"?\": "
-                    "film.srt (first on line 4)\n"},
-        // Without the options the bytes pass as they are, as ever.
-        ReadingCase{"no_option_keeps_bytes", "", kFirst + "\xB9\xC4\x85\xFF\n", 0,
-                    "{25}{50}\xB9\xC4\x85\xFF\r\n", ""}),
-    testfiles::CaseName());
+const ReadingCase kCliReadingCases[] = {
+    // Polish, Czech and Russian letters in their players' code pages; the name in any case.
+    ReadingCase{"polish_to_windows_1250", "--encoding windows-1250",
+                kFirst + "Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 g\xC4\x99\xC5\x9B\x6C\xC4\x85 "
+                         "ja\xC5\xBA\xC5\x84 \xC5\x81\xC5\x9A\xC5\xBB\n",
+                0, "{25}{50}Za\xBF\xF3\xB3\xE6 g\xEA\x9C\x6C\xB9 ja\x9F\xF1 \xA3\x8C\xAF\r\n", ""},
+    ReadingCase{"czech_to_windows_1250", "--encoding WINDOWS-1250",
+                kFirst + "P\xC5\x99\xC3\xADli\xC5\xA1 \xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD "
+                         "k\xC5\xAF\xC5\x88|\xC4\x9B \xC5\x98\xC4\x8C\n",
+                0, "{25}{50}P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2|\xEC \xD8\xC8\r\n", ""},
+    ReadingCase{"russian_to_windows_1251", "--encoding cp1251",
+                kFirst +
+                    "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\n\xD1\x91\xD0\x81\xD0\xAF\n",
+                0, "{25}{50}\xCF\xF0\xE8\xE2\xE5\xF2|\xB8\xA8\xDF\r\n", ""},
+    // Curly quotes and the ellipsis are windows-1250's own; ISO-8859-2 writes the ellipsis
+    // as three dots, by the C locale's table, and counts nothing.
+    ReadingCase{"quotes_to_windows_1250", "--encoding windows-1250",
+                kFirst + "\xE2\x80\x9ETak\xE2\x80\xA6\xE2\x80\x9D\n", 0,
+                "{25}{50}\x84Tak\x85\x94\r\n", ""},
+    ReadingCase{"ellipsis_to_iso_8859_2", "--encoding ISO-8859-2",
+                kFirst + "Tak\xE2\x80\xA6 \xC5\xBC\n", 0, "{25}{50}Tak... \xBF\r\n", ""},
+    // A windows-1250 source read in its set: to UTF-8, by --encoding or by default, and kept
+    // in its set, bytes that UTF-8 would refuse and all.
+    ReadingCase{"windows_1250_source_to_utf8", "--input-encoding windows-1250 --encoding UTF-8",
+                kFirst + "Za\xBF\xF3\xB3\xE6 \x84\x9C\x94\n", 0,
+                "{25}{50}Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 \xE2\x80\x9E\xC5\x9B\xE2\x80\x9D\r\n",
+                ""},
+    ReadingCase{"input_encoding_alone_writes_utf8", "--input-encoding windows-1250",
+                kFirst + "\xB9\xE6\n", 0, "{25}{50}\xC4\x85\xC4\x87\r\n", ""},
+    ReadingCase{"windows_1250_kept", "--input-encoding windows-1250 --encoding windows-1250",
+                kFirst + "\xB9\xE6\x84\x85\x94\n", 0, "{25}{50}\xB9\xE6\x84\x85\x94\r\n", ""},
+    ReadingCase{"windows_1251_source_to_utf16le",
+                "--input-encoding windows-1251 --encoding UTF-16LE", kFirst + "\xCF\xF0\n", 0,
+                "\xFF\xFE" + Utf16(u"{25}{50}\u041F\u0440\r\n", true), ""},
+    // A marked source is read as its mark says, whatever --input-encoding names.
+    ReadingCase{"utf16le_source_to_windows_1252", "--encoding windows-1252",
+                "\xFF\xFE" + kFirstUtf16Le + Utf16(u"caf\u00E9 \u20AC \u201Cx\u201D\n", true), 0,
+                "{25}{50}caf\xE9 \x80 \x93x\x94\r\n", ""},
+    ReadingCase{"utf16be_source_over_input_encoding",
+                "--input-encoding windows-1251 --encoding windows-1250",
+                "\xFE\xFF" + Utf16(u"1\n00:00:01,000 --> 00:00:02,000\n\u0105\n", false), 0,
+                "{25}{50}\xB9\r\n", ""},
+    ReadingCase{"utf8_marked_source_without_mark", "--encoding UTF-8",
+                "\xEF\xBB\xBF" + kFirst + "\xC4\x85\n", 0, "{25}{50}\xC4\x85\r\n", ""},
+    // One mark, never two: UTF-16 writes its own, UTF-8 with --mark.
+    ReadingCase{"utf16le_with_mark", "--encoding UTF-16LE --mark",
+                "\xEF\xBB\xBF" + kFirst + "\xC4\x85\n", 0,
+                "\xFF\xFE" + Utf16(u"{25}{50}\u0105\r\n", true), ""},
+    ReadingCase{"utf16_little_endian_by_default", "--encoding utf-16", kFirst + "A\n", 0,
+                "\xFF\xFE" + Utf16(u"{25}{50}A\r\n", true), ""},
+    ReadingCase{"utf16be_header", "--encoding UTF-16BE --header", kFirst + "A\n", 0,
+                "\xFE\xFF" + Utf16(u"{1}{1}25\r\n{25}{50}A\r\n", false), ""},
+    ReadingCase{"utf8_with_mark_from_marked_source", "--encoding UTF-8 --mark",
+                "\xEF\xBB\xBF" + kFirst + "\xC4\x85\n", 0, "\xEF\xBB\xBF{25}{50}\xC4\x85\r\n", ""},
+    ReadingCase{"mark_alone", "--mark", kFirst + "\xC4\x85\n", 0,
+                "\xEF\xBB\xBF{25}{50}\xC4\x85\r\n", ""},
+    // Characters without a form: written as "?", counted once per file, with the line where
+    // the text of the first one's subtitle begins; the output is written.
+    ReadingCase{"cjk_to_windows_1250", "--encoding windows-1250",
+                kFirst + "A\n" + kSecond +
+                    "x\n\xE4\xB8\x96\xE7\x95\x8C \xC4\x85\n\n"
+                    "3\n00:00:05,000 --> 00:00:06,000\n\xE4\xB8\x96\n",
+                1, "{25}{50}A\r\n{75}{100}x|?? \xB9\r\n{125}{150}?\r\n",
+                "quorvane-cli: 3 characters have no form in windows-1250 and became \"?\": "
+                "film.srt (first on line 7)\n"},
+    ReadingCase{"one_character_without_form", "--encoding windows-1251 --header --markup",
+                kFirst + "<i>\xE4\xB8\x96</i>\n", 1, "{1}{1}25\r\n{25}{50}{y:i}?\r\n",
+                "quorvane-cli: 1 character has no form in windows-1251 and became \"?\": "
+                "film.srt (first on line 3)\n"},
+    // A stateful set that announces itself at its start counts the same (Thai has no form
+    // in ISO-2022-KR, Korean is shifted out).
+    ReadingCase{"thai_to_iso_2022_kr", "--encoding ISO-2022-KR",
+                kFirst + "\xEA\xB0\x80\xE0\xB8\x81\n", 1, "\x1B$)C{25}{50}\x0E\x30\x21\x0F?\r\n",
+                "quorvane-cli: 1 character has no form in ISO-2022-KR and became \"?\": "
+                "film.srt (first on line 3)\n"},
+    // A malformed UTF-16 sequence became U+FFFD, which counts the same.
+    ReadingCase{"unpaired_surrogate", "--encoding windows-1250",
+                "\xFF\xFE" + kFirstUtf16Le + Utf16(u"A", true) + std::string("\x00\xD8", 2) +
+                    Utf16(u"B\n", true),
+                1, "{25}{50}A?B\r\n",
+                "quorvane-cli: 1 character has no form in windows-1250 and became \"?\": "
+                "film.srt (first on line 3)\n"},
+    // A source not valid in its set stops; a stream has the lines before the fault.
+    ReadingCase{
+        "not_valid_utf8", "--encoding windows-1250",
+        kFirst + "A\n" + kSecond + "B\n" + "\n3\n00:00:05,000 --> 00:00:06,000\n" + "\xC5\n", 1,
+        "{25}{50}A\r\n{75}{100}B\r\n", "quorvane-cli: Not valid UTF-8: film.srt (line 11)\n"},
+    ReadingCase{"not_valid_in_named_set", "--input-encoding Windows-1250",
+                kFirst + "A\n" + kSecond + "B\x98\n", 1, "{25}{50}A\r\n",
+                "quorvane-cli: Not valid Windows-1250: film.srt (line 7)\n"},
+    // MicroDVD sources and SubRip output go through the same sets; the format is told from
+    // the text as read in its set.
+    ReadingCase{"microdvd_windows_1250_retimed", "--input-encoding windows-1250 -r 50",
+                "{1}{1}25\r\n{25}{50}Za\xBF\xF3|\xB9\r\n", 0,
+                "{50}{100}Za\xC5\xBC\xC3\xB3|\xC4\x85\r\n", ""},
+    ReadingCase{"microdvd_to_subrip_windows_1251", "--to subrip --encoding cp1251",
+                "{1}{1}25\n{25}{50}\xD0\x9F\xD1\x80|\xD1\x91\n", 0,
+                "1\r\n00:00:01,000 --> 00:00:02,000\r\n\xCF\xF0\r\n\xB8\r\n\r\n", ""},
+    ReadingCase{"microdvd_not_valid_utf8", "--encoding windows-1250",
+                "{1}{1}25\n{25}{50}A\n{50}{75}\xFF\n", 1, "{25}{50}A\r\n",
+                "quorvane-cli: Not valid UTF-8: film.srt (line 3)\n"},
+    ReadingCase{"microdvd_no_form_line", "--encoding windows-1250",
+                "{1}{1}25\n{25}{50}A\n\n{50}{75}\xE4\xB8\x96\n", 1, "{25}{50}A\r\n{50}{75}?\r\n",
+                "quorvane-cli: 1 character has no form in windows-1250 and became \"?\": "
+                "film.srt (first on line 4)\n"},
+    // Without the options the bytes pass as they are, as ever.
+    ReadingCase{"no_option_keeps_bytes", "", kFirst + "\xB9\xC4\x85\xFF\n", 0,
+                "{25}{50}\xB9\xC4\x85\xFF\r\n", ""}};
+
+INSTANTIATE_TEST_SUITE_P(Sets, CliReadingTest, ::testing::ValuesIn(kCliReadingCases),
+                         testfiles::CaseName());
 
 // A source not valid in its set leaves no output: an existing one keeps its content.
 TEST(CliEncoding, NotValidSourceLeavesTheOldOutput)

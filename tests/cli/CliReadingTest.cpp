@@ -110,89 +110,86 @@ INSTANTIATE_TEST_SUITE_P(
 
 // MicroDVD sources, in film.srt all the same: their content tells. Frames at 23.976 are computed
 // with its single-precision value, 23.97599983215332.
-INSTANTIATE_TEST_SUITE_P(
-    MicroDvdSources, CliReadingTest,
-    ::testing::Values(
-        // The rate line gives the source's rate and is not written without --header.
-        ReadingCase{"rate_line_same_rate", "", "{1}{1}25\r\n{10}{20}Hello|world\r\n{30}{}Bye\r\n",
-                    0, "{10}{20}Hello|world\r\n{30}{105}Bye\r\n", ""},
-        ReadingCase{"rate_line_to_ntsc_with_header", "--header -r '23.976 (NTSC)'",
-                    "{1}{1}25\n{250}{500}Hi\n", 0, "{1}{1}23.976\r\n{239}{479}Hi\r\n", ""},
-        ReadingCase{"rate_line_decimal_comma_to_subrip", "--to subrip", "{1}{1}23,976\n{24}{48}A\n",
-                    0, "1\r\n00:00:01,001 --> 00:00:02,002\r\nA\r\n\r\n", ""},
-        ReadingCase{"from_rate_without_rate_line", "--from-rate 25 -r 50", "{25}{50}A\n", 0,
-                    "{50}{100}A\r\n", ""},
-        ReadingCase{"from_rate_over_rate_line", "--from-rate 50", "{1}{1}25\n{50}{100}A\n", 0,
-                    "{25}{50}A\r\n", ""},
-        ReadingCase{"no_rate", "", "{25}{50}A\n", 1, "",
-                    "quorvane-cli: Unknown frame rate of: film.srt (give --from-rate)\n"},
-        // A rate out of range makes the first line an ordinary subtitle.
-        ReadingCase{"out_of_range_rate_line", "", "{1}{1}200\n{25}{50}A\n", 1, "",
-                    "quorvane-cli: Unknown frame rate of: film.srt (give --from-rate)\n"},
-        ReadingCase{"out_of_range_rate_line_is_a_subtitle", "--to subrip --from-rate 25",
-                    "{1}{1}200\n{25}{50}A\n", 0,
-                    "1\r\n00:00:00,040 --> 00:00:00,040\r\n200\r\n\r\n"
-                    "2\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\n\r\n",
-                    ""},
-        // An empty end is the next start when that is later, else three seconds on.
-        ReadingCase{"empty_end", "--from-rate 25", "{0}{}A\n\n{50}{75}B\n", 0,
-                    "{0}{50}A\r\n{50}{75}B\r\n", ""},
-        ReadingCase{"unsorted_empty_end", "--from-rate 25", "{100}{}A\n{50}{75}B\n", 0,
-                    "{100}{175}A\r\n{50}{75}B\r\n", ""},
-        ReadingCase{"empty_end_at_ntsc_to_subrip", "--to subrip --from-rate 23.976", "{0}{}A\n", 0,
-                    "1\r\n00:00:00,000 --> 00:00:03,003\r\nA\r\n\r\n", ""},
-        // Signs, and the low 32 bits of long numbers.
-        ReadingCase{"signs_and_wrapping", "--from-rate 25",
-                    "{-25}{+50}A\n{2147483647}{-2147483648}B\n{4294967296}{1}C\n", 0,
-                    "{-25}{50}A\r\n{2147483647}{-2147483648}B\r\n{0}{1}C\r\n", ""},
-        ReadingCase{"stretch", "--from-rate 25 -t 36", "{36000}{90000}A\n", 0,
-                    "{36036}{90090}A\r\n", ""},
-        // SubRip output: a start below 0 is 0, a subtitle ending below 0 is left out.
-        ReadingCase{"negative_start_to_subrip", "--to subrip --from-rate 25", "{-25}{+50}A\n", 0,
-                    "1\r\n00:00:00,000 --> 00:00:02,000\r\nA\r\n\r\n", ""},
-        ReadingCase{"one_left_out", "--to subrip --from-rate 25", "{-50}{-25}A\n{25}{50}B\n", 1,
-                    "1\r\n00:00:01,000 --> 00:00:02,000\r\nB\r\n\r\n",
-                    "quorvane-cli: 1 subtitle ends before 0:00:00 and was left out: film.srt\n"},
-        ReadingCase{"two_left_out_by_offset", "--to subrip --from-rate 25 -s -20",
-                    "{0}{25}X\n{10}{40}Y\n{75}{100}B\n{25}{50}Z\n", 1,
-                    "1\r\n00:00:01,000 --> 00:00:02,000\r\nB\r\n\r\n"
-                    "2\r\n00:00:00,000 --> 00:00:00,000\r\nZ\r\n\r\n",
-                    "quorvane-cli: 2 subtitles end before 0:00:00 and were left out: film.srt\n"},
-        // Control codes become SubRip tags or go; empty lines go; no text is one space.
-        ReadingCase{"codes_to_subrip_tags", "--to subrip --from-rate 25",
-                    "{25}{50}{y:i}Hello|{c:$0000FF}world||{s:20}\n{50}{75}{Y:b}|\n"
-                    "{75}{100}{Y:u}a|b\n",
-                    0,
-                    "1\r\n00:00:01,000 --> 00:00:02,000\r\n<i>Hello</i>\r\n"
-                    "<font color=\"#FF0000\">world</font>\r\n\r\n"
-                    "2\r\n00:00:02,000 --> 00:00:03,000\r\n \r\n\r\n"
-                    "3\r\n00:00:03,000 --> 00:00:04,000\r\n<u>a</u>\r\n<u>b</u>\r\n\r\n",
-                    ""},
-        // Codes stay as they are in MicroDVD output, --markup or not.
-        ReadingCase{"codes_kept_in_microdvd", "--from-rate 25 --markup",
-                    "{25}{50}{y:i}<b>Hi</b>|{\\an8}x\n", 0, "{25}{50}{y:i}<b>Hi</b>|{\\an8}x\r\n",
-                    ""},
-        // The mark and the line ends, as for SubRip sources.
-        ReadingCase{"marked_crlf_to_subrip", "--to subrip", "\xEF\xBB\xBF{1}{1}25\r\n{25}{50}A\r\n",
-                    0,
-                    "\xEF\xBB\xBF"
-                    "1\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\n\r\n",
-                    ""},
-        ReadingCase{"utf16_told_by_its_text", "", MarkedUtf16Le("\r\n{1}{1}25\r\n{25}{50}A\r\n"), 0,
-                    "\xEF\xBB\xBF{25}{50}A\r\n", ""},
-        // Bad lines stop the reading, or with --lenient are skipped; the rate line is no
-        // subtitle in the count.
-        ReadingCase{"bad_line", "--from-rate 25", "{25}{50}A\nfoo\n{75}{100}B\n", 1,
-                    "{25}{50}A\r\n",
-                    "quorvane-cli: Invalid format: film.srt subtitle #2 (line 2)\n"},
-        ReadingCase{"bad_line_behind_rate_line", "", "{1}{1}25\n\n{25}{50}A\n{x}{1}B\n", 1,
-                    "{25}{50}A\r\n",
-                    "quorvane-cli: Invalid format: film.srt subtitle #2 (line 4)\n"},
-        ReadingCase{"bad_line_lenient", "--from-rate 25 --lenient",
-                    "{25}{50}A\nfoo\n{75}{100}B\n{1}{2\n", 1, "{25}{50}A\r\n{75}{100}B\r\n",
-                    "quorvane-cli: Skipped unreadable subtitle: film.srt (line 2)\n"
-                    "quorvane-cli: Skipped unreadable subtitle: film.srt (line 4)\n"}),
-    testfiles::CaseName());
+const ReadingCase kCliReadingMicroDvdSourcesCases[] = {
+    // The rate line gives the source's rate and is not written without --header.
+    ReadingCase{"rate_line_same_rate", "", "{1}{1}25\r\n{10}{20}Hello|world\r\n{30}{}Bye\r\n", 0,
+                "{10}{20}Hello|world\r\n{30}{105}Bye\r\n", ""},
+    ReadingCase{"rate_line_to_ntsc_with_header", "--header -r '23.976 (NTSC)'",
+                "{1}{1}25\n{250}{500}Hi\n", 0, "{1}{1}23.976\r\n{239}{479}Hi\r\n", ""},
+    ReadingCase{"rate_line_decimal_comma_to_subrip", "--to subrip", "{1}{1}23,976\n{24}{48}A\n", 0,
+                "1\r\n00:00:01,001 --> 00:00:02,002\r\nA\r\n\r\n", ""},
+    ReadingCase{"from_rate_without_rate_line", "--from-rate 25 -r 50", "{25}{50}A\n", 0,
+                "{50}{100}A\r\n", ""},
+    ReadingCase{"from_rate_over_rate_line", "--from-rate 50", "{1}{1}25\n{50}{100}A\n", 0,
+                "{25}{50}A\r\n", ""},
+    ReadingCase{"no_rate", "", "{25}{50}A\n", 1, "",
+                "quorvane-cli: Unknown frame rate of: film.srt (give --from-rate)\n"},
+    // A rate out of range makes the first line an ordinary subtitle.
+    ReadingCase{"out_of_range_rate_line", "", "{1}{1}200\n{25}{50}A\n", 1, "",
+                "quorvane-cli: Unknown frame rate of: film.srt (give --from-rate)\n"},
+    ReadingCase{"out_of_range_rate_line_is_a_subtitle", "--to subrip --from-rate 25",
+                "{1}{1}200\n{25}{50}A\n", 0,
+                "1\r\n00:00:00,040 --> 00:00:00,040\r\n200\r\n\r\n"
+                "2\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\n\r\n",
+                ""},
+    // An empty end is the next start when that is later, else three seconds on.
+    ReadingCase{"empty_end", "--from-rate 25", "{0}{}A\n\n{50}{75}B\n", 0,
+                "{0}{50}A\r\n{50}{75}B\r\n", ""},
+    ReadingCase{"unsorted_empty_end", "--from-rate 25", "{100}{}A\n{50}{75}B\n", 0,
+                "{100}{175}A\r\n{50}{75}B\r\n", ""},
+    ReadingCase{"empty_end_at_ntsc_to_subrip", "--to subrip --from-rate 23.976", "{0}{}A\n", 0,
+                "1\r\n00:00:00,000 --> 00:00:03,003\r\nA\r\n\r\n", ""},
+    // Signs, and the low 32 bits of long numbers.
+    ReadingCase{"signs_and_wrapping", "--from-rate 25",
+                "{-25}{+50}A\n{2147483647}{-2147483648}B\n{4294967296}{1}C\n", 0,
+                "{-25}{50}A\r\n{2147483647}{-2147483648}B\r\n{0}{1}C\r\n", ""},
+    ReadingCase{"stretch", "--from-rate 25 -t 36", "{36000}{90000}A\n", 0, "{36036}{90090}A\r\n",
+                ""},
+    // SubRip output: a start below 0 is 0, a subtitle ending below 0 is left out.
+    ReadingCase{"negative_start_to_subrip", "--to subrip --from-rate 25", "{-25}{+50}A\n", 0,
+                "1\r\n00:00:00,000 --> 00:00:02,000\r\nA\r\n\r\n", ""},
+    ReadingCase{"one_left_out", "--to subrip --from-rate 25", "{-50}{-25}A\n{25}{50}B\n", 1,
+                "1\r\n00:00:01,000 --> 00:00:02,000\r\nB\r\n\r\n",
+                "quorvane-cli: 1 subtitle ends before 0:00:00 and was left out: film.srt\n"},
+    ReadingCase{"two_left_out_by_offset", "--to subrip --from-rate 25 -s -20",
+                "{0}{25}X\n{10}{40}Y\n{75}{100}B\n{25}{50}Z\n", 1,
+                "1\r\n00:00:01,000 --> 00:00:02,000\r\nB\r\n\r\n"
+                "2\r\n00:00:00,000 --> 00:00:00,000\r\nZ\r\n\r\n",
+                "quorvane-cli: 2 subtitles end before 0:00:00 and were left out: film.srt\n"},
+    // Control codes become SubRip tags or go; empty lines go; no text is one space.
+    ReadingCase{"codes_to_subrip_tags", "--to subrip --from-rate 25",
+                "{25}{50}{y:i}Hello|{c:$0000FF}world||{s:20}\n{50}{75}{Y:b}|\n"
+                "{75}{100}{Y:u}a|b\n",
+                0,
+                "1\r\n00:00:01,000 --> 00:00:02,000\r\n<i>Hello</i>\r\n"
+                "<font color=\"#FF0000\">world</font>\r\n\r\n"
+                "2\r\n00:00:02,000 --> 00:00:03,000\r\n \r\n\r\n"
+                "3\r\n00:00:03,000 --> 00:00:04,000\r\n<u>a</u>\r\n<u>b</u>\r\n\r\n",
+                ""},
+    // Codes stay as they are in MicroDVD output, --markup or not.
+    ReadingCase{"codes_kept_in_microdvd", "--from-rate 25 --markup",
+                "{25}{50}{y:i}<b>Hi</b>|{\\an8}x\n", 0, "{25}{50}{y:i}<b>Hi</b>|{\\an8}x\r\n", ""},
+    // The mark and the line ends, as for SubRip sources.
+    ReadingCase{"marked_crlf_to_subrip", "--to subrip", "\xEF\xBB\xBF{1}{1}25\r\n{25}{50}A\r\n", 0,
+                "\xEF\xBB\xBF"
+                "1\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\n\r\n",
+                ""},
+    ReadingCase{"utf16_told_by_its_text", "", MarkedUtf16Le("\r\n{1}{1}25\r\n{25}{50}A\r\n"), 0,
+                "\xEF\xBB\xBF{25}{50}A\r\n", ""},
+    // Bad lines stop the reading, or with --lenient are skipped; the rate line is no
+    // subtitle in the count.
+    ReadingCase{"bad_line", "--from-rate 25", "{25}{50}A\nfoo\n{75}{100}B\n", 1, "{25}{50}A\r\n",
+                "quorvane-cli: Invalid format: film.srt subtitle #2 (line 2)\n"},
+    ReadingCase{"bad_line_behind_rate_line", "", "{1}{1}25\n\n{25}{50}A\n{x}{1}B\n", 1,
+                "{25}{50}A\r\n", "quorvane-cli: Invalid format: film.srt subtitle #2 (line 4)\n"},
+    ReadingCase{"bad_line_lenient", "--from-rate 25 --lenient",
+                "{25}{50}A\nfoo\n{75}{100}B\n{1}{2\n", 1, "{25}{50}A\r\n{75}{100}B\r\n",
+                "quorvane-cli: Skipped unreadable subtitle: film.srt (line 2)\n"
+                "quorvane-cli: Skipped unreadable subtitle: film.srt (line 4)\n"}};
+
+INSTANTIATE_TEST_SUITE_P(MicroDvdSources, CliReadingTest,
+                         ::testing::ValuesIn(kCliReadingMicroDvdSourcesCases),
+                         testfiles::CaseName());
 
 // The reading mends, in every reading: an empty text, coordinates behind the timing, CR-only
 // line ends.

@@ -122,41 +122,40 @@ TEST_P(RunFilesTest, WritesOutputAndReportsProblem)
     EXPECT_EQ(log.errors, std::vector<int>(expected.size(), 0));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sources, RunFilesTest,
-    ::testing::Values(RunCase{"two_records", "two_records.srt", "", 0,
-                              "{25}{87}Hello|world\r\n{1500}{1551}Bye\r\n", std::nullopt},
-                      RunCase{"two_records_offset_one_second", "two_records.srt", "", 10,
-                              "{50}{112}Hello|world\r\n{1525}{1576}Bye\r\n", std::nullopt},
-                      RunCase{"bad_number_at_4", "bad_number_at_4.srt", "", 0,
-                              "{25}{50}One\r\n{75}{100}Two\r\n{125}{150}Three\r\n",
-                              SourceProblem{ProblemKind::invalidFormat, 4, 13}},
-                      RunCase{"bad_timing_at_12", "bad_timing_at_12.srt", "", 0,
-                              "{25}{50}Ten\r\n{75}{100}Eleven\r\n",
-                              SourceProblem{ProblemKind::invalidFormat, 12, 10}},
-                      RunCase{"empty", "empty.srt", "", 0, "", std::nullopt},
-                      RunCase{"blank_lines_alone", "blank_lines.srt", "", 0, "", std::nullopt},
-                      RunCase{"cut_after_timing", "cut_after_timing.srt", "", 0,
-                              "{25}{50}First\r\n{75}{100}\r\n", std::nullopt},
-                      RunCase{"no_final_line_end", "no_final_line_end.srt", "", 0,
-                              "{25}{50}First\r\n{75}{100}Last line, no line end\r\n", std::nullopt},
-                      RunCase{"first_record_without_number", nullptr, "Hello\n", 0, "",
-                              SourceProblem{ProblemKind::invalidFormat, 1, 1}},
-                      // The window reads SubRip alone, MicroDVD being no SubRip.
-                      RunCase{"microdvd_source", nullptr, "{1}{1}25\n{25}{50}A\n", 0, "",
-                              SourceProblem{ProblemKind::invalidFormat, 1, 1}},
-                      RunCase{"bad_number_after_largest_number", nullptr,
-                              std::string("2147483647\n") + kTiming + "\nA\n\nx\n", 0,
-                              "{25}{50}A\r\n",
-                              SourceProblem{ProblemKind::invalidFormat, -2147483647 - 1, 5}},
-                      RunCase{"text_too_long", nullptr,
-                              std::string("1\n") + kTiming + "\nA\n\n7\n" + kTiming + "\n" +
-                                  std::string(1100, 'x') + "\n\n3\n" + kTiming + "\nC\n",
-                              0, "{25}{50}A\r\n", SourceProblem{ProblemKind::textTooLong, 7, 7}},
-                      RunCase{"bytes_pass_unchanged", nullptr,
-                              std::string("1\n") + kTiming + "\n\xE9t\xE9\rB\r\n\xC3\xA9\n", 0,
-                              "{25}{50}\xE9t\xE9\rB|\xC3\xA9\r\n", std::nullopt}),
-    testfiles::CaseName());
+const RunCase kRunFilesSourcesCases[] = {
+    RunCase{"two_records", "two_records.srt", "", 0, "{25}{87}Hello|world\r\n{1500}{1551}Bye\r\n",
+            std::nullopt},
+    RunCase{"two_records_offset_one_second", "two_records.srt", "", 10,
+            "{50}{112}Hello|world\r\n{1525}{1576}Bye\r\n", std::nullopt},
+    RunCase{"bad_number_at_4", "bad_number_at_4.srt", "", 0,
+            "{25}{50}One\r\n{75}{100}Two\r\n{125}{150}Three\r\n",
+            SourceProblem{ProblemKind::invalidFormat, 4, 13}},
+    RunCase{"bad_timing_at_12", "bad_timing_at_12.srt", "", 0, "{25}{50}Ten\r\n{75}{100}Eleven\r\n",
+            SourceProblem{ProblemKind::invalidFormat, 12, 10}},
+    RunCase{"empty", "empty.srt", "", 0, "", std::nullopt},
+    RunCase{"blank_lines_alone", "blank_lines.srt", "", 0, "", std::nullopt},
+    RunCase{"cut_after_timing", "cut_after_timing.srt", "", 0, "{25}{50}First\r\n{75}{100}\r\n",
+            std::nullopt},
+    RunCase{"no_final_line_end", "no_final_line_end.srt", "", 0,
+            "{25}{50}First\r\n{75}{100}Last line, no line end\r\n", std::nullopt},
+    RunCase{"first_record_without_number", nullptr, "Hello\n", 0, "",
+            SourceProblem{ProblemKind::invalidFormat, 1, 1}},
+    // The window reads SubRip alone, MicroDVD being no SubRip.
+    RunCase{"microdvd_source", nullptr, "{1}{1}25\n{25}{50}A\n", 0, "",
+            SourceProblem{ProblemKind::invalidFormat, 1, 1}},
+    RunCase{"bad_number_after_largest_number", nullptr,
+            std::string("2147483647\n") + kTiming + "\nA\n\nx\n", 0, "{25}{50}A\r\n",
+            SourceProblem{ProblemKind::invalidFormat, -2147483647 - 1, 5}},
+    RunCase{"text_too_long", nullptr,
+            std::string("1\n") + kTiming + "\nA\n\n7\n" + kTiming + "\n" + std::string(1100, 'x') +
+                "\n\n3\n" + kTiming + "\nC\n",
+            0, "{25}{50}A\r\n", SourceProblem{ProblemKind::textTooLong, 7, 7}},
+    RunCase{"bytes_pass_unchanged", nullptr,
+            std::string("1\n") + kTiming + "\n\xE9t\xE9\rB\r\n\xC3\xA9\n", 0,
+            "{25}{50}\xE9t\xE9\rB|\xC3\xA9\r\n", std::nullopt}};
+
+INSTANTIATE_TEST_SUITE_P(Sources, RunFilesTest, ::testing::ValuesIn(kRunFilesSourcesCases),
+                         testfiles::CaseName());
 
 /// ASCII text as UTF-16 BE, without a mark.
 std::string Utf16Be(std::string_view ascii)
@@ -174,50 +173,50 @@ constexpr const char* kMarkedOutput = "\xEF\xBB\xBF{25}{87}Gr\xC3\xBC\xC3\x9F"
                                       "\xE4\xB8\x96\xE7\x95\x8C|\xF0\x9F\x98\x80 smile\r\n"
                                       "{1500}{1551}Bye\r\n";
 
-INSTANTIATE_TEST_SUITE_P(
-    Marked, RunFilesTest,
-    ::testing::Values(
-        RunCase{"utf8", "marked_utf8.srt", "", 0, kMarkedOutput, std::nullopt},
-        RunCase{"utf16le", "marked_utf16le.srt", "", 0, kMarkedOutput, std::nullopt},
-        RunCase{"utf16be", "marked_utf16be.srt", "", 0, kMarkedOutput, std::nullopt},
-        RunCase{"utf32le", "marked_utf32le.srt", "", 0, kMarkedOutput, std::nullopt},
-        RunCase{"utf16_odd_length", "odd_length_utf16le.srt", "", 0,
-                "\xEF\xBB\xBF{25}{50}Odd\xEF\xBF\xBD\r\n", std::nullopt},
-        RunCase{"utf8_mark_alone", nullptr, "\xEF\xBB\xBF", 0, "\xEF\xBB\xBF", std::nullopt},
-        RunCase{"utf16_mark_alone", nullptr, "\xFE\xFF", 0, "\xEF\xBB\xBF", std::nullopt},
-        RunCase{"first_record_without_number", nullptr, "\xEF\xBB\xBFHello\n", 0, "\xEF\xBB\xBF",
-                SourceProblem{ProblemKind::invalidFormat, 1, 1}},
-        RunCase{"utf16_unpaired_surrogates", nullptr,
-                "\xFE\xFF" + Utf16Be(std::string("1\n") + kTiming + "\nA") + "\xD8\x3D" +
-                    Utf16Be("B") + std::string("\xDE\x00", 2) + Utf16Be("\n"),
-                0,
-                "\xEF\xBB\xBF{25}{50}A\xEF\xBF\xBD"
-                "B\xEF\xBF\xBD\r\n",
-                std::nullopt},
-        RunCase{"utf16_end_of_input_character", nullptr,
-                "\xFE\xFF" + Utf16Be(std::string("1\n") + kTiming +
-                                     "\nA\x1A"
-                                     "B\n"),
-                0, "\xEF\xBB\xBF{25}{50}A\r\n", std::nullopt},
-        RunCase{"mark_in_text_is_text", nullptr,
-                std::string("1\n") + kTiming +
-                    "\nA\xEF\xBB\xBF"
-                    "B\n",
-                0,
-                "{25}{50}A\xEF\xBB\xBF"
-                "B\r\n",
-                std::nullopt},
-        RunCase{"mark_behind_a_blank_line_is_text", nullptr,
-                std::string("\n\xEF\xBB\xBF"
-                            "1\n") +
-                    kTiming + "\nA\n",
-                0, "", SourceProblem{ProblemKind::invalidFormat, 1, 2}},
-        RunCase{"utf8_mark_twice", nullptr,
-                std::string("\xEF\xBB\xBF\xEF\xBB\xBF"
-                            "1\n") +
-                    kTiming + "\nA\n",
-                0, "\xEF\xBB\xBF", SourceProblem{ProblemKind::invalidFormat, 1, 1}}),
-    testfiles::CaseName());
+const RunCase kRunFilesMarkedCases[] = {
+    RunCase{"utf8", "marked_utf8.srt", "", 0, kMarkedOutput, std::nullopt},
+    RunCase{"utf16le", "marked_utf16le.srt", "", 0, kMarkedOutput, std::nullopt},
+    RunCase{"utf16be", "marked_utf16be.srt", "", 0, kMarkedOutput, std::nullopt},
+    RunCase{"utf32le", "marked_utf32le.srt", "", 0, kMarkedOutput, std::nullopt},
+    RunCase{"utf16_odd_length", "odd_length_utf16le.srt", "", 0,
+            "\xEF\xBB\xBF{25}{50}Odd\xEF\xBF\xBD\r\n", std::nullopt},
+    RunCase{"utf8_mark_alone", nullptr, "\xEF\xBB\xBF", 0, "\xEF\xBB\xBF", std::nullopt},
+    RunCase{"utf16_mark_alone", nullptr, "\xFE\xFF", 0, "\xEF\xBB\xBF", std::nullopt},
+    RunCase{"first_record_without_number", nullptr, "\xEF\xBB\xBFHello\n", 0, "\xEF\xBB\xBF",
+            SourceProblem{ProblemKind::invalidFormat, 1, 1}},
+    RunCase{"utf16_unpaired_surrogates", nullptr,
+            "\xFE\xFF" + Utf16Be(std::string("1\n") + kTiming + "\nA") + "\xD8\x3D" + Utf16Be("B") +
+                std::string("\xDE\x00", 2) + Utf16Be("\n"),
+            0,
+            "\xEF\xBB\xBF{25}{50}A\xEF\xBF\xBD"
+            "B\xEF\xBF\xBD\r\n",
+            std::nullopt},
+    RunCase{"utf16_end_of_input_character", nullptr,
+            "\xFE\xFF" + Utf16Be(std::string("1\n") + kTiming +
+                                 "\nA\x1A"
+                                 "B\n"),
+            0, "\xEF\xBB\xBF{25}{50}A\r\n", std::nullopt},
+    RunCase{"mark_in_text_is_text", nullptr,
+            std::string("1\n") + kTiming +
+                "\nA\xEF\xBB\xBF"
+                "B\n",
+            0,
+            "{25}{50}A\xEF\xBB\xBF"
+            "B\r\n",
+            std::nullopt},
+    RunCase{"mark_behind_a_blank_line_is_text", nullptr,
+            std::string("\n\xEF\xBB\xBF"
+                        "1\n") +
+                kTiming + "\nA\n",
+            0, "", SourceProblem{ProblemKind::invalidFormat, 1, 2}},
+    RunCase{"utf8_mark_twice", nullptr,
+            std::string("\xEF\xBB\xBF\xEF\xBB\xBF"
+                        "1\n") +
+                kTiming + "\nA\n",
+            0, "\xEF\xBB\xBF", SourceProblem{ProblemKind::invalidFormat, 1, 1}}};
+
+INSTANTIATE_TEST_SUITE_P(Marked, RunFilesTest, ::testing::ValuesIn(kRunFilesMarkedCases),
+                         testfiles::CaseName());
 
 TEST(Run, InvalidRateStopsBeforeAnyFile)
 {
@@ -413,89 +412,87 @@ TEST_P(RunSequenceTest, OpensSaysAndCloses)
     EXPECT_EQ(settings.m_strOutput, c.bOutputConfirmed ? "out.txt" : strInitial);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, RunSequenceTest,
-    ::testing::Values(
-        FakeCase{"converts",
-                 [](MemoryFiles&, ConversionSettings&) {},
-                 {"open source", "prompt previous.txt", "open output", "write", "close output",
-                  "close source"},
-                 true},
-        FakeCase{"invalid_rate",
-                 [](MemoryFiles&, ConversionSettings& s) { s.m_strFrameRate = "100.5"; },
-                 {"problem invalidFrameRate"},
-                 false},
-        FakeCase{"source_not_found",
-                 [](MemoryFiles& f, ConversionSettings&) { f.faults.sourceOpenError = ENOENT; },
-                 {"open source", "problem fileNotFound in.srt error " + std::to_string(ENOENT)},
-                 false},
-        FakeCase{"cancelled",
-                 [](MemoryFiles&, ConversionSettings& s) { s.m_strOutput = "cancel"; },
-                 {"open source", "prompt cancel", "close source"},
-                 false},
-        FakeCase{"same_file",
-                 [](MemoryFiles& f, ConversionSettings&) { f.faults.bSameFile = true; },
-                 {"open source", "prompt previous.txt", "problem sourceIsOutput out.txt",
-                  "close source"},
-                 true},
-        FakeCase{"output_not_opened",
-                 [](MemoryFiles& f, ConversionSettings&) { f.faults.outputOpenError = EACCES; },
-                 {"open source", "prompt previous.txt", "open output",
-                  "problem cantWrite out.txt error " + std::to_string(EACCES), "close source"},
-                 true},
-        FakeCase{"bad_first_record",
-                 [](MemoryFiles& f, ConversionSettings&) { f.strSource = "x"; },
-                 {"open source", "prompt previous.txt", "open output",
-                  "problem invalidFormat in.srt #1 line 1", "close output", "close source"},
-                 true},
-        FakeCase{"bad_timing_after_a_record",
-                 [](MemoryFiles& f, ConversionSettings&) { f.strSource += "\n9\nx"; },
-                 {"open source", "prompt previous.txt", "open output",
-                  "problem invalidFormat in.srt #9 line 6", "write", "close output",
-                  "close source"},
-                 true},
-        FakeCase{"write_fails",
-                 [](MemoryFiles& f, ConversionSettings&) { f.faults.nFailingWrite = 1; },
-                 {"open source", "prompt previous.txt", "open output", "write fails", "drop output",
-                  "problem cantWrite out.txt error " + std::to_string(ENOSPC), "close source"},
-                 true},
-        FakeCase{"close_fails",
-                 [](MemoryFiles& f, ConversionSettings&) { f.faults.bCloseFails = true; },
-                 {"open source", "prompt previous.txt", "open output", "write",
-                  "close output fails", "problem cantWrite out.txt error " + std::to_string(ENOSPC),
-                  "close source"},
-                 true},
-        FakeCase{"first_of_many_writes_fails",
-                 [](MemoryFiles& f, ConversionSettings&)
-                 {
-                     f.strSource = ManyRecords(10000);
-                     f.faults.nFailingWrite = 1;
-                 },
-                 {"open source", "prompt previous.txt", "open output", "write fails", "drop output",
-                  "problem cantWrite out.txt error " + std::to_string(ENOSPC), "close source"},
-                 true},
-        FakeCase{"write_fails_midway",
-                 [](MemoryFiles& f, ConversionSettings&)
-                 {
-                     f.strSource = ManyRecords(10000);
-                     f.faults.nFailingWrite = 2;
-                 },
-                 {"open source", "prompt previous.txt", "open output", "write", "write fails",
-                  "drop output", "problem cantWrite out.txt error " + std::to_string(ENOSPC),
-                  "close source"},
-                 true},
-        // The failure may have cut the record's text short: it is not written.
-        FakeCase{"read_fails_behind_a_text_line",
-                 [](MemoryFiles& f, ConversionSettings&)
-                 {
-                     f.strSource += "\n2\n" + std::string(kTiming) + "\nB\n";
-                     f.faults.nReadable = f.strSource.find("\n2\n");
-                 },
-                 {"open source", "prompt previous.txt", "open output",
-                  "problem cantRead in.srt error " + std::to_string(EIO), "close output",
-                  "close source"},
-                 true}),
-    testfiles::CaseName());
+const FakeCase kRunSequenceCases[] = {
+    FakeCase{"converts",
+             [](MemoryFiles&, ConversionSettings&) {},
+             {"open source", "prompt previous.txt", "open output", "write", "close output",
+              "close source"},
+             true},
+    FakeCase{"invalid_rate",
+             [](MemoryFiles&, ConversionSettings& s) { s.m_strFrameRate = "100.5"; },
+             {"problem invalidFrameRate"},
+             false},
+    FakeCase{"source_not_found",
+             [](MemoryFiles& f, ConversionSettings&) { f.faults.sourceOpenError = ENOENT; },
+             {"open source", "problem fileNotFound in.srt error " + std::to_string(ENOENT)},
+             false},
+    FakeCase{"cancelled",
+             [](MemoryFiles&, ConversionSettings& s) { s.m_strOutput = "cancel"; },
+             {"open source", "prompt cancel", "close source"},
+             false},
+    FakeCase{
+        "same_file",
+        [](MemoryFiles& f, ConversionSettings&) { f.faults.bSameFile = true; },
+        {"open source", "prompt previous.txt", "problem sourceIsOutput out.txt", "close source"},
+        true},
+    FakeCase{"output_not_opened",
+             [](MemoryFiles& f, ConversionSettings&) { f.faults.outputOpenError = EACCES; },
+             {"open source", "prompt previous.txt", "open output",
+              "problem cantWrite out.txt error " + std::to_string(EACCES), "close source"},
+             true},
+    FakeCase{"bad_first_record",
+             [](MemoryFiles& f, ConversionSettings&) { f.strSource = "x"; },
+             {"open source", "prompt previous.txt", "open output",
+              "problem invalidFormat in.srt #1 line 1", "close output", "close source"},
+             true},
+    FakeCase{"bad_timing_after_a_record",
+             [](MemoryFiles& f, ConversionSettings&) { f.strSource += "\n9\nx"; },
+             {"open source", "prompt previous.txt", "open output",
+              "problem invalidFormat in.srt #9 line 6", "write", "close output", "close source"},
+             true},
+    FakeCase{"write_fails",
+             [](MemoryFiles& f, ConversionSettings&) { f.faults.nFailingWrite = 1; },
+             {"open source", "prompt previous.txt", "open output", "write fails", "drop output",
+              "problem cantWrite out.txt error " + std::to_string(ENOSPC), "close source"},
+             true},
+    FakeCase{"close_fails",
+             [](MemoryFiles& f, ConversionSettings&) { f.faults.bCloseFails = true; },
+             {"open source", "prompt previous.txt", "open output", "write", "close output fails",
+              "problem cantWrite out.txt error " + std::to_string(ENOSPC), "close source"},
+             true},
+    FakeCase{"first_of_many_writes_fails",
+             [](MemoryFiles& f, ConversionSettings&)
+             {
+                 f.strSource = ManyRecords(10000);
+                 f.faults.nFailingWrite = 1;
+             },
+             {"open source", "prompt previous.txt", "open output", "write fails", "drop output",
+              "problem cantWrite out.txt error " + std::to_string(ENOSPC), "close source"},
+             true},
+    FakeCase{"write_fails_midway",
+             [](MemoryFiles& f, ConversionSettings&)
+             {
+                 f.strSource = ManyRecords(10000);
+                 f.faults.nFailingWrite = 2;
+             },
+             {"open source", "prompt previous.txt", "open output", "write", "write fails",
+              "drop output", "problem cantWrite out.txt error " + std::to_string(ENOSPC),
+              "close source"},
+             true},
+    // The failure may have cut the record's text short: it is not written.
+    FakeCase{"read_fails_behind_a_text_line",
+             [](MemoryFiles& f, ConversionSettings&)
+             {
+                 f.strSource += "\n2\n" + std::string(kTiming) + "\nB\n";
+                 f.faults.nReadable = f.strSource.find("\n2\n");
+             },
+             {"open source", "prompt previous.txt", "open output",
+              "problem cantRead in.srt error " + std::to_string(EIO), "close output",
+              "close source"},
+             true}};
+
+INSTANTIATE_TEST_SUITE_P(Paths, RunSequenceTest, ::testing::ValuesIn(kRunSequenceCases),
+                         testfiles::CaseName());
 
 // Memory in, memory out: how fuzzers and tools drive whole runs without a file.
 TEST(Run, WholeConversionInMemory)

@@ -59,60 +59,60 @@ TEST_P(DecodingTest, GivesUtf8)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Inputs, DecodingTest,
-    ::testing::Values(
-        DecodeCase{"empty", "", "", false}, DecodeCase{"no_mark", "1\r\nA\n", "1\r\nA\n", false},
-        DecodeCase{"eight_bit_bytes_unchanged", "\xE9t\xE9\xFF\xFE", "\xE9t\xE9\xFF\xFE", false},
-        DecodeCase{"half_a_utf8_mark", "\xEF\xBB", "\xEF\xBB", false},
-        DecodeCase{"mark_not_first", " \xEF\xBB\xBF", " \xEF\xBB\xBF", false},
-        DecodeCase{"utf8_mark",
-                   "\xEF\xBB\xBF"
-                   "1\r\n\xC3\xA9",
-                   "1\r\n\xC3\xA9", true},
-        DecodeCase{"utf8_mark_alone", "\xEF\xBB\xBF", "", true},
-        DecodeCase{"utf8_second_mark_is_text", "\xEF\xBB\xBF\xEF\xBB\xBF", "\xEF\xBB\xBF", true},
-        DecodeCase{"utf16le",
-                   "\xFF\xFE"
-                   "A\0\xE9\0\r\0\n\0"s,
-                   "A\xC3\xA9\r\n", true},
-        DecodeCase{"utf16be", "\xFE\xFF\0A\x20\xAC\x4E\x16"s, "A\xE2\x82\xAC\xE4\xB8\x96", true},
-        DecodeCase{"utf16_mark_alone", "\xFF\xFE", "", true},
-        DecodeCase{"utf16_zero_character", "\xFE\xFF\0\0\0A"s, "\0A"s, true},
-        DecodeCase{"utf16_second_mark_is_text", "\xFF\xFE\xFF\xFE", "\xEF\xBB\xBF", true},
-        DecodeCase{"surrogate_pair", "\xFF\xFE\x3D\xD8\x00\xDE"s, "\xF0\x9F\x98\x80", true},
-        DecodeCase{"highest_pair", "\xFE\xFF\xDB\xFF\xDF\xFF", "\xF4\x8F\xBF\xBF", true},
-        DecodeCase{"high_surrogate_then_letter",
-                   "\xFF\xFE\x3D\xD8"
-                   "A\0"s,
-                   kReplacement + "A"s, true},
-        DecodeCase{"high_surrogate_at_end", "\xFF\xFE\x3D\xD8", kReplacement, true},
-        DecodeCase{"two_highs_then_low", "\xFE\xFF\xD8\x3D\xD8\x3D\xDE\x00"s,
-                   kReplacement + "\xF0\x9F\x98\x80"s, true},
-        DecodeCase{"lone_low_surrogate", "\xFE\xFF\xDE\x00\0A"s, kReplacement + "A"s, true},
-        DecodeCase{"odd_final_byte",
-                   "\xFF\xFE"
-                   "A\0B"s,
-                   "A"s + kReplacement, true},
-        DecodeCase{"high_surrogate_and_odd_byte",
-                   "\xFF\xFE\x3D\xD8"
-                   "B",
-                   kReplacement + std::string(kReplacement), true},
-        DecodeCase{"utf16le_mark_and_odd_zero", "\xFF\xFE\0"s, kReplacement, true},
-        DecodeCase{"utf32le",
-                   "\xFF\xFE\0\0"
-                   "A\0\0\0\x00\xF6\x01\0"s,
-                   "A\xF0\x9F\x98\x80", true},
-        DecodeCase{"utf32be", "\0\0\xFE\xFF\0\0\0A\0\0\x00\xE9"s, "A\xC3\xA9", true},
-        DecodeCase{"utf32_mark_alone", "\xFF\xFE\0\0"s, "", true},
-        DecodeCase{"utf32_beyond_unicode", "\0\0\xFE\xFF\0\x11\0\0\0\0\0A"s, kReplacement + "A"s,
-                   true},
-        DecodeCase{"utf32_surrogate_value", "\0\0\xFE\xFF\0\0\xD8\0"s, kReplacement, true},
-        DecodeCase{"utf32_incomplete_last_unit",
-                   "\xFF\xFE\0\0"
-                   "A\0\0\0B\0"s,
-                   "A"s + kReplacement, true}),
-    testfiles::CaseName());
+const DecodeCase kDecodingCases[] = {
+    DecodeCase{"empty", "", "", false},
+    DecodeCase{"no_mark", "1\r\nA\n", "1\r\nA\n", false},
+    DecodeCase{"eight_bit_bytes_unchanged", "\xE9t\xE9\xFF\xFE", "\xE9t\xE9\xFF\xFE", false},
+    DecodeCase{"half_a_utf8_mark", "\xEF\xBB", "\xEF\xBB", false},
+    DecodeCase{"mark_not_first", " \xEF\xBB\xBF", " \xEF\xBB\xBF", false},
+    DecodeCase{"utf8_mark",
+               "\xEF\xBB\xBF"
+               "1\r\n\xC3\xA9",
+               "1\r\n\xC3\xA9", true},
+    DecodeCase{"utf8_mark_alone", "\xEF\xBB\xBF", "", true},
+    DecodeCase{"utf8_second_mark_is_text", "\xEF\xBB\xBF\xEF\xBB\xBF", "\xEF\xBB\xBF", true},
+    DecodeCase{"utf16le",
+               "\xFF\xFE"
+               "A\0\xE9\0\r\0\n\0"s,
+               "A\xC3\xA9\r\n", true},
+    DecodeCase{"utf16be", "\xFE\xFF\0A\x20\xAC\x4E\x16"s, "A\xE2\x82\xAC\xE4\xB8\x96", true},
+    DecodeCase{"utf16_mark_alone", "\xFF\xFE", "", true},
+    DecodeCase{"utf16_zero_character", "\xFE\xFF\0\0\0A"s, "\0A"s, true},
+    DecodeCase{"utf16_second_mark_is_text", "\xFF\xFE\xFF\xFE", "\xEF\xBB\xBF", true},
+    DecodeCase{"surrogate_pair", "\xFF\xFE\x3D\xD8\x00\xDE"s, "\xF0\x9F\x98\x80", true},
+    DecodeCase{"highest_pair", "\xFE\xFF\xDB\xFF\xDF\xFF", "\xF4\x8F\xBF\xBF", true},
+    DecodeCase{"high_surrogate_then_letter",
+               "\xFF\xFE\x3D\xD8"
+               "A\0"s,
+               kReplacement + "A"s, true},
+    DecodeCase{"high_surrogate_at_end", "\xFF\xFE\x3D\xD8", kReplacement, true},
+    DecodeCase{"two_highs_then_low", "\xFE\xFF\xD8\x3D\xD8\x3D\xDE\x00"s,
+               kReplacement + "\xF0\x9F\x98\x80"s, true},
+    DecodeCase{"lone_low_surrogate", "\xFE\xFF\xDE\x00\0A"s, kReplacement + "A"s, true},
+    DecodeCase{"odd_final_byte",
+               "\xFF\xFE"
+               "A\0B"s,
+               "A"s + kReplacement, true},
+    DecodeCase{"high_surrogate_and_odd_byte",
+               "\xFF\xFE\x3D\xD8"
+               "B",
+               kReplacement + std::string(kReplacement), true},
+    DecodeCase{"utf16le_mark_and_odd_zero", "\xFF\xFE\0"s, kReplacement, true},
+    DecodeCase{"utf32le",
+               "\xFF\xFE\0\0"
+               "A\0\0\0\x00\xF6\x01\0"s,
+               "A\xF0\x9F\x98\x80", true},
+    DecodeCase{"utf32be", "\0\0\xFE\xFF\0\0\0A\0\0\x00\xE9"s, "A\xC3\xA9", true},
+    DecodeCase{"utf32_mark_alone", "\xFF\xFE\0\0"s, "", true},
+    DecodeCase{"utf32_beyond_unicode", "\0\0\xFE\xFF\0\x11\0\0\0\0\0A"s, kReplacement + "A"s, true},
+    DecodeCase{"utf32_surrogate_value", "\0\0\xFE\xFF\0\0\xD8\0"s, kReplacement, true},
+    DecodeCase{"utf32_incomplete_last_unit",
+               "\xFF\xFE\0\0"
+               "A\0\0\0B\0"s,
+               "A"s + kReplacement, true}};
+
+INSTANTIATE_TEST_SUITE_P(Inputs, DecodingTest, ::testing::ValuesIn(kDecodingCases),
+                         testfiles::CaseName());
 
 // Far more than the decoder's buffers, so that units and characters straddle every boundary.
 TEST(Decoding, LongUtf16Text)

@@ -76,43 +76,43 @@ TEST_P(DecodeTest, GivesUtf8OrStopsAtTheFault)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Inputs, DecodeTest,
-    ::testing::Values(
-        // A one-byte set is checked; its bytes go on as they are, the output converts them.
-        DecodeCase{"polish_1250", "windows-1250",
-                   "\xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF \xA5\xC6\xCA\xA3\xD1\xD3\x8C\x8F\xAF\r\n",
-                   "\xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF \xA5\xC6\xCA\xA3\xD1\xD3\x8C\x8F\xAF\r\n"},
-        DecodeCase{"russian_1251", "CP1251", "\xCF\xF0\xE8\xE2\xE5\xF2 \xA8\xB8",
-                   "\xCF\xF0\xE8\xE2\xE5\xF2 \xA8\xB8"},
-        DecodeCase{"undefined_in_1251", "CP1251", "\n\n\n\xE0\x98", "\n\n\n\xE0", 4},
-        // Other sets reach the reader as UTF-8.
-        DecodeCase{"shift_jis", "SHIFT_JIS",
-                   "a\x90\xA2"
-                   "b",
-                   "a世b"},
-        DecodeCase{"utf16le_unmarked", "UTF-16LE", "a\0\x16\x4E\n\0"s, "a世\n"},
-        DecodeCase{"utf16le_odd_byte", "UTF-16LE", "a\0\n\0b"s, "a\n", 2},
-        DecodeCase{"empty", "windows-1250", "", ""},
-        DecodeCase{"undefined_in_1250", "windows-1250", "1\r\nab\r\n\x81x", "1\r\nab\r\n", 3},
-        DecodeCase{"stateful", "ISO-2022-JP", "a\x1B$B\x40\x24\x1B(Bb", "a世b"},
-        DecodeCase{"stateful_cut_off", "ISO-2022-JP", "a\n\x1B$B\x40", "a\n", 2},
-        DecodeCase{"utf8_unchanged", "UTF-8",
-                   "Zażółć\r\n世界 \xF0\x9F\x98\x80 \xEF\xBF\xBD \xF4\x8F\xBF\xBF\0"s,
-                   "Zażółć\r\n世界 \xF0\x9F\x98\x80 \xEF\xBF\xBD \xF4\x8F\xBF\xBF\0"s},
-        DecodeCase{"utf8_8bit_text", "utf8", "1\r\n2\r\nZa\xBF\xF3", "1\r\n2\r\nZa", 3},
-        DecodeCase{"utf8_overlong", "UTF-8", "a\n\n\xC0\xAF", "a\n\n", 3},
-        DecodeCase{"utf8_overlong_three_bytes", "UTF-8", "\xE0\x80\xAF", "", 1},
-        DecodeCase{"utf8_surrogate", "UTF-8", "x\xED\xA0\x80", "x", 1},
-        DecodeCase{"utf8_above_unicode", "UTF-8", "\n\xF4\x90\x80\x80", "\n", 2},
-        DecodeCase{"utf8_lone_continuation", "UTF-8", "ab\x80", "ab", 1},
-        DecodeCase{"utf8_cut_off", "UTF-8", "a\r\nb\xE2\x82", "a\r\nb", 2},
-        DecodeCase{"utf8_cut_short", "UTF-8",
-                   "\xE2\x82"
-                   "a",
-                   "", 1},
-        // A CR alone ends no line.
-        DecodeCase{"utf8_cr_alone", "UTF-8", "a\rb\r\xFF", "a\rb\r", 1}));
+const DecodeCase kDecodeCases[] = {
+    // A one-byte set is checked; its bytes go on as they are, the output converts them.
+    DecodeCase{"polish_1250", "windows-1250",
+               "\xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF \xA5\xC6\xCA\xA3\xD1\xD3\x8C\x8F\xAF\r\n",
+               "\xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF \xA5\xC6\xCA\xA3\xD1\xD3\x8C\x8F\xAF\r\n"},
+    DecodeCase{"russian_1251", "CP1251", "\xCF\xF0\xE8\xE2\xE5\xF2 \xA8\xB8",
+               "\xCF\xF0\xE8\xE2\xE5\xF2 \xA8\xB8"},
+    DecodeCase{"undefined_in_1251", "CP1251", "\n\n\n\xE0\x98", "\n\n\n\xE0", 4},
+    // Other sets reach the reader as UTF-8.
+    DecodeCase{"shift_jis", "SHIFT_JIS",
+               "a\x90\xA2"
+               "b",
+               "a世b"},
+    DecodeCase{"utf16le_unmarked", "UTF-16LE", "a\0\x16\x4E\n\0"s, "a世\n"},
+    DecodeCase{"utf16le_odd_byte", "UTF-16LE", "a\0\n\0b"s, "a\n", 2},
+    DecodeCase{"empty", "windows-1250", "", ""},
+    DecodeCase{"undefined_in_1250", "windows-1250", "1\r\nab\r\n\x81x", "1\r\nab\r\n", 3},
+    DecodeCase{"stateful", "ISO-2022-JP", "a\x1B$B\x40\x24\x1B(Bb", "a世b"},
+    DecodeCase{"stateful_cut_off", "ISO-2022-JP", "a\n\x1B$B\x40", "a\n", 2},
+    DecodeCase{"utf8_unchanged", "UTF-8",
+               "Zażółć\r\n世界 \xF0\x9F\x98\x80 \xEF\xBF\xBD \xF4\x8F\xBF\xBF\0"s,
+               "Zażółć\r\n世界 \xF0\x9F\x98\x80 \xEF\xBF\xBD \xF4\x8F\xBF\xBF\0"s},
+    DecodeCase{"utf8_8bit_text", "utf8", "1\r\n2\r\nZa\xBF\xF3", "1\r\n2\r\nZa", 3},
+    DecodeCase{"utf8_overlong", "UTF-8", "a\n\n\xC0\xAF", "a\n\n", 3},
+    DecodeCase{"utf8_overlong_three_bytes", "UTF-8", "\xE0\x80\xAF", "", 1},
+    DecodeCase{"utf8_surrogate", "UTF-8", "x\xED\xA0\x80", "x", 1},
+    DecodeCase{"utf8_above_unicode", "UTF-8", "\n\xF4\x90\x80\x80", "\n", 2},
+    DecodeCase{"utf8_lone_continuation", "UTF-8", "ab\x80", "ab", 1},
+    DecodeCase{"utf8_cut_off", "UTF-8", "a\r\nb\xE2\x82", "a\r\nb", 2},
+    DecodeCase{"utf8_cut_short", "UTF-8",
+               "\xE2\x82"
+               "a",
+               "", 1},
+    // A CR alone ends no line.
+    DecodeCase{"utf8_cr_alone", "UTF-8", "a\rb\r\xFF", "a\rb\r", 1}};
+
+INSTANTIATE_TEST_SUITE_P(Inputs, DecodeTest, ::testing::ValuesIn(kDecodeCases));
 
 TEST(CCharsetSourceTest, UnknownSetIsNone)
 {

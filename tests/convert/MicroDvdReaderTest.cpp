@@ -172,34 +172,35 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"wraps", "{2147483647}{}a\n", 25.0f, false, 25.0f,
                    "{2147483647}{-2147483574}a @1\nend\n"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    BadLines, MicroDvdReaderTest,
-    ::testing::Values(
-        ReaderCase{"words", "{1}{2}a\nhello\n{3}{4}b\n", 25.0f, false, 25.0f,
-                   "{1}{2}a @1\nbad #2 @2\n"},
-        ReaderCase{"words, lenient", "{1}{2}a\nhello\n{3}{4}b\n", 25.0f, true, 25.0f,
-                   "{1}{2}a @1\nskip @2\n{3}{4}b @3\nend\n"},
-        ReaderCase{"first line", "x{1}{2}a\n", 25.0f, false, 25.0f, "bad #1 @1\n"},
-        ReaderCase{"blank before the brace", "{1}{2}a\n {3}{4}b\n", 25.0f, false, 25.0f,
-                   "{1}{2}a @1\nbad #2 @2\n"},
-        ReaderCase{"no start", "\n\n{}{2}a\n", 25.0f, false, 25.0f, "bad #1 @3\n"},
-        ReaderCase{"a sign alone", "{1}{-}a\n", 25.0f, false, 25.0f, "bad #1 @1\n"},
-        ReaderCase{"a sign alone at the start", "{+}{1}a\n", 25.0f, false, 25.0f, "bad #1 @1\n"},
-        ReaderCase{"no second brace", "{1}2}a\n", 25.0f, false, 25.0f, "bad #1 @1\n"},
-        ReaderCase{"unclosed end", "{1}{2\n", 25.0f, false, 25.0f, "bad #1 @1\n"},
-        ReaderCase{"letters in a frame", "{1}{2a}x\n", 25.0f, false, 25.0f, "bad #1 @1\n"},
-        ReaderCase{"two signs", "{--1}{2}x\n", 25.0f, false, 25.0f, "bad #1 @1\n"},
-        ReaderCase{"lines counted with CR LF", "{1}{2}a\r\n\r\n{3}{4}b\r\n}\r\n", 25.0f, false,
-                   25.0f, "{1}{2}a @1\n{3}{4}b @3\nbad #3 @4\n"},
-        ReaderCase{"a bad line behind an empty end", "{10}{}a\nbad\n", 25.0f, false, 25.0f,
-                   "{10}{85}a @1\nbad #2 @2\n"},
-        ReaderCase{"lenient: skips while looking ahead are told first",
-                   "{10}{}a\nbad\nworse\n{40}{50}b\n", 25.0f, true, 25.0f,
-                   "skip @2\nskip @3\n{10}{40}a @1\n{40}{50}b @4\nend\n"},
-        ReaderCase{"lenient: the first line, which then is no rate line", "bad\n{1}{1}25\n{2}{3}x",
-                   25.0f, true, 25.0f, "skip @1\n{1}{1}25 @2\n{2}{3}x @3\nend\n"},
-        ReaderCase{"lenient: without a rate nothing is read", "bad\n{1}{1}25\n", kNone, true, kNone,
-                   "unknown rate\n"}));
+const ReaderCase kMicroDvdReaderBadLinesCases[] = {
+    ReaderCase{"words", "{1}{2}a\nhello\n{3}{4}b\n", 25.0f, false, 25.0f,
+               "{1}{2}a @1\nbad #2 @2\n"},
+    ReaderCase{"words, lenient", "{1}{2}a\nhello\n{3}{4}b\n", 25.0f, true, 25.0f,
+               "{1}{2}a @1\nskip @2\n{3}{4}b @3\nend\n"},
+    ReaderCase{"first line", "x{1}{2}a\n", 25.0f, false, 25.0f, "bad #1 @1\n"},
+    ReaderCase{"blank before the brace", "{1}{2}a\n {3}{4}b\n", 25.0f, false, 25.0f,
+               "{1}{2}a @1\nbad #2 @2\n"},
+    ReaderCase{"no start", "\n\n{}{2}a\n", 25.0f, false, 25.0f, "bad #1 @3\n"},
+    ReaderCase{"a sign alone", "{1}{-}a\n", 25.0f, false, 25.0f, "bad #1 @1\n"},
+    ReaderCase{"a sign alone at the start", "{+}{1}a\n", 25.0f, false, 25.0f, "bad #1 @1\n"},
+    ReaderCase{"no second brace", "{1}2}a\n", 25.0f, false, 25.0f, "bad #1 @1\n"},
+    ReaderCase{"unclosed end", "{1}{2\n", 25.0f, false, 25.0f, "bad #1 @1\n"},
+    ReaderCase{"letters in a frame", "{1}{2a}x\n", 25.0f, false, 25.0f, "bad #1 @1\n"},
+    ReaderCase{"two signs", "{--1}{2}x\n", 25.0f, false, 25.0f, "bad #1 @1\n"},
+    ReaderCase{"lines counted with CR LF", "{1}{2}a\r\n\r\n{3}{4}b\r\n}\r\n", 25.0f, false, 25.0f,
+               "{1}{2}a @1\n{3}{4}b @3\nbad #3 @4\n"},
+    ReaderCase{"a bad line behind an empty end", "{10}{}a\nbad\n", 25.0f, false, 25.0f,
+               "{10}{85}a @1\nbad #2 @2\n"},
+    ReaderCase{"lenient: skips while looking ahead are told first",
+               "{10}{}a\nbad\nworse\n{40}{50}b\n", 25.0f, true, 25.0f,
+               "skip @2\nskip @3\n{10}{40}a @1\n{40}{50}b @4\nend\n"},
+    ReaderCase{"lenient: the first line, which then is no rate line", "bad\n{1}{1}25\n{2}{3}x",
+               25.0f, true, 25.0f, "skip @1\n{1}{1}25 @2\n{2}{3}x @3\nend\n"},
+    ReaderCase{"lenient: without a rate nothing is read", "bad\n{1}{1}25\n", kNone, true, kNone,
+               "unknown rate\n"}};
+
+INSTANTIATE_TEST_SUITE_P(BadLines, MicroDvdReaderTest,
+                         ::testing::ValuesIn(kMicroDvdReaderBadLinesCases));
 
 TEST(MicroDvdReaderFailure, HandsOutWhatWasReadThenTheError)
 {
@@ -302,18 +303,26 @@ constexpr std::optional<SourceFormat> kUndecided;
 constexpr SourceFormat kSubRip = SourceFormat::subRip;
 constexpr SourceFormat kMicroDvd = SourceFormat::microDvd;
 
-INSTANTIATE_TEST_SUITE_P(
-    Starts, SourceFormatTest,
-    ::testing::Values(
-        FormatCase{"{1}{2}a", false, kMicroDvd}, FormatCase{"{-1}{2}a", false, kMicroDvd},
-        FormatCase{"{+", false, kMicroDvd}, FormatCase{"\r\n \t\r\n{0", false, kMicroDvd},
-        FormatCase{"\r{0", false, kMicroDvd}, FormatCase{"1\r\n{1}", true, kSubRip},
-        FormatCase{"{y:i}", false, kSubRip}, FormatCase{"{}", false, kSubRip},
-        FormatCase{" {1}{2}a", false, kSubRip}, FormatCase{"\n\t{1}{2}a", false, kSubRip},
-        FormatCase{"\xEF\xBB\xBF{1}", false, kSubRip}, FormatCase{"", false, kUndecided},
-        FormatCase{"", true, kSubRip}, FormatCase{"\r\n\r\n ", false, kUndecided},
-        FormatCase{"\r\n\r\n ", true, kSubRip}, FormatCase{"\n{", false, kUndecided},
-        FormatCase{"\n{", true, kSubRip}, FormatCase{"\n\x1A{1}{2}", false, kSubRip}));
+const FormatCase kSourceFormatCases[] = {FormatCase{"{1}{2}a", false, kMicroDvd},
+                                         FormatCase{"{-1}{2}a", false, kMicroDvd},
+                                         FormatCase{"{+", false, kMicroDvd},
+                                         FormatCase{"\r\n \t\r\n{0", false, kMicroDvd},
+                                         FormatCase{"\r{0", false, kMicroDvd},
+                                         FormatCase{"1\r\n{1}", true, kSubRip},
+                                         FormatCase{"{y:i}", false, kSubRip},
+                                         FormatCase{"{}", false, kSubRip},
+                                         FormatCase{" {1}{2}a", false, kSubRip},
+                                         FormatCase{"\n\t{1}{2}a", false, kSubRip},
+                                         FormatCase{"\xEF\xBB\xBF{1}", false, kSubRip},
+                                         FormatCase{"", false, kUndecided},
+                                         FormatCase{"", true, kSubRip},
+                                         FormatCase{"\r\n\r\n ", false, kUndecided},
+                                         FormatCase{"\r\n\r\n ", true, kSubRip},
+                                         FormatCase{"\n{", false, kUndecided},
+                                         FormatCase{"\n{", true, kSubRip},
+                                         FormatCase{"\n\x1A{1}{2}", false, kSubRip}};
+
+INSTANTIATE_TEST_SUITE_P(Starts, SourceFormatTest, ::testing::ValuesIn(kSourceFormatCases));
 
 TEST(DetectSourceFormat, GivesEveryByteAgain)
 {

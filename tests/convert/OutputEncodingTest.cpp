@@ -104,90 +104,88 @@ TEST_P(EncodeTest, WritesTheSet)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sets, EncodeTest,
-    ::testing::Values(
-        EncodeCase{"polish_1250", "windows-1250", "ąćęłńóśźż ĄĆĘŁŃÓŚŹŻ\r\n",
-                   "\xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF \xA5\xC6\xCA\xA3\xD1\xD3\x8C\x8F\xAF\r\n",
-                   0},
-        EncodeCase{"czech_1250", "WINDOWS-1250", "{1}{2}ěščřžýáíéůú|Ř",
-                   "{1}{2}\xEC\x9A\xE8\xF8\x9E\xFD\xE1\xED\xE9\xF9\xFA|\xD8", 0},
-        EncodeCase{"russian_1251", "windows-1251", "Привет, Ёжик! Щука",
-                   "\xCF\xF0\xE8\xE2\xE5\xF2, \xA8\xE6\xE8\xEA! \xD9\xF3\xEA\xE0", 0},
-        EncodeCase{"cp1251_alias", "cp1251", "я", "\xFF", 0},
-        EncodeCase{"polish_has_no_form_in_1251", "windows-1251", "ząb ść", "z?b ??", 3},
-        // The C locale's table spells Cyrillic in Latin letters.
-        EncodeCase{"russian_transliterated_in_1250", "windows-1250", "Да", "Da", 0},
-        EncodeCase{"cjk_1250", "windows-1250", "a世界b", "a??b", 2},
-        EncodeCase{"ellipsis_transliterated", "ISO-8859-2", "Tak…", "Tak...", 0},
-        EncodeCase{"quotes_transliterated", "ISO-8859-2", "“ó”", "\"\xF3\"", 0},
-        EncodeCase{"ellipsis_held_by_1250", "windows-1250", "…„”€", "\x85\x84\x94\x80", 0},
-        EncodeCase{"replacement_character", "windows-1250",
-                   "a\xEF\xBF\xBD"
-                   "b",
-                   "a?b", 1},
-        EncodeCase{"replacement_character_even_in_utf8", "UTF-8", "\xEF\xBF\xBD", "?", 1},
-        EncodeCase{"not_utf8", "windows-1250",
-                   "a\xFF"
-                   "b\x80",
-                   "a?b?", 2},
-        EncodeCase{"overlong", "windows-1250", "\xC0\xAF", "??", 2},
-        EncodeCase{"surrogate", "windows-1250", "\xED\xA0\x80", "???", 3},
-        EncodeCase{"above_unicode", "UTF-8", "\xF4\x90\x80\x80", "????", 4},
-        EncodeCase{"cut_off_at_the_end", "windows-1250", "a\xE2\x82", "a?", 1},
-        EncodeCase{"cut_short_inside", "windows-1250",
-                   "\xE2\x82"
-                   "a",
-                   "?a", 1},
-        EncodeCase{"utf8_unchanged", "utf8", "Zażółć 世界 \xF0\x9F\x98\x80\r\n",
-                   "Zażółć 世界 \xF0\x9F\x98\x80\r\n", 0},
-        EncodeCase{"utf8_mark", "UTF-8", "ą", "\xEF\xBB\xBF\xC4\x85", 0, true},
-        EncodeCase{"no_mark_in_8_bits", "windows-1250", "ą", "\xB9", 0, true},
-        EncodeCase{"utf16le_one_mark", "UTF-16LE", "Aą\r\n",
-                   "\xFF\xFE"
-                   "A\0\x05\x01\r\0\n\0"s,
-                   0},
-        EncodeCase{"utf16_little_endian", "utf-16", "A\xF0\x9F\x98\x80",
-                   "\xFF\xFE"
-                   "A\0\x3D\xD8\x00\xDE"s,
-                   0},
-        EncodeCase{"utf16be", "UTF16BE", "Aą", "\xFE\xFF\0A\x01\x05"s, 0},
-        EncodeCase{"utf32", "UTF-32", "A", "\xFF\xFE\0\0A\0\0\0"s, 0},
-        EncodeCase{"utf32be", "UTF-32BE", "A", "\0\0\xFE\xFF\0\0\0A"s, 0},
-        EncodeCase{"mark_alone", "UTF-16LE", "", "\xFF\xFE", 0},
-        EncodeCase{"empty", "windows-1250", "", "", 0},
-        // A stateful set returns to ASCII before the copied ASCII and at the end.
-        EncodeCase{"stateful", "ISO-2022-JP", "世 and a line of ASCII long enough to be copied 世",
-                   "\x1B$B\x40\x24\x1B(B and a line of ASCII long enough to be copied "
-                   "\x1B$B\x40\x24\x1B(B",
-                   0},
-        EncodeCase{"stateful_no_form", "ISO-2022-JP", "世ą世",
-                   "\x1B$B\x40\x24\x1B(B?\x1B$B\x40\x24\x1B(B", 1},
-        // ISO-2022-KR announces itself once at the start ("ESC $ ) C"), then shifts out for
-        // Korean; Thai has no form in it.
-        EncodeCase{"stateful_announced_no_form", "ISO-2022-KR", "가ก가 ก",
-                   "\x1B$)C\x0E\x30\x21\x0F?\x0E\x30\x21\x0F ?", 2},
-        EncodeCase{"stateful_announced", "ISO-2022-KR", "a가", "\x1B$)Ca\x0E\x30\x21\x0F", 0},
-        // "?" is no base64 letter, so it ends UTF-7's shifted run without a "-".
-        EncodeCase{"stateful_utf7_replacement", "UTF-7", "ą\xEF\xBF\xBD", "+AQU?", 1},
-        EncodeCase{
-            "from_1250_to_utf8", "UTF-8",
-            "\xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF \xEC\x9A\xE8\xF8\x9E\xFD\xE1\xED\xE9\xF9\xFA\r\n",
-            "ąćęłńóśźż ěščřžýáíéůú\r\n", 0, false, "windows-1250"},
-        EncodeCase{"from_1250_to_1250", "windows-1250", "{1}{2}\x85\xB9|\xA5\r\n",
-                   "{1}{2}\x85\xB9|\xA5\r\n", 0, false, "windows-1250"},
-        EncodeCase{"from_1250_to_8859_2", "ISO-8859-2", "\xB9\x85", "\xB1...", 0, false,
-                   "windows-1250"},
-        EncodeCase{"from_1251_to_1250", "windows-1250", "\xC4\xE0", "Da", 0, false, "windows-1251"},
-        EncodeCase{"from_1251_to_utf16le", "UTF-16LE", "\xCF\r\n", "\xFF\xFE\x1F\x04\r\0\n\0"s, 0,
-                   false, "windows-1251"},
-        EncodeCase{"from_1250_undefined_byte", "windows-1250", "a\x81", "a?", 1, false,
-                   "windows-1250"},
-        EncodeCase{"from_1250_long", "UTF-8", std::string(5000, '\xB9'), repeat("ą", 5000), 0,
-                   false, "windows-1250"},
-        EncodeCase{"long_ascii_between", "windows-1250",
-                   "ą" + std::string(100, 'x') + "ś\r\n" + std::string(40, 'y'),
-                   "\xB9" + std::string(100, 'x') + "\x9C\r\n" + std::string(40, 'y'), 0}));
+const EncodeCase kEncodeCases[] = {
+    EncodeCase{"polish_1250", "windows-1250", "ąćęłńóśźż ĄĆĘŁŃÓŚŹŻ\r\n",
+               "\xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF \xA5\xC6\xCA\xA3\xD1\xD3\x8C\x8F\xAF\r\n", 0},
+    EncodeCase{"czech_1250", "WINDOWS-1250", "{1}{2}ěščřžýáíéůú|Ř",
+               "{1}{2}\xEC\x9A\xE8\xF8\x9E\xFD\xE1\xED\xE9\xF9\xFA|\xD8", 0},
+    EncodeCase{"russian_1251", "windows-1251", "Привет, Ёжик! Щука",
+               "\xCF\xF0\xE8\xE2\xE5\xF2, \xA8\xE6\xE8\xEA! \xD9\xF3\xEA\xE0", 0},
+    EncodeCase{"cp1251_alias", "cp1251", "я", "\xFF", 0},
+    EncodeCase{"polish_has_no_form_in_1251", "windows-1251", "ząb ść", "z?b ??", 3},
+    // The C locale's table spells Cyrillic in Latin letters.
+    EncodeCase{"russian_transliterated_in_1250", "windows-1250", "Да", "Da", 0},
+    EncodeCase{"cjk_1250", "windows-1250", "a世界b", "a??b", 2},
+    EncodeCase{"ellipsis_transliterated", "ISO-8859-2", "Tak…", "Tak...", 0},
+    EncodeCase{"quotes_transliterated", "ISO-8859-2", "“ó”", "\"\xF3\"", 0},
+    EncodeCase{"ellipsis_held_by_1250", "windows-1250", "…„”€", "\x85\x84\x94\x80", 0},
+    EncodeCase{"replacement_character", "windows-1250",
+               "a\xEF\xBF\xBD"
+               "b",
+               "a?b", 1},
+    EncodeCase{"replacement_character_even_in_utf8", "UTF-8", "\xEF\xBF\xBD", "?", 1},
+    EncodeCase{"not_utf8", "windows-1250",
+               "a\xFF"
+               "b\x80",
+               "a?b?", 2},
+    EncodeCase{"overlong", "windows-1250", "\xC0\xAF", "??", 2},
+    EncodeCase{"surrogate", "windows-1250", "\xED\xA0\x80", "???", 3},
+    EncodeCase{"above_unicode", "UTF-8", "\xF4\x90\x80\x80", "????", 4},
+    EncodeCase{"cut_off_at_the_end", "windows-1250", "a\xE2\x82", "a?", 1},
+    EncodeCase{"cut_short_inside", "windows-1250",
+               "\xE2\x82"
+               "a",
+               "?a", 1},
+    EncodeCase{"utf8_unchanged", "utf8", "Zażółć 世界 \xF0\x9F\x98\x80\r\n",
+               "Zażółć 世界 \xF0\x9F\x98\x80\r\n", 0},
+    EncodeCase{"utf8_mark", "UTF-8", "ą", "\xEF\xBB\xBF\xC4\x85", 0, true},
+    EncodeCase{"no_mark_in_8_bits", "windows-1250", "ą", "\xB9", 0, true},
+    EncodeCase{"utf16le_one_mark", "UTF-16LE", "Aą\r\n",
+               "\xFF\xFE"
+               "A\0\x05\x01\r\0\n\0"s,
+               0},
+    EncodeCase{"utf16_little_endian", "utf-16", "A\xF0\x9F\x98\x80",
+               "\xFF\xFE"
+               "A\0\x3D\xD8\x00\xDE"s,
+               0},
+    EncodeCase{"utf16be", "UTF16BE", "Aą", "\xFE\xFF\0A\x01\x05"s, 0},
+    EncodeCase{"utf32", "UTF-32", "A", "\xFF\xFE\0\0A\0\0\0"s, 0},
+    EncodeCase{"utf32be", "UTF-32BE", "A", "\0\0\xFE\xFF\0\0\0A"s, 0},
+    EncodeCase{"mark_alone", "UTF-16LE", "", "\xFF\xFE", 0},
+    EncodeCase{"empty", "windows-1250", "", "", 0},
+    // A stateful set returns to ASCII before the copied ASCII and at the end.
+    EncodeCase{"stateful", "ISO-2022-JP", "世 and a line of ASCII long enough to be copied 世",
+               "\x1B$B\x40\x24\x1B(B and a line of ASCII long enough to be copied "
+               "\x1B$B\x40\x24\x1B(B",
+               0},
+    EncodeCase{"stateful_no_form", "ISO-2022-JP", "世ą世",
+               "\x1B$B\x40\x24\x1B(B?\x1B$B\x40\x24\x1B(B", 1},
+    // ISO-2022-KR announces itself once at the start ("ESC $ ) C"), then shifts out for
+    // Korean; Thai has no form in it.
+    EncodeCase{"stateful_announced_no_form", "ISO-2022-KR", "가ก가 ก",
+               "\x1B$)C\x0E\x30\x21\x0F?\x0E\x30\x21\x0F ?", 2},
+    EncodeCase{"stateful_announced", "ISO-2022-KR", "a가", "\x1B$)Ca\x0E\x30\x21\x0F", 0},
+    // "?" is no base64 letter, so it ends UTF-7's shifted run without a "-".
+    EncodeCase{"stateful_utf7_replacement", "UTF-7", "ą\xEF\xBF\xBD", "+AQU?", 1},
+    EncodeCase{
+        "from_1250_to_utf8", "UTF-8",
+        "\xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF \xEC\x9A\xE8\xF8\x9E\xFD\xE1\xED\xE9\xF9\xFA\r\n",
+        "ąćęłńóśźż ěščřžýáíéůú\r\n", 0, false, "windows-1250"},
+    EncodeCase{"from_1250_to_1250", "windows-1250", "{1}{2}\x85\xB9|\xA5\r\n",
+               "{1}{2}\x85\xB9|\xA5\r\n", 0, false, "windows-1250"},
+    EncodeCase{"from_1250_to_8859_2", "ISO-8859-2", "\xB9\x85", "\xB1...", 0, false,
+               "windows-1250"},
+    EncodeCase{"from_1251_to_1250", "windows-1250", "\xC4\xE0", "Da", 0, false, "windows-1251"},
+    EncodeCase{"from_1251_to_utf16le", "UTF-16LE", "\xCF\r\n", "\xFF\xFE\x1F\x04\r\0\n\0"s, 0,
+               false, "windows-1251"},
+    EncodeCase{"from_1250_undefined_byte", "windows-1250", "a\x81", "a?", 1, false, "windows-1250"},
+    EncodeCase{"from_1250_long", "UTF-8", std::string(5000, '\xB9'), repeat("ą", 5000), 0, false,
+               "windows-1250"},
+    EncodeCase{"long_ascii_between", "windows-1250",
+               "ą" + std::string(100, 'x') + "ś\r\n" + std::string(40, 'y'),
+               "\xB9" + std::string(100, 'x') + "\x9C\r\n" + std::string(40, 'y'), 0}};
+
+INSTANTIATE_TEST_SUITE_P(Sets, EncodeTest, ::testing::ValuesIn(kEncodeCases));
 
 TEST_F(COutputEncodingTest, TransliteratesByTheCLocaleWhateverTheProcessUses)
 {

@@ -36,23 +36,28 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"a\rb| x ", "a\rb\n x \n"},
                       TextCase{"<b>x</b> & \x80\xff", "<b>x</b> & \x80\xff\n"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Codes, MicroDvdTextTest,
-    ::testing::Values(
-        TextCase{"{y:i}Hello|world", "<i>Hello</i>\nworld\n"},
-        TextCase{"{Y:i}Hello|world", "<i>Hello</i>\n<i>world</i>\n"},
-        TextCase{"one|{Y:b}two|three", "one\n<b>two</b>\n<b>three</b>\n"},
-        TextCase{"{y:i,b}x", "<i><b>x</b></i>\n"}, TextCase{"{y:u}{y:b}x", "<b><u>x</u></b>\n"},
-        TextCase{"{Y:i}a|{y:u}b", "<i>a</i>\n<i><u>b</u></i>\n"},
-        TextCase{"{y:I,B,U}x", "<i><b><u>x</u></b></i>\n"},
-        TextCase{"{c:$0000FF}red", "<font color=\"#FF0000\">red</font>\n"},
-        TextCase{"{C:$112233}a|{c:$aabbcc}b",
-                 "<font color=\"#332211\">a</font>\n<font color=\"#ccbbaa\">b</font>\n"},
-        TextCase{"{c:$0000FF}{y:i}x", "<font color=\"#FF0000\"><i>x</i></font>\n"},
-        TextCase{"a {y:i}b", "<i>a b</i>\n"}, TextCase{"{f:Arial}{s:20}{P:1}{H:x}text", "text\n"},
-        TextCase{"{c:red}x|{c:$12345}y|{c:$12345G}z", "x\ny\nz\n"},
-        TextCase{"{y:s}x|{y:}y", "x\ny\n"}, TextCase{"{y:i}|b", "b\n"},
-        TextCase{"{y:i}   |b", "b\n"}, TextCase{"{Y:i}", ""}, TextCase{"{y:i}}x", "<i>}x</i>\n"}));
+const TextCase kMicroDvdTextCodesCases[] = {
+    TextCase{"{y:i}Hello|world", "<i>Hello</i>\nworld\n"},
+    TextCase{"{Y:i}Hello|world", "<i>Hello</i>\n<i>world</i>\n"},
+    TextCase{"one|{Y:b}two|three", "one\n<b>two</b>\n<b>three</b>\n"},
+    TextCase{"{y:i,b}x", "<i><b>x</b></i>\n"},
+    TextCase{"{y:u}{y:b}x", "<b><u>x</u></b>\n"},
+    TextCase{"{Y:i}a|{y:u}b", "<i>a</i>\n<i><u>b</u></i>\n"},
+    TextCase{"{y:I,B,U}x", "<i><b><u>x</u></b></i>\n"},
+    TextCase{"{c:$0000FF}red", "<font color=\"#FF0000\">red</font>\n"},
+    TextCase{"{C:$112233}a|{c:$aabbcc}b",
+             "<font color=\"#332211\">a</font>\n<font color=\"#ccbbaa\">b</font>\n"},
+    TextCase{"{c:$0000FF}{y:i}x", "<font color=\"#FF0000\"><i>x</i></font>\n"},
+    TextCase{"a {y:i}b", "<i>a b</i>\n"},
+    TextCase{"{f:Arial}{s:20}{P:1}{H:x}text", "text\n"},
+    TextCase{"{c:red}x|{c:$12345}y|{c:$12345G}z", "x\ny\nz\n"},
+    TextCase{"{y:s}x|{y:}y", "x\ny\n"},
+    TextCase{"{y:i}|b", "b\n"},
+    TextCase{"{y:i}   |b", "b\n"},
+    TextCase{"{Y:i}", ""},
+    TextCase{"{y:i}}x", "<i>}x</i>\n"}};
+
+INSTANTIATE_TEST_SUITE_P(Codes, MicroDvdTextTest, ::testing::ValuesIn(kMicroDvdTextCodesCases));
 
 // Braces that begin no code are text.
 INSTANTIATE_TEST_SUITE_P(NoCodes, MicroDvdTextTest,

@@ -61,47 +61,47 @@ TEST_P(SettingsPlaceTest, ChoosesTheFile)
     EXPECT_EQ(place.bInConfigFolder, c.bInConfigFolder);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SettingsPlaceTest,
-    testing::Values(
-        // A portable copy behaves as it always did.
-        PlaceCase{"beside exists", "/usr/bin/quorvane", true, false, "/cfg", "/home/u",
-                  "/usr/bin/quorvane.ini", false},
-        PlaceCase{"beside exists, folder writable", "/opt/q/quorvane", true, true, "", "/home/u",
-                  "/opt/q/quorvane.ini", false},
-        PlaceCase{"folder writable", "/home/u/build/bin/quorvane", false, true, "/cfg", "/home/u",
-                  "/home/u/build/bin/quorvane.ini", false},
-        // An installed program.
-        PlaceCase{"neither, XDG set", "/usr/bin/quorvane", false, false, "/cfg", "/home/u",
-                  "/cfg/quorvane/quorvane.ini", true},
-        PlaceCase{"neither, XDG with a final slash", "/usr/bin/quorvane", false, false, "/cfg/",
-                  "/home/u", "/cfg/quorvane/quorvane.ini", true},
-        PlaceCase{"neither, XDG unset or empty", "/usr/bin/quorvane", false, false, "", "/home/u",
-                  "/home/u/.config/quorvane/quorvane.ini", true},
-        PlaceCase{"neither, XDG relative", "/usr/bin/quorvane", false, false, "cfg", "/home/u",
-                  "/home/u/.config/quorvane/quorvane.ini", true},
-        PlaceCase{"neither, named after the executable", "/usr/bin/my.conv", false, false, "",
-                  "/home/u", "/home/u/.config/quorvane/my.conv.ini", true},
-        // Nowhere better known: the old place, where a save fails silently as before.
-        PlaceCase{"neither, no XDG and no HOME", "/usr/bin/quorvane", false, false, "", "",
-                  "/usr/bin/quorvane.ini", false},
-        PlaceCase{"neither, relative HOME", "/usr/bin/quorvane", false, false, "", "home",
-                  "/usr/bin/quorvane.ini", false},
-        PlaceCase{"executable unknown", "", false, false, "/cfg", "/home/u", "", false},
-        // A file beside that this user may not write is another user's (root's): never used.
-        PlaceCase{"beside exists, not this user's to write", "/opt/q/quorvane", true, false, "",
-                  "/home/u", "/home/u/.config/quorvane/quorvane.ini", true, false},
-        PlaceCase{"beside exists, not this user's, folder writable", "/opt/q/quorvane", true, true,
-                  "/cfg", "/home/u", "/cfg/quorvane/quorvane.ini", true, false},
-        PlaceCase{"beside not this user's, no configuration folder", "/opt/q/quorvane", true, false,
-                  "", "", "/opt/q/quorvane.ini", false, false},
-        // The install folder gets no new file, even where it may be written (root).
-        PlaceCase{"install folder, writable", "/usr/bin/quorvane", false, true, "/cfg", "/home/u",
-                  "/cfg/quorvane/quorvane.ini", true, true, true},
-        PlaceCase{"install folder, beside exists and may be written", "/usr/bin/quorvane", true,
-                  true, "/cfg", "/home/u", "/usr/bin/quorvane.ini", false, true, true},
-        PlaceCase{"install folder, beside exists, not this user's", "/usr/bin/quorvane", true,
-                  false, "/cfg", "/home/u", "/cfg/quorvane/quorvane.ini", true, false, true}));
+const PlaceCase kSettingsPlaceCases[] = {
+    // A portable copy behaves as it always did.
+    PlaceCase{"beside exists", "/usr/bin/quorvane", true, false, "/cfg", "/home/u",
+              "/usr/bin/quorvane.ini", false},
+    PlaceCase{"beside exists, folder writable", "/opt/q/quorvane", true, true, "", "/home/u",
+              "/opt/q/quorvane.ini", false},
+    PlaceCase{"folder writable", "/home/u/build/bin/quorvane", false, true, "/cfg", "/home/u",
+              "/home/u/build/bin/quorvane.ini", false},
+    // An installed program.
+    PlaceCase{"neither, XDG set", "/usr/bin/quorvane", false, false, "/cfg", "/home/u",
+              "/cfg/quorvane/quorvane.ini", true},
+    PlaceCase{"neither, XDG with a final slash", "/usr/bin/quorvane", false, false, "/cfg/",
+              "/home/u", "/cfg/quorvane/quorvane.ini", true},
+    PlaceCase{"neither, XDG unset or empty", "/usr/bin/quorvane", false, false, "", "/home/u",
+              "/home/u/.config/quorvane/quorvane.ini", true},
+    PlaceCase{"neither, XDG relative", "/usr/bin/quorvane", false, false, "cfg", "/home/u",
+              "/home/u/.config/quorvane/quorvane.ini", true},
+    PlaceCase{"neither, named after the executable", "/usr/bin/my.conv", false, false, "",
+              "/home/u", "/home/u/.config/quorvane/my.conv.ini", true},
+    // Nowhere better known: the old place, where a save fails silently as before.
+    PlaceCase{"neither, no XDG and no HOME", "/usr/bin/quorvane", false, false, "", "",
+              "/usr/bin/quorvane.ini", false},
+    PlaceCase{"neither, relative HOME", "/usr/bin/quorvane", false, false, "", "home",
+              "/usr/bin/quorvane.ini", false},
+    PlaceCase{"executable unknown", "", false, false, "/cfg", "/home/u", "", false},
+    // A file beside that this user may not write is another user's (root's): never used.
+    PlaceCase{"beside exists, not this user's to write", "/opt/q/quorvane", true, false, "",
+              "/home/u", "/home/u/.config/quorvane/quorvane.ini", true, false},
+    PlaceCase{"beside exists, not this user's, folder writable", "/opt/q/quorvane", true, true,
+              "/cfg", "/home/u", "/cfg/quorvane/quorvane.ini", true, false},
+    PlaceCase{"beside not this user's, no configuration folder", "/opt/q/quorvane", true, false, "",
+              "", "/opt/q/quorvane.ini", false, false},
+    // The install folder gets no new file, even where it may be written (root).
+    PlaceCase{"install folder, writable", "/usr/bin/quorvane", false, true, "/cfg", "/home/u",
+              "/cfg/quorvane/quorvane.ini", true, true, true},
+    PlaceCase{"install folder, beside exists and may be written", "/usr/bin/quorvane", true, true,
+              "/cfg", "/home/u", "/usr/bin/quorvane.ini", false, true, true},
+    PlaceCase{"install folder, beside exists, not this user's", "/usr/bin/quorvane", true, false,
+              "/cfg", "/home/u", "/cfg/quorvane/quorvane.ini", true, false, true}};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsPlaceTest, testing::ValuesIn(kSettingsPlaceCases));
 
 // The real file system, in a folder of this test's own.
 class PrivateFoldersTest : public testing::Test

@@ -79,31 +79,27 @@ TEST_P(DroppedFilesTest, SortsVideosFromSources)
     EXPECT_EQ(nReads, c.nReads);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Drops, DroppedFilesTest,
-    ::testing::Values(
-        DropCase{"subrip", {"subs.srt"}, "subs.srt", std::nullopt, 0},
-        DropCase{"subrip_name_any_case_never_read", {"film.SRT"}, "film.SRT", std::nullopt, 0},
-        DropCase{"video_preset", {"rate_24000_1001.mkv"}, nullptr, "23.976 (NTSC)", 1},
-        DropCase{"video_other_rate", {"rate_50.mkv"}, nullptr, "50", 1},
-        DropCase{"video_then_subrip", {"rate_25.mp4", "subs.srt"}, "subs.srt", "25 (PAL)", 1},
-        DropCase{"subrip_then_video",
-                 {"subs.srt", "rate_30000_1001.avi"},
-                 "subs.srt",
-                 "29.97 (NTSC)",
-                 1},
-        DropCase{"first_of_each",
-                 {"subs.srt", "rate_50.mkv", "other.srt", "rate_25.mp4"},
-                 "subs.srt",
-                 "50",
-                 1},
-        DropCase{"sound_only_is_a_source", {"sound_only.mkv"}, "sound_only.mkv", std::nullopt, 1},
-        DropCase{"other_text_is_a_source", {"notes.txt"}, "notes.txt", std::nullopt, 1},
-        DropCase{
-            "subrip_before_other_text", {"notes.txt", "subs.srt"}, "subs.srt", std::nullopt, 1},
-        DropCase{"not_regular_files", {"fifo", "folder", "missing.srt"}, nullptr, std::nullopt, 0},
-        DropCase{"fifo_before_a_video", {"fifo", "rate_25.mp4"}, nullptr, "25 (PAL)", 1},
-        DropCase{"nothing", {}, nullptr, std::nullopt, 0}),
-    testfiles::CaseName());
+const DropCase kDroppedFilesCases[] = {
+    DropCase{"subrip", {"subs.srt"}, "subs.srt", std::nullopt, 0},
+    DropCase{"subrip_name_any_case_never_read", {"film.SRT"}, "film.SRT", std::nullopt, 0},
+    DropCase{"video_preset", {"rate_24000_1001.mkv"}, nullptr, "23.976 (NTSC)", 1},
+    DropCase{"video_other_rate", {"rate_50.mkv"}, nullptr, "50", 1},
+    DropCase{"video_then_subrip", {"rate_25.mp4", "subs.srt"}, "subs.srt", "25 (PAL)", 1},
+    DropCase{
+        "subrip_then_video", {"subs.srt", "rate_30000_1001.avi"}, "subs.srt", "29.97 (NTSC)", 1},
+    DropCase{"first_of_each",
+             {"subs.srt", "rate_50.mkv", "other.srt", "rate_25.mp4"},
+             "subs.srt",
+             "50",
+             1},
+    DropCase{"sound_only_is_a_source", {"sound_only.mkv"}, "sound_only.mkv", std::nullopt, 1},
+    DropCase{"other_text_is_a_source", {"notes.txt"}, "notes.txt", std::nullopt, 1},
+    DropCase{"subrip_before_other_text", {"notes.txt", "subs.srt"}, "subs.srt", std::nullopt, 1},
+    DropCase{"not_regular_files", {"fifo", "folder", "missing.srt"}, nullptr, std::nullopt, 0},
+    DropCase{"fifo_before_a_video", {"fifo", "rate_25.mp4"}, nullptr, "25 (PAL)", 1},
+    DropCase{"nothing", {}, nullptr, std::nullopt, 0}};
+
+INSTANTIATE_TEST_SUITE_P(Drops, DroppedFilesTest, ::testing::ValuesIn(kDroppedFilesCases),
+                         testfiles::CaseName());
 
 } // namespace
