@@ -8,6 +8,7 @@
 #include "FrameRateText.h"
 #include "IntegerSpinBox.h"
 #include "PathBytes.h"
+#include "ProblemWindowText.h"
 #include "SettingsStore.h"
 #include "WindowPlacement.h"
 #include "resources/ConverterResources.h"
