@@ -42,7 +42,10 @@ int ExitStatus(const std::vector<ProblemKind>& kinds)
 /// for a failed file.
 void PrintProblem(const Problem& problem)
 {
-    std::string strLine = ProblemSentence(problem) + ProblemLineNote(problem);
+    std::string strLine = ProblemSentence(problem);
+    if (problem.kind == ProblemKind::unknownSourceRate)
+        strLine += " (give --from-rate)";
+    strLine += ProblemLineNote(problem);
     if (problem.nSystemError != 0)
         strLine += " (" + SystemErrorText(problem.nSystemError) + ")";
     std::fprintf(stderr, "quorvane-cli: %s\n", strLine.c_str());

@@ -5,7 +5,7 @@
 // (FuzzedDataProvider): the bytes, then the piece size, the read size and a fault from the last
 // bytes.
 
-#include "DecodingSource.h"
+#include "ByteOrderMarkSource.h"
 #include "FaultInjectingHost.h"
 #include "FuzzCheck.h"
 #include "ReferenceDecoding.h"
@@ -36,7 +36,7 @@ Read DecodeWithProduct(std::string_view bytes, std::size_t nPiece, std::size_t n
     testsupport::CFaultInjectingHost files(bytes, faults, nPiece);
     Read read;
     {
-        CDecodingSource source(files.OpenSource("in.srt").pStream);
+        CByteOrderMarkSource source(files.OpenSource("in.srt").pStream);
         if (bMarkFirst)
             read.bMarked = source.Marked();
         std::string strBuffer(nRead, '\0');

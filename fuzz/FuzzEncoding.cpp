@@ -10,8 +10,8 @@
 // one mark, no character without a form, and reads back as the same text.
 
 #include "FuzzCheck.h"
-#include "InputEncoding.h"
-#include "OutputEncoding.h"
+#include "InputCharsetSource.h"
+#include "OutputCharsetSink.h"
 
 #include <algorithm>
 #include <clocale>
@@ -73,8 +73,8 @@ Read Decode(std::string_view svInput, const char* szSet, std::size_t nPiece, std
 {
     const std::optional<InputCharset> charset = ResolveInputCharset(szSet);
     Check(charset.has_value(), "a known set resolves");
-    std::unique_ptr<CCharsetSource> pSource =
-        CCharsetSource::Open(std::make_unique<CMemorySource>(svInput, nPiece), *charset);
+    std::unique_ptr<CInputCharsetSource> pSource =
+        CInputCharsetSource::Open(std::make_unique<CMemorySource>(svInput, nPiece), *charset);
     Check(pSource != nullptr, "a resolved set opens");
     Read read;
     std::string strBuffer(nRead, '\0');
@@ -98,7 +98,7 @@ Written Encode(std::string_view svText, const char* szSet, std::size_t nPiece,
     const std::optional<OutputCharset> charset = ResolveOutputCharset(szSet, false);
     Check(charset.has_value(), "a known set resolves");
     CharactersWithoutForm noForm;
-    std::unique_ptr<CEncodingSink> pSink = CEncodingSink::Open(
+    std::unique_ptr<COutputCharsetSink> pSink = COutputCharsetSink::Open(
         std::make_unique<CStringSink>(written.strBytes), *charset, noForm, pFrom);
     Check(pSink != nullptr, "a resolved set opens");
     for (std::size_t nPos = 0; nPos < svText.size(); nPos += nPiece)

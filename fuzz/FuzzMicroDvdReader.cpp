@@ -33,12 +33,13 @@ struct Reading
 {
     std::vector<MicroDvdSubtitle> subtitles;
     MicroDvdReadResult stop;
+
+    bool operator==(const Reading&) const = default;
 };
 
-Reading ReadAll(std::string_view input, std::size_t nPiece, MicroDvdReadOptions options,
-                std::int64_t nLines)
+Reading ReadAll(CTextInput input, MicroDvdReadOptions options, std::int64_t nLines)
 {
-    CMicroDvdReader reader(std::make_unique<CMemorySource>(input, nPiece), options);
+    CMicroDvdReader reader(std::move(input), options);
     Reading reading;
     if (!reader.SourceRate())
     {
@@ -87,14 +88,20 @@ void CheckSubRipLines(std::string_view text)
     }
 }
 
-void CheckDetection(std::string_view input, std::size_t nPiece)
+CTextInput InputOf(std::string_view input, std::size_t nPiece)
+{
+    return CTextInput(std::make_unique<CMemorySource>(input, nPiece));
+}
+
+/// The detection tells what the whole source shows, and its reader goes on as one from the start.
+void CheckDetection(std::string_view input, std::size_t nPiece, MicroDvdReadOptions options,
+                    const Reading& fromStart, std::int64_t nLines)
 {
     DetectedSource detected = DetectSourceFormat(std::make_unique<CMemorySource>(input, nPiece));
-    std::string strRead;
-    std::array<char, 4096> buffer{};
-    while (const std::size_t nRead = detected.pSource->Read(buffer.data(), buffer.size()))
-        strRead.append(buffer.data(), nRead);
-    Check(strRead == input, "detection gives every byte back");
+    Check(detected.eFormat == SourceFormatOf(input, true), "detection as the whole start shows");
+    if (detected.eFormat == SourceFormat::microDvd)
+        Check(ReadAll(std::move(detected.input), options, nLines) == fromStart,
+              "a detected source reads as from its start");
 }
 } // namespace
 
@@ -114,8 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
         1 + static_cast<std::int64_t>(std::count_if(input.begin(), input.end(),
                                                     [](char c) { return c == '\n' || c == '\r'; }));
 
-    CheckDetection(input, nPiece);
-    const Reading first = ReadAll(input, nPiece, options, nLines);
+    const Reading first = ReadAll(InputOf(input, nPiece), options, nLines);
+    CheckDetection(input, nPiece, options, first, nLines);
     if (first.stop.eRead == MicroDvdRead::badLine)
         Check(first.stop.nLine >= 1 && first.stop.nLine <= nLines &&
                   first.stop.nPosition == static_cast<std::int64_t>(first.subtitles.size()) + 1,
@@ -137,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     }
     Check(writer.Close(), "written");
 
-    const Reading again = ReadAll(strWritten, nPiece, {25.0f, false},
+    const Reading again = ReadAll(InputOf(strWritten, nPiece), {25.0f, false},
                                   static_cast<std::int64_t>(strWritten.size()) + 1);
     Check(again.stop.eRead == MicroDvdRead::end, "what was written reads to its end");
     Check(again.subtitles.size() == first.subtitles.size(), "as many subtitles again");

@@ -1,5 +1,7 @@
 #include "IniText.h"
 
+#include "AsciiChars.h"
+
 #include <algorithm>
 #include <limits>
 #include <optional>
@@ -19,15 +21,9 @@ std::string_view Trim(std::string_view sv)
     return sv.substr(nFirst, sv.find_last_not_of(kBlanks) - nFirst + 1);
 }
 
-char LowerAscii(char ch)
-{
-    return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
-}
-
 bool NamesMatch(std::string_view svA, std::string_view svB)
 {
-    return std::equal(svA.begin(), svA.end(), svB.begin(), svB.end(),
-                      [](char a, char b) { return LowerAscii(a) == LowerAscii(b); });
+    return EqualsIgnoringAsciiCase(svA, svB);
 }
 
 bool IsQuoted(std::string_view svValue)

@@ -1,5 +1,6 @@
 #include "DroppedFiles.h"
 
+#include "AsciiChars.h"
 #include "Disk.h"
 
 #ifdef QUORVANE_VIDEO
@@ -7,7 +8,6 @@
 #endif
 
 #include <algorithm>
-#include <cctype>
 #include <string_view>
 #include <utility>
 
@@ -18,11 +18,7 @@ bool IsSubRipName(std::string_view svPath)
 {
     constexpr std::string_view svSuffix = ".srt";
     return svPath.size() >= svSuffix.size() &&
-           std::ranges::equal(svPath.substr(svPath.size() - svSuffix.size()), svSuffix,
-                              [](char c, char cSuffix) {
-                                  return std::tolower(static_cast<unsigned char>(c)) ==
-                                         static_cast<unsigned char>(cSuffix);
-                              });
+           EqualsIgnoringAsciiCase(svPath.substr(svPath.size() - svSuffix.size()), svSuffix);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "Charset.h"
 
+#include "AsciiChars.h"
+
 #include <cerrno>
 #include <utility>
 
@@ -13,7 +15,7 @@ std::string Folded(std::string_view svName)
     {
         if (c == '-' || c == '_')
             continue;
-        strFolded += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        strFolded += ToAsciiUpper(c);
     }
     return strFolded;
 }

@@ -16,16 +16,6 @@ struct LineStyle
     std::optional<std::string_view> colour; // "BBGGRR" as written
 };
 
-bool IsLetter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool IsHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 /// Takes the styles of a {y:...} code's value: i, b and u, separated by commas.
 void AddStyles(std::string_view value, LineStyle& style)
 {
@@ -51,7 +41,7 @@ void SetColour(std::string_view value, LineStyle& style)
     if (value.size() != 7 || value[0] != '$')
         return;
     for (const char c : value.substr(1))
-        if (!IsHexDigit(c))
+        if (!IsAsciiHexDigit(c))
             return;
     style.colour = value.substr(1);
 }
@@ -66,7 +56,7 @@ void ReadCodes(std::string_view piece, std::string& strText, LineStyle& line, Li
     {
         const std::size_t nBrace = piece.find('{', nPos);
         const bool bCode = nBrace != std::string_view::npos && nBrace + 2 < piece.size() &&
-                           IsLetter(piece[nBrace + 1]) && piece[nBrace + 2] == ':';
+                           IsAsciiLetter(piece[nBrace + 1]) && piece[nBrace + 2] == ':';
         const std::size_t nClose = bCode ? piece.find('}', nBrace + 3) : std::string_view::npos;
         if (nClose == std::string_view::npos)
         {

@@ -1,5 +1,7 @@
 #include "SubRipMarkup.h"
 
+#include "AsciiChars.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -50,23 +52,6 @@ constexpr std::array<NamedColour, 16> kColourNames = {{
     {"aqua", 0x00FFFF},
 }};
 
-char AsciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-char AsciiUpper(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool EqualsIgnoreCase(std::string_view svA, std::string_view svB)
-{
-    return svA.size() == svB.size() &&
-           std::equal(svA.begin(), svA.end(), svB.begin(),
-                      [](char a, char b) { return AsciiLower(a) == AsciiLower(b); });
-}
-
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r';
@@ -76,7 +61,7 @@ std::optional<Colour> HexDigit(char c)
 {
     if (c >= '0' && c <= '9')
         return static_cast<Colour>(c - '0');
-    const char cLower = AsciiLower(c);
+    const char cLower = ToAsciiLower(c);
     if (cLower >= 'a' && cLower <= 'f')
         return static_cast<Colour>(cLower - 'a' + 10);
     return std::nullopt;
@@ -98,7 +83,7 @@ std::optional<Colour> ParseColour(std::string_view svValue)
         return nColour;
     }
     for (const NamedColour& named : kColourNames)
-        if (EqualsIgnoreCase(svValue, named.svName))
+        if (EqualsIgnoringAsciiCase(svValue, named.svName))
             return named.nColour;
     return std::nullopt;
 }
@@ -145,7 +130,7 @@ std::optional<Colour> FontColour(std::string_view svAttributes)
                 svValue = svAttributes.substr(nValueStart, nPos - nValueStart);
             }
         }
-        if (EqualsIgnoreCase(svName, "color"))
+        if (EqualsIgnoringAsciiCase(svName, "color"))
             colour = ParseColour(svValue);
     }
     return colour;
@@ -198,13 +183,14 @@ std::optional<Tag> ParseTag(std::string_view svInner)
         svInner.remove_prefix(1);
     if (svInner.size() == 1)
     {
-        const std::optional<std::size_t> nStyle = StyleIndex(AsciiLower(svInner[0]));
+        const std::optional<std::size_t> nStyle = StyleIndex(ToAsciiLower(svInner[0]));
         if (!nStyle)
             return std::nullopt;
         return Tag{bClose ? Tag::closeStyle : Tag::openStyle, *nStyle, std::nullopt};
     }
     constexpr std::string_view kFont = "font";
-    if (svInner.size() < kFont.size() || !EqualsIgnoreCase(svInner.substr(0, kFont.size()), kFont))
+    if (svInner.size() < kFont.size() ||
+        !EqualsIgnoringAsciiCase(svInner.substr(0, kFont.size()), kFont))
         return std::nullopt;
     const std::string_view svRest = svInner.substr(kFont.size());
     if (bClose)
@@ -285,7 +271,7 @@ std::string SharedCode(const std::vector<Line>& lines, std::string Line::*pCode)
     }
     if (nCount < 2 || strShared.empty())
         return {};
-    strShared[1] = AsciiUpper(strShared[1]);
+    strShared[1] = ToAsciiUpper(strShared[1]);
     return strShared;
 }
 

@@ -32,17 +32,6 @@ const char* Expect(const char* p, const char* pEnd, char c)
     return p != nullptr && p != pEnd && *p == c ? p + 1 : nullptr;
 }
 
-/// Where the first CR or LF of text stands; its size without one. Two memchr calls, as
-/// find_first_of would call memchr on its set for every byte.
-std::size_t FindLineEnd(std::string_view text)
-{
-    const auto* pLineFeed = static_cast<const char*>(std::memchr(text.data(), '\n', text.size()));
-    const std::size_t nLimit =
-        pLineFeed == nullptr ? text.size() : static_cast<std::size_t>(pLineFeed - text.data());
-    const auto* pReturn = static_cast<const char*>(std::memchr(text.data(), '\r', nLimit));
-    return pReturn == nullptr ? nLimit : static_cast<std::size_t>(pReturn - text.data());
-}
-
 /// Three seconds at fRate, rounded to the nearest frame (a half up). 3 x a float is exact in a
 /// double, and so is adding the half below 2^24.
 std::uint32_t ThreeSecondsOfFrames(float fRate)
@@ -53,7 +42,12 @@ std::uint32_t ThreeSecondsOfFrames(float fRate)
 } // namespace
 
 CMicroDvdReader::CMicroDvdReader(std::unique_ptr<CByteSource> pSource, MicroDvdReadOptions options)
-    : m_input(std::move(pSource)), m_options(options)
+    : CMicroDvdReader(CTextInput(std::move(pSource)), options)
+{
+}
+
+CMicroDvdReader::CMicroDvdReader(CTextInput input, MicroDvdReadOptions options)
+    : m_input(std::move(input)), m_options(options)
 {
 }
 
@@ -66,45 +60,28 @@ void CMicroDvdReader::Hold(MicroDvdSubtitle& read, bool bEndEmpty)
     m_bHeldEndEmpty = bEndEmpty;
 }
 
+// A CR just before the LF is part of the line end.
 bool CMicroDvdReader::TakeBufferedLine()
 {
     const std::string_view buffered = m_input.Buffered();
-    std::size_t nEnd = 0;
-    std::size_t nTaken = 0;
-    switch (m_eLineEnds)
-    {
-    case LineEnds::unknown:
-        return false; // the first line end decides what a lone CR is: GatherLine works that out
-    case LineEnds::lineFeed:
-    {
-        // Only an LF ends a line, and a CR just before it is part of the line end.
-        const auto* pLineFeed =
-            static_cast<const char*>(std::memchr(buffered.data(), '\n', buffered.size()));
-        if (pLineFeed == nullptr)
-            return false;
-        nEnd = static_cast<std::size_t>(pLineFeed - buffered.data());
-        nTaken = nEnd + 1;
-        if (nEnd > 0 && buffered[nEnd - 1] == '\r')
-            --nEnd;
-        break;
-    }
-    case LineEnds::carriageReturn:
-        nEnd = FindLineEnd(buffered);
-        // The byte behind a CR must be buffered too, to tell CR LF from a lone CR.
-        if (nEnd + 1 >= buffered.size())
-            return false;
-        nTaken = buffered[nEnd] == '\r' && buffered[nEnd + 1] == '\n' ? nEnd + 2 : nEnd + 1;
-        break;
-    }
+    const auto* pLineFeed =
+        static_cast<const char*>(std::memchr(buffered.data(), '\n', buffered.size()));
+    if (pLineFeed == nullptr)
+        return false;
+    auto nEnd = static_cast<std::size_t>(pLineFeed - buffered.data());
+    m_input.Take(nEnd + 1);
+    if (nEnd > 0 && buffered[nEnd - 1] == '\r')
+        --nEnd;
     m_line = buffered.substr(0, nEnd);
-    m_input.Take(nTaken);
-    m_nLine = m_nNextLine++;
+    m_nLine = m_input.Line();
+    m_input.CountLines(1);
     return true;
 }
 
 bool CMicroDvdReader::GatherLine()
 {
     m_strLine.clear();
+    m_nLine = m_input.Line();
     bool bAny = false;
     for (;;)
     {
@@ -117,38 +94,25 @@ bool CMicroDvdReader::GatherLine()
         }
         bAny = true;
         const std::string_view buffered = m_input.Buffered();
-        const std::size_t nEnd = FindLineEnd(buffered);
-        m_strLine.append(buffered.substr(0, nEnd));
-        if (nEnd == buffered.size())
+        const auto* pLineFeed =
+            static_cast<const char*>(std::memchr(buffered.data(), '\n', buffered.size()));
+        if (pLineFeed == nullptr)
         {
+            m_strLine.append(buffered);
             m_input.Take(buffered.size());
             continue;
         }
+        const auto nEnd = static_cast<std::size_t>(pLineFeed - buffered.data());
+        m_strLine.append(buffered.substr(0, nEnd));
         m_input.Take(nEnd + 1);
-        if (buffered[nEnd] == '\n')
-        {
-            if (m_eLineEnds == LineEnds::unknown)
-                m_eLineEnds = LineEnds::lineFeed;
-            break;
-        }
-        // A CR: with an LF behind it one line end; alone, a line end only in a CR-only source,
-        // which the first CR or LF of the source tells.
-        const int c = m_input.Peek();
-        if (m_eLineEnds == LineEnds::unknown)
-            m_eLineEnds = c == '\n' || c == '\r' ? LineEnds::lineFeed : LineEnds::carriageReturn;
-        if (c == '\n')
-        {
-            m_input.Take(1);
-            break;
-        }
-        if (m_eLineEnds == LineEnds::carriageReturn)
-            break;
-        m_strLine.push_back('\r');
+        m_input.CountLines(1);
+        if (!m_strLine.empty() && m_strLine.back() == '\r')
+            m_strLine.pop_back();
+        break;
     }
     if (!bAny)
         return false;
     m_line = m_strLine;
-    m_nLine = m_nNextLine++;
     return true;
 }
 

@@ -49,19 +49,20 @@ struct MicroDvdReadOptions
     bool bLenient = false;      ///< a line that is no subtitle is skipped rather than stopping
 };
 
-/// Reads MicroDVD subtitles, "{start}{end}text" one to a line, from already decoded bytes. A
-/// line ends at LF, CR LF being one line end; when the first line end of the source is a CR
-/// alone, a lone CR ends a line too. The first 0x1A byte or a read failure ends the input.
-/// Blank lines are skipped. When the first line that is not blank is exactly "{1}{1}" and a
-/// text whose leading number is a valid frame rate, it gives the source's rate and is no
-/// subtitle. An empty end ("{}") is the next subtitle's start when that is later, else the start
-/// plus three seconds at the source rate, rounded to the nearest frame.
+/// Reads MicroDVD subtitles, "{start}{end}text" one to a line, from already decoded bytes, as a
+/// text input (CTextInput) gives its bytes and lines. Blank lines are skipped. When the first line
+/// that is not blank is exactly "{1}{1}" and a text whose leading number is a valid frame rate, it
+/// gives the source's rate and is no subtitle. An empty end ("{}") is the next subtitle's start
+/// when that is later, else the start plus three seconds at the source rate, rounded to the nearest
+/// frame.
 class CMicroDvdReader
 {
 public:
     /// Takes the source (not null).
     explicit CMicroDvdReader(std::unique_ptr<CByteSource> pSource,
                              MicroDvdReadOptions options = {});
+    /// Goes on reading an input another reader has begun (the format detection).
+    explicit CMicroDvdReader(CTextInput input, MicroDvdReadOptions options = {});
     ~CMicroDvdReader();
     CMicroDvdReader(const CMicroDvdReader&) = delete;
     CMicroDvdReader& operator=(const CMicroDvdReader&) = delete;
@@ -77,13 +78,6 @@ public:
     MicroDvdReadResult Read(MicroDvdSubtitle& subtitle);
 
 private:
-    enum class LineEnds
-    {
-        unknown, // no CR or LF met yet
-        lineFeed,
-        carriageReturn
-    };
-
     bool TakeBufferedLine();
     bool GatherLine();
     bool NextLine();
@@ -94,15 +88,13 @@ private:
 
     CTextInput m_input;
     MicroDvdReadOptions m_options;
-    LineEnds m_eLineEnds = LineEnds::unknown;
 
     // The line read last, without its line end: where it stands in the input's buffer when it
     // stood there whole, else gathered in m_strLine. Valid until the next line is read. The byte
     // behind it, its line end or the string's closing NUL, is always there to read.
     std::string_view m_line;
     std::string m_strLine;
-    std::int64_t m_nLine = 0; // its source line
-    std::int64_t m_nNextLine = 1;
+    std::int64_t m_nLine = 0;      // its source line
     std::int64_t m_nSubtitles = 0; // subtitle lines met so far, the rate line not counted
 
     bool m_bHeadRead = false;

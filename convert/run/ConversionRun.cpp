@@ -1,15 +1,15 @@
 #include "ConversionRun.h"
 
-#include "DecodingSource.h"
+#include "ByteOrderMarkSource.h"
 #include "ExactTiming.h"
 #include "FileAccess.h"
 #include "FrameRateText.h"
 #include "FrameTiming.h"
-#include "InputEncoding.h"
+#include "InputCharsetSource.h"
 #include "MicroDvdReader.h"
 #include "MicroDvdText.h"
 #include "MicroDvdWriter.h"
-#include "OutputEncoding.h"
+#include "OutputCharsetSink.h"
 #include "SourceFormat.h"
 #include "SubRipReader.h"
 #include "SubRipWriter.h"
@@ -44,18 +44,19 @@ std::int32_t NextNumber(std::int32_t nNumber)
 /// it was read.
 struct SubtitleSource
 {
-    CDecodingSource* pDecoding = nullptr;   ///< within the reader's source: the mark and the error
-    CCharsetSource* pCharset = nullptr;     ///< reads an unmarked source in the chosen set
-    const CByteCharset* pByteSet = nullptr; ///< the one-byte set of the text the reader gets
+    CByteOrderMarkSource* pMarkSource =
+        nullptr;                             ///< within the reader's source: the mark and the error
+    CInputCharsetSource* pCharset = nullptr; ///< reads an unmarked source in the chosen set
+    const CByteCharset* pByteSet = nullptr;  ///< the one-byte set of the text the reader gets
     std::unique_ptr<CSubRipReader> pSubRip = nullptr;
     std::unique_ptr<CMicroDvdReader> pMicroDvd = nullptr;
     int nOpenError = 0; ///< the system's error number when the source could not be opened
 
-    bool Opened() const { return pDecoding != nullptr; }
+    bool Opened() const { return pMarkSource != nullptr; }
 
     /// True when a layer under the reader has stopped it: a failed read, or bytes not valid in
     /// the chosen set.
-    bool Failed() const { return pDecoding->Failed() || (pCharset && pCharset->Failed()); }
+    bool Failed() const { return pMarkSource->Failed() || (pCharset && pCharset->Failed()); }
 };
 
 /// Opens the source through the one decoder, whoever opened it: a byte-order mark is no part of
@@ -68,30 +69,28 @@ SubtitleSource OpenSubtitleSource(CRunHost& host, const std::string& strPath,
     Opened<CByteSource> opened = host.OpenSource(strPath);
     if (opened.pStream == nullptr)
         return {.nOpenError = opened.nError};
-    auto pDecoding = std::make_unique<CDecodingSource>(std::move(opened.pStream));
-    SubtitleSource source{.pDecoding = pDecoding.get()};
-    std::unique_ptr<CByteSource> pDecoded = std::move(pDecoding);
-    if (options.encoding && !source.pDecoding->Marked())
+    auto pMarkSource = std::make_unique<CByteOrderMarkSource>(std::move(opened.pStream));
+    SubtitleSource source{.pMarkSource = pMarkSource.get()};
+    std::unique_ptr<CByteSource> pDecoded = std::move(pMarkSource);
+    if (options.encoding && !source.pMarkSource->Marked())
     {
         const InputCharset& input = options.encoding->input;
-        std::unique_ptr<CCharsetSource> pCharset = CCharsetSource::Open(std::move(pDecoded), input);
+        std::unique_ptr<CInputCharsetSource> pCharset =
+            CInputCharsetSource::Open(std::move(pDecoded), input);
         if (pCharset == nullptr)
             return {}; // gone with the set iconv would not open
         source.pCharset = pCharset.get();
         source.pByteSet = input.byteCharset ? &*input.byteCharset : nullptr;
         pDecoded = std::move(pCharset);
     }
-    SourceFormat eFormat = SourceFormat::subRip;
-    if (options.eSourceFormats == SourceFormats::byContent)
-    {
-        DetectedSource detected = DetectSourceFormat(std::move(pDecoded));
-        eFormat = detected.eFormat;
-        pDecoded = std::move(detected.pSource);
-    }
-    if (eFormat == SourceFormat::microDvd)
+    DetectedSource detected =
+        options.eSourceFormats == SourceFormats::byContent
+            ? DetectSourceFormat(std::move(pDecoded))
+            : DetectedSource{SourceFormat::subRip, CTextInput(std::move(pDecoded))};
+    if (detected.eFormat == SourceFormat::microDvd)
     {
         source.pMicroDvd = std::make_unique<CMicroDvdReader>(
-            std::move(pDecoded),
+            std::move(detected.input),
             MicroDvdReadOptions{.fRate = options.fFromRate, .bLenient = options.bLenient});
         return source;
     }
@@ -100,7 +99,7 @@ SubtitleSource OpenSubtitleSource(CRunHost& host, const std::string& strPath,
         options.bLenient ? ReadingMode::lenient : ReadingMode::standard,
         options.eOutput == OutputFormat::subRip ? TextLines::joinedByLineFeed
                                                 : TextLines::joinedByBar);
-    source.pSubRip->Open(std::move(pDecoded));
+    source.pSubRip->Open(std::move(detected.input));
     return source;
 }
 
@@ -122,7 +121,7 @@ bool ReportReadFailure(const SubtitleSource& source, CRunHost& host, const std::
     }
     host.ReportProblem({.kind = ProblemKind::cantRead,
                         .strPath = strSource,
-                        .nSystemError = source.pDecoding->Error()});
+                        .nSystemError = source.pMarkSource->Error()});
     return false;
 }
 
@@ -158,13 +157,13 @@ public:
     }
 
 protected:
-    explicit CSubtitleOutput(CEncodingSink* pEncoding) : m_pEncoding(pEncoding) {}
+    explicit CSubtitleOutput(COutputCharsetSink* pEncoding) : m_pEncoding(pEncoding) {}
 
     /// Where the next subtitle begins in the output as the writer makes it.
     virtual std::uint64_t BytesPut() const = 0;
 
 private:
-    CEncodingSink* m_pEncoding; // the converting layer within the writer's sink, if any
+    COutputCharsetSink* m_pEncoding; // the converting layer within the writer's sink, if any
 };
 
 /// An output through one writer, which answers for its state, closing and abandoning.
@@ -189,7 +188,7 @@ public:
 
 protected:
     template <class... WriterArgs>
-    explicit CWriterOutput(CEncodingSink* pEncoding, WriterArgs&&... args)
+    explicit CWriterOutput(COutputCharsetSink* pEncoding, WriterArgs&&... args)
         : CSubtitleOutput(pEncoding), m_writer(std::forward<WriterArgs>(args)...)
     {
     }
@@ -204,7 +203,7 @@ protected:
 class CMicroDvdOutput final : public CWriterOutput<CMicroDvdWriter>
 {
 public:
-    CMicroDvdOutput(std::unique_ptr<CByteSink> pSink, CEncodingSink* pEncoding,
+    CMicroDvdOutput(std::unique_ptr<CByteSink> pSink, COutputCharsetSink* pEncoding,
                     MicroDvdLayout layout, const ConversionSettings& settings, float fRate,
                     std::optional<float> fSourceRate)
         : CWriterOutput(pEncoding, std::move(pSink), std::move(layout)),
@@ -238,8 +237,9 @@ private:
 class CSubRipOutput final : public CWriterOutput<CSubRipWriter>
 {
 public:
-    CSubRipOutput(std::unique_ptr<CByteSink> pSink, CEncodingSink* pEncoding, SubRipLayout layout,
-                  const ConversionSettings& settings, std::optional<float> fSourceRate)
+    CSubRipOutput(std::unique_ptr<CByteSink> pSink, COutputCharsetSink* pEncoding,
+                  SubRipLayout layout, const ConversionSettings& settings,
+                  std::optional<float> fSourceRate)
         : CWriterOutput(pEncoding, std::move(pSink), layout), m_nOffset(settings.m_nOffset),
           m_nStretch(settings.m_nTimeScale)
     {
@@ -280,7 +280,7 @@ private:
 struct RunSink
 {
     std::unique_ptr<CByteSink> pSink; ///< null when the output set cannot be written
-    CEncodingSink* pEncoding = nullptr;
+    COutputCharsetSink* pEncoding = nullptr;
 };
 
 RunSink WritingSink(std::unique_ptr<CByteSink> pOutput, const ConversionOptions& options,
@@ -288,9 +288,9 @@ RunSink WritingSink(std::unique_ptr<CByteSink> pOutput, const ConversionOptions&
 {
     if (!options.encoding)
         return {std::move(pOutput), nullptr};
-    std::unique_ptr<CEncodingSink> pEncoding =
-        CEncodingSink::Open(std::move(pOutput), options.encoding->output, noForm, pByteSet);
-    CEncodingSink* pRaw = pEncoding.get();
+    std::unique_ptr<COutputCharsetSink> pEncoding =
+        COutputCharsetSink::Open(std::move(pOutput), options.encoding->output, noForm, pByteSet);
+    COutputCharsetSink* pRaw = pEncoding.get();
     return {std::move(pEncoding), pRaw};
 }
 
@@ -302,7 +302,7 @@ std::unique_ptr<CSubtitleOutput> MakeOutput(RunSink sink, const SubtitleSource& 
                                             const ConversionSettings& settings,
                                             const ConversionOptions& options, float fRate)
 {
-    const bool bMarked = !options.encoding && source.pDecoding->Marked();
+    const bool bMarked = !options.encoding && source.pMarkSource->Marked();
     if (options.eOutput == OutputFormat::subRip)
         return std::make_unique<CSubRipOutput>(std::move(sink.pSink), sink.pEncoding,
                                                SubRipLayout{.bByteOrderMark = bMarked}, settings,

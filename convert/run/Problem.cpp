@@ -7,48 +7,46 @@ namespace
 struct ProblemRow
 {
     std::string_view
-        svPattern;       // {path}, {record}, {charset}, {characters}, {count} stand for fields
-    bool bWindowLineEnd; // the window's text ends with a line feed
+        svPattern; // {path}, {record}, {charset}, {characters}, {count} stand for fields
     std::string_view svLine = "line"; // how the source line is named behind the sentence
 };
 
-// The texts as the window has always shown them, one row per kind; the compiler sees that no
-// kind is without its row.
+// The sentences, one row per kind, as neither the window nor the command line adds to them; the
+// compiler sees that no kind is without its row.
 ProblemRow RowOf(ProblemKind kind)
 {
     switch (kind)
     {
     case ProblemKind::invalidFrameRate:
-        return {"Invalid frame rate", false};
+        return {"Invalid frame rate"};
     case ProblemKind::fileNotFound:
-        return {"File not found: {path}", true};
+        return {"File not found: {path}"};
     case ProblemKind::sourceIsOutput:
-        return {"Can't overwrite the source file: {path}", true};
+        return {"Can't overwrite the source file: {path}"};
     case ProblemKind::cantWrite:
-        return {"Can't write to file: {path}", true};
+        return {"Can't write to file: {path}"};
     case ProblemKind::cantRead:
-        return {"Can't read file: {path}", true};
+        return {"Can't read file: {path}"};
     case ProblemKind::invalidFormat:
-        return {"Invalid format: {path} subtitle #{record}", true};
+        return {"Invalid format: {path} subtitle #{record}"};
     case ProblemKind::textTooLong:
-        return {"Text too long: {path} subtitle #{record}", true};
+        return {"Text too long: {path} subtitle #{record}"};
     case ProblemKind::skippedSubtitle:
-        return {"Skipped unreadable subtitle: {path}", true};
+        return {"Skipped unreadable subtitle: {path}"};
     case ProblemKind::skippedTextLines:
-        return {"Skipped text lines: {path}", true};
+        return {"Skipped text lines: {path}"};
     case ProblemKind::notValid:
-        return {"Not valid {charset}: {path}", true};
+        return {"Not valid {charset}: {path}"};
     case ProblemKind::noForm:
-        return {"{characters} no form in {charset} and became \"?\": {path}", true,
-                "first on line"};
+        return {"{characters} no form in {charset} and became \"?\": {path}", "first on line"};
     case ProblemKind::unknownSourceRate:
-        return {"Unknown frame rate of: {path} (give --from-rate)", true};
+        return {"Unknown frame rate of: {path}"};
     case ProblemKind::subtitleLeftOut:
-        return {"1 subtitle ends before 0:00:00 and was left out: {path}", true};
+        return {"1 subtitle ends before 0:00:00 and was left out: {path}"};
     case ProblemKind::subtitlesLeftOut:
-        return {"{count} subtitles end before 0:00:00 and were left out: {path}", true};
+        return {"{count} subtitles end before 0:00:00 and were left out: {path}"};
     }
-    return {"", false}; // not a kind at all
+    return {""}; // not a kind at all
 }
 
 std::string FieldText(std::string_view svName, const Problem& problem)
@@ -92,12 +90,4 @@ std::string ProblemLineNote(const Problem& problem)
         return {};
     return " (" + std::string(RowOf(problem.kind).svLine) + " " + std::to_string(problem.nLine) +
            ")";
-}
-
-std::string ProblemWindowText(const Problem& problem)
-{
-    std::string strText = ProblemSentence(problem);
-    if (RowOf(problem.kind).bWindowLineEnd)
-        strText += '\n';
-    return strText;
 }

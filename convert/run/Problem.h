@@ -36,12 +36,10 @@ struct Problem
     bool operator==(const Problem&) const = default;
 };
 
-/// The sentence that says what went wrong, without a line end.
+/// The sentence that says what went wrong, without a line end; what the command line or the window
+/// adds to it is theirs to add.
 std::string ProblemSentence(const Problem& problem);
 
 /// What follows the sentence on the command line to give the source line: " (line 12)", or
 /// " (first on line 88)" where the problem is about several places; empty when nLine is 0.
 std::string ProblemLineNote(const Problem& problem);
-
-/// The window's text for the problem: the sentence, ended by a line feed where its row says so.
-std::string ProblemWindowText(const Problem& problem);

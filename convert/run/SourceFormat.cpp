@@ -1,55 +1,19 @@
 #include "SourceFormat.h"
 
+#include "AsciiChars.h"
+
 #include <algorithm>
-#include <string>
 #include <utility>
-
-namespace
-{
-constexpr std::size_t kPieceSize = std::size_t{4} * 1024;
-
-bool IsWhitespace(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-/// The bytes it holds, then those of the source behind them.
-class CReplaySource : public CByteSource
-{
-public:
-    CReplaySource(std::string start, std::unique_ptr<CByteSource> pRest)
-        : m_start(std::move(start)), m_pRest(std::move(pRest))
-    {
-    }
-
-    std::size_t Read(char* pBuffer, std::size_t nSize) override
-    {
-        if (m_nPos < m_start.size())
-        {
-            const std::size_t nCount = m_start.copy(pBuffer, nSize, m_nPos);
-            m_nPos += nCount;
-            return nCount;
-        }
-        return m_pRest->Read(pBuffer, nSize);
-    }
-
-    bool Failed() const override { return m_pRest->Failed(); }
-
-private:
-    std::string m_start;
-    std::size_t m_nPos = 0;
-    std::unique_ptr<CByteSource> m_pRest;
-};
-} // namespace
 
 std::optional<SourceFormat> SourceFormatOf(std::string_view start, bool bWhole)
 {
-    if (const std::size_t nMark = start.find('\x1A'); nMark != std::string_view::npos)
+    if (const std::size_t nText = TextBeforeEndMark(start); nText < start.size())
     {
-        start = start.substr(0, nMark);
+        start = start.substr(0, nText);
         bWhole = true;
     }
-    const auto pFirst = std::find_if_not(start.begin(), start.end(), IsWhitespace);
+    const auto pFirst =
+        std::find_if_not(start.begin(), start.end(), [](char c) { return IsAsciiWhitespace(c); });
     if (pFirst == start.end())
         return bWhole ? std::optional(SourceFormat::subRip) : std::nullopt;
     const auto nFirst = static_cast<std::size_t>(pFirst - start.begin());
@@ -60,21 +24,35 @@ std::optional<SourceFormat> SourceFormatOf(std::string_view start, bool bWhole)
     if (nFirst + 1 == start.size())
         return bWhole ? std::optional(SourceFormat::subRip) : std::nullopt;
     const char c = start[nFirst + 1];
-    return (c >= '0' && c <= '9') || c == '+' || c == '-' ? SourceFormat::microDvd
-                                                          : SourceFormat::subRip;
+    return IsAsciiDigit(c) || c == '+' || c == '-' ? SourceFormat::microDvd : SourceFormat::subRip;
 }
 
 DetectedSource DetectSourceFormat(std::unique_ptr<CByteSource> pSource)
 {
-    std::string start;
-    std::optional<SourceFormat> format;
-    while (!format)
+    // The start is looked at with all of it in the buffer; the reader then begins where it began.
+    CTextInput input(std::move(pSource));
+    input.BeginLookAhead();
+    for (;;)
     {
-        const std::size_t nHeld = start.size();
-        start.resize(nHeld + kPieceSize);
-        const std::size_t nRead = pSource->Read(start.data() + nHeld, kPieceSize);
-        start.resize(nHeld + nRead);
-        format = SourceFormatOf(start, nRead == 0);
+        input.Take(input.Buffered().size());
+        const bool bMore = input.Refill();
+        const bool bFull = !bMore && input.LookAheadFull();
+        input.BackToAnchor();
+        const std::string_view start = input.Buffered();
+        if (const std::optional<SourceFormat> format = SourceFormatOf(start, !bMore && !bFull))
+        {
+            input.EndLookAhead();
+            return {*format, std::move(input)};
+        }
+        if (bFull)
+        {
+            // A blank start as long as the buffer: all of it but the last two bytes is taken, as
+            // the readers would skip it; those two still tell whether a "{" begins a line.
+            const std::size_t nTaken = start.size() - 2;
+            input.CountLines(static_cast<std::size_t>(std::count(
+                start.begin(), start.begin() + static_cast<std::ptrdiff_t>(nTaken), '\n')));
+            input.Take(nTaken);
+            input.BeginLookAhead();
+        }
     }
-    return {*format, std::make_unique<CReplaySource>(std::move(start), std::move(pSource))};
 }

@@ -11,9 +11,6 @@
 
 namespace
 {
-constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
-constexpr char kEndOfFileMark = 0x1A;
-
 // Eight bytes at a time: text lines and timing lines are short, and a byte loop (or a library
 // search and copy per line) cost the reader most of its time.
 constexpr bool kWordAtATime = std::endian::native == std::endian::little;
@@ -149,8 +146,7 @@ std::size_t CopyUpToLineFeed(char* pTarget, const char* pSource, std::size_t nMa
 }
 } // namespace
 
-CSubRipReader::CSubRipReader(ReadingMode eMode, TextLines eLines)
-    : m_eMode(eMode), m_eLines(eLines), m_pBuffer(std::make_unique<char[]>(kBufferSize))
+CSubRipReader::CSubRipReader(ReadingMode eMode, TextLines eLines) : m_eMode(eMode), m_eLines(eLines)
 {
 }
 
@@ -163,108 +159,31 @@ bool CSubRipReader::Open(const std::string& strPath)
 
 bool CSubRipReader::Open(std::unique_ptr<CByteSource> pSource)
 {
-    m_pSource = std::move(pSource);
-    m_nPos = m_nLength = m_nHeld = 0;
-    m_bInputEnded = m_pSource == nullptr;
-    m_bReadFailed = false;
-    m_eLineEnds = LineEnds::undecided;
-    m_bLastLineFeed = false;
-    m_bLookingAhead = false;
-    m_nLine = m_nRecordLine = m_nResultLine = m_nTextLine = 1;
+    const bool bOpened = pSource != nullptr;
+    Open(CTextInput(std::move(pSource)));
+    return bOpened;
+}
+
+void CSubRipReader::Open(CTextInput input)
+{
+    m_input = std::move(input);
+    m_nRecordLine = m_nResultLine = m_nTextLine = m_input.Line();
     m_nLastNumber = 0;
     m_skipped.reset();
-    return m_pSource != nullptr;
 }
 
 void CSubRipReader::Close()
 {
-    m_pSource.reset();
-    m_bInputEnded = true;
-    m_nPos = m_nLength = m_nHeld = 0;
-}
-
-bool CSubRipReader::Refill()
-{
-    // What is still needed moves to the front: the unread bytes, or all from where a look-ahead
-    // began, and a held CR.
-    const std::size_t nKeep = m_bLookingAhead ? m_nAnchor : m_nPos;
-    if (nKeep > 0)
-    {
-        std::memmove(m_pBuffer.get(), m_pBuffer.get() + nKeep, m_nLength + m_nHeld - nKeep);
-        m_nPos -= nKeep;
-        m_nAnchor -= m_bLookingAhead ? nKeep : 0;
-        m_nLength -= nKeep;
-    }
-    while (m_nPos == m_nLength && !m_bInputEnded)
-    {
-        const std::size_t nFrom = m_nLength + m_nHeld;
-        if (nFrom == kBufferSize) // a look-ahead as long as the buffer: it goes no further
-        {
-            m_bWindowFull = true;
-            return false;
-        }
-        std::size_t nRead = m_pSource->Read(m_pBuffer.get() + nFrom, kBufferSize - nFrom);
-        if (nRead == 0)
-        {
-            m_bInputEnded = true;
-            m_bReadFailed = m_pSource->Failed();
-        }
-        if (const void* pMark = std::memchr(m_pBuffer.get() + nFrom, kEndOfFileMark, nRead))
-        {
-            nRead = static_cast<std::size_t>(static_cast<const char*>(pMark) -
-                                             (m_pBuffer.get() + nFrom));
-            m_bInputEnded = true;
-        }
-        TakeLineEnds(nFrom + nRead);
-    }
-    return m_nPos < m_nLength;
-}
-
-// The first CR or LF of the input decides how lines end. In a file whose lines end in a CR
-// alone, such a CR reads as an LF from here on, so that the rest of the reader sees LFs only. A CR
-// whose next byte has not arrived yet is held back until it has.
-void CSubRipReader::TakeLineEnds(std::size_t nEnd)
-{
-    char* const pBuffer = m_pBuffer.get();
-    std::size_t nReady = nEnd;
-    const auto lineEndAt = [&](std::size_t i)
-    {
-        if (i + 1 < nEnd)
-            return pBuffer[i + 1] != '\n';
-        if (!m_bInputEnded)
-            nReady = i;
-        return m_bInputEnded;
-    };
-    for (std::size_t i = m_nLength; i < nEnd && m_eLineEnds == LineEnds::undecided; ++i)
-    {
-        if (pBuffer[i] == '\n')
-            m_eLineEnds = LineEnds::lineFeed;
-        else if (pBuffer[i] == '\r' && (i + 1 < nEnd || m_bInputEnded))
-            m_eLineEnds = i + 1 < nEnd && (pBuffer[i + 1] == '\n' || pBuffer[i + 1] == '\r')
-                              ? LineEnds::lineFeed
-                              : LineEnds::carriageReturn;
-        else if (pBuffer[i] == '\r')
-            nReady = i;
-    }
-    if (m_eLineEnds == LineEnds::carriageReturn)
-        for (std::size_t i = m_nLength; i < nEnd; ++i)
-            if (pBuffer[i] == '\r' && lineEndAt(i))
-                pBuffer[i] = '\n';
-    if (nReady > m_nLength)
-        m_bLastLineFeed = pBuffer[nReady - 1] == '\n';
-    m_nHeld = nEnd - nReady;
-    m_nLength = nReady;
+    m_input = CTextInput();
 }
 
 std::size_t CSubRipReader::SkipWhitespace()
 {
     std::size_t nLineFeeds = 0;
     do
-        m_nPos = static_cast<std::size_t>(
-            SkipWhitespaceIn(m_pBuffer.get() + m_nPos, m_pBuffer.get() + m_nLength, nLineFeeds) -
-            m_pBuffer.get());
-    while (m_nPos == m_nLength && Refill());
-    m_nLine += static_cast<std::int64_t>(nLineFeeds);
+        m_input.TakeTo(SkipWhitespaceIn(m_input.Next(), m_input.Last(), nLineFeeds));
+    while (m_input.Next() == m_input.Last() && m_input.Refill());
+    m_input.CountLines(nLineFeeds);
     return nLineFeeds;
 }
 
@@ -275,16 +194,16 @@ CSubRipReader::NumberResult CSubRipReader::ReadNumber(std::size_t nMaxChars, std
     SkipWhitespace();
     bool bNegative = false;
     std::size_t nDigitLimit = nMaxChars == 0 ? SIZE_MAX : nMaxChars;
-    if (const int c = Peek(); c == '+' || c == '-')
+    if (const int c = m_input.Peek(); c == '+' || c == '-')
     {
         bNegative = c == '-';
-        ++m_nPos;
+        m_input.Take(1);
         if (nMaxChars != 0)
             --nDigitLimit; // the sign takes one of the characters
     }
     std::uint32_t nDigitsValue = 0;
     if (ReadDigits(nDigitLimit, nDigitsValue) == 0)
-        return Peek() == kEnd ? NumberResult::end : NumberResult::noDigit;
+        return m_input.Peek() == kEnd ? NumberResult::end : NumberResult::noDigit;
     nValue = static_cast<std::int32_t>(bNegative ? 0u - nDigitsValue : nDigitsValue);
     return NumberResult::ok;
 }
@@ -295,20 +214,21 @@ std::size_t CSubRipReader::ReadDigits(std::size_t nLimit, std::uint32_t& nValue)
     std::size_t nDigits = 0;
     do
     {
-        const char* const pFirst = m_pBuffer.get() + m_nPos;
+        const char* const pFirst = m_input.Next();
+        const auto nAvailable = static_cast<std::size_t>(m_input.Last() - pFirst);
         const char* const pEnd =
-            ReadDigitsIn(pFirst, pFirst + std::min(m_nLength - m_nPos, nLimit - nDigits), nValue);
+            ReadDigitsIn(pFirst, pFirst + std::min(nAvailable, nLimit - nDigits), nValue);
         nDigits += static_cast<std::size_t>(pEnd - pFirst);
-        m_nPos = static_cast<std::size_t>(pEnd - m_pBuffer.get());
-    } while (m_nPos == m_nLength && nDigits < nLimit && Refill());
+        m_input.TakeTo(pEnd);
+    } while (m_input.Next() == m_input.Last() && nDigits < nLimit && m_input.Refill());
     return nDigits;
 }
 
 bool CSubRipReader::Expect(char c)
 {
-    if (Peek() != static_cast<unsigned char>(c))
+    if (m_input.Peek() != static_cast<unsigned char>(c))
         return false;
-    ++m_nPos;
+    m_input.Take(1);
     return true;
 }
 
@@ -317,7 +237,7 @@ bool CSubRipReader::ReadTime(SubtitleTime& time)
 {
     return ReadNumber(2, time.nHours) == NumberResult::ok && Expect(':') &&
            ReadNumber(2, time.nMinutes) == NumberResult::ok && Expect(':') &&
-           ReadNumber(2, time.nSeconds) == NumberResult::ok && Get() != kEnd &&
+           ReadNumber(2, time.nSeconds) == NumberResult::ok && m_input.Get() != kEnd &&
            ReadNumber(3, time.nMillis) == NumberResult::ok;
 }
 
@@ -353,45 +273,35 @@ bool CSubRipReader::SkipLine()
 {
     do
     {
-        const char* const pFirst = m_pBuffer.get() + m_nPos;
-        if (const void* pLineFeed = std::memchr(pFirst, '\n', m_nLength - m_nPos))
+        const std::string_view buffered = m_input.Buffered();
+        if (const void* pLineFeed = std::memchr(buffered.data(), '\n', buffered.size()))
         {
-            m_nPos += static_cast<std::size_t>(static_cast<const char*>(pLineFeed) - pFirst) + 1;
-            ++m_nLine;
+            m_input.TakeTo(static_cast<const char*>(pLineFeed) + 1);
+            m_input.CountLines(1);
             return true;
         }
-        m_nPos = m_nLength;
-    } while (Refill());
+        m_input.Take(buffered.size());
+    } while (m_input.Refill());
     return false;
-}
-
-// From here on the buffer keeps every byte, so that reading can go back here: as far as the
-// buffer reaches.
-void CSubRipReader::BeginLookAhead()
-{
-    m_bLookingAhead = true;
-    m_bWindowFull = false;
-    m_nAnchor = m_nPos;
-    m_nAnchorLine = m_nLine;
 }
 
 // A number and a timing line ahead, within what the buffer can hold from here; nothing is taken.
 bool CSubRipReader::RecordBeginsHere()
 {
-    if (Peek() == kEnd)
+    if (m_input.Peek() == kEnd)
         return false;
-    BeginLookAhead();
+    m_input.BeginLookAhead();
     RecordHead head;
     const bool bBegins = ReadHead(head.nNumber, head.start, head.end) == readOk;
-    BackToAnchor();
-    m_bLookingAhead = false;
+    m_input.BackToAnchor();
+    m_input.EndLookAhead();
     return bBegins;
 }
 
 void CSubRipReader::SkipBlanks()
 {
-    while (Peek() == ' ' || Peek() == '\t')
-        ++m_nPos;
+    while (m_input.Peek() == ' ' || m_input.Peek() == '\t')
+        m_input.Take(1);
 }
 
 // [-]H:M:S[F] or [-]M:S[F], each field any number of digits; F is "," "." or ":" and digits, of
@@ -452,17 +362,17 @@ ReadResult CSubRipReader::ReadAnyHead(RecordHead& head)
     const ReadResult result = ReadHead(head.nNumber, head.start, head.end);
     if (result == readOk || result == readEnd)
         return result;
-    BackToAnchor();
+    m_input.BackToAnchor();
     if (ReadNumber(0, head.nNumber) == NumberResult::ok &&
         (SkipWhitespace(), ReadLenientTiming(head.start, head.end)))
         return readOk;
-    BackToAnchor();
+    m_input.BackToAnchor();
     if (ReadLenientTiming(head.start, head.end))
     {
         head.nNumber = static_cast<std::int32_t>(static_cast<std::uint32_t>(m_nLastNumber) + 1u);
         return readOk;
     }
-    BackToAnchor();
+    m_input.BackToAnchor();
     return result;
 }
 
@@ -471,14 +381,14 @@ ReadResult CSubRipReader::ReadHeadLeniently(SubtitleRecord& record)
     for (;;)
     {
         SkipWhitespace();
-        m_nRecordLine = m_nLine;
+        m_nRecordLine = m_input.Line();
         RecordHead head;
-        BeginLookAhead();
+        m_input.BeginLookAhead();
         ReadResult result = ReadAnyHead(head);
-        m_bLookingAhead = false;
+        m_input.EndLookAhead();
         // A head longer than the buffer cannot be gone back over: read as the standard reading
         // reads it.
-        if (result != readOk && m_bWindowFull)
+        if (result != readOk && m_input.LookAheadFull())
             result = ReadHead(head.nNumber, head.start, head.end);
         if (result == readOk)
         {
@@ -503,11 +413,11 @@ void CSubRipReader::SkipToRecord()
     while (SkipLine())
     {
         SkipWhitespace();
-        BeginLookAhead();
+        m_input.BeginLookAhead();
         RecordHead head;
         const bool bBegins = ReadAnyHead(head) == readOk;
-        BackToAnchor();
-        m_bLookingAhead = false;
+        m_input.BackToAnchor();
+        m_input.EndLookAhead();
         if (bBegins)
             return;
     }
@@ -522,29 +432,29 @@ bool CSubRipReader::ReadText(char* szText)
     constexpr std::size_t kCharLimit = kSubtitleTextSize - 1; // the zero byte's place
     const bool bLineFeeds = m_eLines == TextLines::joinedByLineFeed;
     std::size_t nUsed = 0;
-    while (Peek() != kEnd)
+    while (m_input.Peek() != kEnd)
     {
         const std::size_t nLineStart = nUsed;
         bool bLineFeed = false;
-        while (m_nPos < m_nLength || Refill())
+        while (m_input.Next() < m_input.Last() || m_input.Refill())
         {
-            const char* pFirst = m_pBuffer.get() + m_nPos;
-            const std::size_t nAvailable = m_nLength - m_nPos;
+            const char* pFirst = m_input.Next();
+            const auto nAvailable = static_cast<std::size_t>(m_input.Last() - pFirst);
             const std::size_t nFits = std::min(nAvailable, kCharLimit - nUsed);
             const std::size_t nChars = CopyUpToLineFeed(szText + nUsed, pFirst, nFits);
             const bool bFoundLineFeed = nChars < nAvailable && pFirst[nChars] == '\n';
             if (nChars < nAvailable && !bFoundLineFeed)
                 return false;
             nUsed += nChars;
-            m_nPos += nChars;
+            m_input.Take(nChars);
             if (bFoundLineFeed)
             {
                 if (nUsed > nLineStart && szText[nUsed - 1] == '\r')
                     --nUsed;
                 if (nUsed + 2 > kSubtitleTextSize) // the LF and the zero byte
                     return false;
-                ++m_nPos;
-                ++m_nLine;
+                m_input.Take(1);
+                m_input.CountLines(1);
                 bLineFeed = true;
                 break;
             }
@@ -570,10 +480,9 @@ bool CSubRipReader::ReadText(char* szText)
 // alone takes about twice the instructions for a whole conversion.
 bool CSubRipReader::ReadUsualHead(SubtitleRecord& record, bool& bBlankLines)
 {
-    const char* const pBuffer = m_pBuffer.get();
-    const char* const pLast = pBuffer + m_nLength;
+    const char* const pLast = m_input.Last();
     std::size_t nLinesBefore = 0;
-    const char* const pNumber = SkipWhitespaceIn(pBuffer + m_nPos, pLast, nLinesBefore);
+    const char* const pNumber = SkipWhitespaceIn(m_input.Next(), pLast, nLinesBefore);
     std::size_t nLineFeeds = 0;
     std::uint32_t nNumber = 0;
     const char* p = SkipWhitespaceIn(ReadDigitsIn(pNumber, pLast, nNumber), pLast, nLineFeeds);
@@ -592,11 +501,11 @@ bool CSubRipReader::ReadUsualHead(SubtitleRecord& record, bool& bBlankLines)
     p = SkipWhitespaceIn(p + 1, pLast, nBlankLines);
     if (p == pLast) // the whitespace may go on in the next buffer
         return false;
-    m_nRecordLine = m_nLine + static_cast<std::int64_t>(nLinesBefore);
-    m_nLine = m_nRecordLine + static_cast<std::int64_t>(nLineFeeds + 1 + nBlankLines);
+    m_nRecordLine = m_input.Line() + static_cast<std::int64_t>(nLinesBefore);
+    m_input.CountLines(nLinesBefore + nLineFeeds + 1 + nBlankLines);
     record.nNumber = static_cast<std::int32_t>(nNumber);
     bBlankLines = nBlankLines > 0;
-    m_nPos = static_cast<std::size_t>(p - pBuffer);
+    m_input.TakeTo(p);
     return true;
 }
 
@@ -606,15 +515,8 @@ ReadResult CSubRipReader::ReadRecord(SubtitleRecord& record)
 {
     m_skipped.reset();
     const ReadResult result = ReadFields(record);
-    m_nResultLine = result == readOk ? m_nRecordLine : StopLine();
-    return m_bReadFailed ? readError : result;
-}
-
-// The line of the byte where reading stopped; at the end of the input, its last line (an LF
-// belongs to the line it ends).
-std::int64_t CSubRipReader::StopLine()
-{
-    return Peek() == kEnd && m_bLastLineFeed ? m_nLine - 1 : m_nLine;
+    m_nResultLine = result == readOk ? m_nRecordLine : m_input.StopLine();
+    return m_input.Failed() ? readError : result;
 }
 
 ReadResult CSubRipReader::ReadFields(SubtitleRecord& record)
@@ -628,7 +530,7 @@ ReadResult CSubRipReader::ReadFields(SubtitleRecord& record)
         else
         {
             SkipWhitespace();
-            m_nRecordLine = m_nLine;
+            m_nRecordLine = m_input.Line();
             result = ReadHead(record.nNumber, record.timeStart, record.timeEnd);
         }
         if (result != readOk)
@@ -636,7 +538,7 @@ ReadResult CSubRipReader::ReadFields(SubtitleRecord& record)
         bBlankLines = SkipBehindTiming();
     }
     m_nLastNumber = record.nNumber;
-    m_nTextLine = m_nLine;
+    m_nTextLine = m_input.Line();
     // Blank lines and then the next record: this one has no text.
     if (bBlankLines && RecordBeginsHere())
     {

@@ -2,6 +2,7 @@
 
 #include "ByteStream.h"
 #include "SubtitleTime.h"
+#include "TextInput.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -64,9 +65,8 @@ struct ReadSkip
     bool operator==(const ReadSkip&) const = default;
 };
 
-/// Reads SubRip records one at a time from a byte source, in text mode: CR LF reads as LF, a
-/// lone CR stays (unless the source's first line end is a CR alone: then every CR that no LF
-/// follows ends a line), and the first 0x1A byte (or a read failure) ends the input.
+/// Reads SubRip records one at a time from a byte source, as a text input (CTextInput) gives its
+/// bytes and lines: CR LF reads as LF, a lone CR stays text where lines end in LF.
 class CSubRipReader
 {
 public:
@@ -81,6 +81,9 @@ public:
 
     /// Takes any byte source (null is refused) in place of a file.
     bool Open(std::unique_ptr<CByteSource> pSource);
+
+    /// Goes on reading an input another reader has begun (the format detection).
+    void Open(CTextInput input);
 
     /// Reads the next record into record. After anything but readOk, call it no more.
     ///
@@ -111,7 +114,7 @@ public:
     void Close();
 
 private:
-    static constexpr int kEnd = -1; // no character: the input has ended
+    static constexpr int kEnd = CTextInput::kEnd;
 
     enum class NumberResult
     {
@@ -127,39 +130,6 @@ private:
         SubtitleTime end;
     };
 
-    enum class LineEnds
-    {
-        undecided,
-        lineFeed,
-        carriageReturn
-    };
-
-    // The buffer holds the bytes as read, cut at the first 0x1A, with a lone CR that ends a line
-    // turned into an LF. CR LF needs no translation outside the text: there a CR and an LF are
-    // both whitespace, and a CR fails every match an LF fails. The text step alone joins CR LF
-    // into one line end.
-    int Peek()
-    {
-        if (m_nPos < m_nLength || Refill())
-            return static_cast<unsigned char>(m_pBuffer[m_nPos]);
-        return kEnd;
-    }
-    int Get()
-    {
-        const int c = Peek();
-        if (c != kEnd)
-            ++m_nPos;
-        if (c == '\n')
-            ++m_nLine;
-        return c;
-    }
-    bool Refill();
-    void BeginLookAhead();
-    void BackToAnchor()
-    {
-        m_nPos = m_nAnchor;
-        m_nLine = m_nAnchorLine;
-    }
     std::size_t ReadDigits(std::size_t nLimit, std::uint32_t& nValue);
     void SkipBlanks();
     bool SkipLine();
@@ -168,7 +138,6 @@ private:
     ReadResult ReadAnyHead(RecordHead& head);
     ReadResult ReadHeadLeniently(SubtitleRecord& record);
     void SkipToRecord();
-    void TakeLineEnds(std::size_t nEnd);
     std::size_t SkipWhitespace();
     NumberResult ReadNumber(std::size_t nMaxChars, std::int32_t& nValue);
     bool ReadTime(SubtitleTime& time);
@@ -177,29 +146,17 @@ private:
     bool SkipBehindTiming();
     bool RecordBeginsHere();
     ReadResult ReadFields(SubtitleRecord& record);
-    std::int64_t StopLine();
     bool ReadUsualHead(SubtitleRecord& record, bool& bBlankLines);
     bool ReadText(char* szText);
 
     ReadingMode m_eMode;
     TextLines m_eLines;
-    std::unique_ptr<CByteSource> m_pSource;
-    std::unique_ptr<char[]> m_pBuffer;
-    std::size_t m_nPos = 0;
-    std::size_t m_nLength = 0;  // bytes ready to read
-    std::size_t m_nHeld = 0;    // behind them, a CR whose next byte decides what it is
-    bool m_bInputEnded = false; // end of source, read failure or 0x1A: nothing more is read
-    bool m_bReadFailed = false; // the source failed, so what was read may be cut short
-    LineEnds m_eLineEnds = LineEnds::undecided;
-    bool m_bLastLineFeed = false;   // the last byte taken into the buffer is an LF
-    std::int64_t m_nLine = 1;       // the line of the byte at m_nPos
+    // Outside the text a CR and an LF are both whitespace, and a CR fails every match an LF
+    // fails, so CR LF needs no joining there: the text step alone takes it as one line end.
+    CTextInput m_input;
     std::int64_t m_nRecordLine = 1; // the line of the number being read
     std::int64_t m_nResultLine = 1;
     std::int64_t m_nTextLine = 1;
-    bool m_bLookingAhead = false; // bytes from m_nAnchor on stay in the buffer
-    std::size_t m_nAnchor = 0;
-    std::int64_t m_nAnchorLine = 0;
-    bool m_bWindowFull = false; // the look-ahead met the end of the buffer
     std::int32_t m_nLastNumber = 0;
     std::optional<ReadSkip> m_skipped;
 };

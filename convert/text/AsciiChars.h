@@ -3,12 +3,25 @@
 #include <algorithm>
 #include <string_view>
 
-// The digit and whitespace classes of the C locale, whatever the locale: the engine reads bytes.
+// The character classes and case folds of the C locale, whatever the locale: subtitles, settings
+// files and file names are read as bytes.
 
 /// '0' to '9'.
 constexpr bool IsAsciiDigit(int c)
 {
     return c >= '0' && c <= '9';
+}
+
+/// 'A' to 'Z' and 'a' to 'z'.
+constexpr bool IsAsciiLetter(int c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+/// A digit or 'a' to 'f' in either case.
+constexpr bool IsAsciiHexDigit(int c)
+{
+    return IsAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
 /// Space, tab, LF, vertical tab, form feed and CR.
@@ -23,4 +36,23 @@ constexpr bool IsBlankLine(std::string_view line)
 {
     return std::all_of(line.begin(), line.end(),
                        [](char c) { return c != '\n' && IsAsciiWhitespace(c); });
+}
+
+/// 'A' to 'Z' as 'a' to 'z'; every other byte as it is.
+constexpr char ToAsciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+/// 'a' to 'z' as 'A' to 'Z'; every other byte as it is.
+constexpr char ToAsciiUpper(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+/// The same bytes but for the case of ASCII letters.
+constexpr bool EqualsIgnoringAsciiCase(std::string_view svA, std::string_view svB)
+{
+    return std::ranges::equal(svA, svB,
+                              [](char a, char b) { return ToAsciiLower(a) == ToAsciiLower(b); });
 }

@@ -324,21 +324,38 @@ const FormatCase kSourceFormatCases[] = {FormatCase{"{1}{2}a", false, kMicroDvd}
 
 INSTANTIATE_TEST_SUITE_P(Starts, SourceFormatTest, ::testing::ValuesIn(kSourceFormatCases));
 
-TEST(DetectSourceFormat, GivesEveryByteAgain)
+struct DetectionCase
 {
-    // The first line lies beyond the first piece the detection reads.
-    const std::string strInput = std::string(10000, '\n') + "{1}{2}a\n" + std::string(70000, 'x');
-    for (const std::size_t nPiece : std::array<std::size_t, 2>{3, std::string_view::npos})
-    {
-        DetectedSource detected =
-            DetectSourceFormat(std::make_unique<CMemorySource>(strInput, nPiece));
-        EXPECT_EQ(detected.eFormat, SourceFormat::microDvd);
-        std::string strRead;
-        std::array<char, 1000> buffer{};
-        while (const std::size_t nRead = detected.pSource->Read(buffer.data(), buffer.size()))
-            strRead.append(buffer.data(), nRead);
-        EXPECT_EQ(strRead, strInput);
-    }
+    std::string strInput;
+    SourceFormat eFormat;
+    std::int64_t nFirstLine; ///< MicroDVD: the line of the first subtitle
+};
+
+TEST(DetectSourceFormat, ItsReaderGoesOnFromTheStart)
+{
+    // Blank starts shorter and longer than the input's 64 KiB buffer, and a brace behind a blank
+    // just where the buffer ends.
+    const std::array<DetectionCase, 5> cases{{
+        {std::string(10000, '\n') + "{1}{2}a\n", SourceFormat::microDvd, 10001},
+        {std::string(70000, '\n') + "{1}{2}a\n", SourceFormat::microDvd, 70001},
+        {std::string(65535, '\n') + "{1}{2}a\n", SourceFormat::microDvd, 65536},
+        {std::string(65535, ' ') + "{1}{2}a\n", SourceFormat::subRip, 0},
+        {std::string(70000, ' ') + "\r\n \n{1}{2}a", SourceFormat::microDvd, 3},
+    }};
+    for (const DetectionCase& c : cases)
+        for (const std::size_t nPiece : std::array<std::size_t, 2>{3, std::string_view::npos})
+        {
+            SCOPED_TRACE(c.nFirstLine);
+            DetectedSource detected =
+                DetectSourceFormat(std::make_unique<CMemorySource>(c.strInput, nPiece));
+            EXPECT_EQ(detected.eFormat, c.eFormat);
+            if (detected.eFormat != SourceFormat::microDvd)
+                continue;
+            CMicroDvdReader reader(std::move(detected.input), {.fRate = 25.0f});
+            MicroDvdSubtitle subtitle;
+            ASSERT_EQ(reader.Read(subtitle).eRead, MicroDvdRead::subtitle);
+            EXPECT_EQ(subtitle, (MicroDvdSubtitle{1, 2, "a", c.nFirstLine}));
+        }
     const DetectedSource detected = DetectSourceFormat(std::make_unique<CMemorySource>(" \n"));
     EXPECT_EQ(detected.eFormat, SourceFormat::subRip);
 }

@@ -1,5 +1,6 @@
 #include "ConverterForm.h"
 
+#include "AsciiChars.h"
 #include "ConversionRun.h"
 #include "DialogInteger.h"
 #include "FrameRateText.h"
@@ -30,16 +31,10 @@ constexpr std::string_view kHelpText =
     "Tab moves between the fields; Up and Down step a number by 1 between -60000 and 60000; Alt "
     "with an underlined letter jumps to its field or button.";
 
-char AsciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool StartsWithIgnoringCase(std::string_view svText, std::string_view svPrefix)
 {
     return svPrefix.size() <= svText.size() &&
-           std::equal(svPrefix.begin(), svPrefix.end(), svText.begin(),
-                      [](char a, char b) { return AsciiLower(a) == AsciiLower(b); });
+           EqualsIgnoringAsciiCase(svText.substr(0, svPrefix.size()), svPrefix);
 }
 
 // What the frame-rate box shows for a stored rate: its preset when one begins with it.

@@ -1,4 +1,4 @@
-#include "InputEncoding.h"
+#include "InputCharsetSource.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +28,8 @@ Decoded Decode(std::string_view svInput, std::string_view svSet, std::size_t nPi
         ADD_FAILURE() << "unknown set " << svSet;
         return decoded;
     }
-    std::unique_ptr<CCharsetSource> pSource =
-        CCharsetSource::Open(std::make_unique<CMemorySource>(svInput, nPiece), *charset);
+    std::unique_ptr<CInputCharsetSource> pSource =
+        CInputCharsetSource::Open(std::make_unique<CMemorySource>(svInput, nPiece), *charset);
     std::string strBuffer(nRead, '\0');
     while (const std::size_t nCount = pSource->Read(strBuffer.data(), nRead))
         decoded.strUtf8.append(strBuffer, 0, nCount);
@@ -141,7 +141,7 @@ TEST(CCharsetSourceTest, ReadFailureIsNoFault)
     for (const auto& [szSet, szInput] : cases)
     {
         SCOPED_TRACE(szSet);
-        std::unique_ptr<CCharsetSource> pSource = CCharsetSource::Open(
+        std::unique_ptr<CInputCharsetSource> pSource = CInputCharsetSource::Open(
             std::make_unique<CFailingSource>(szInput, 1), *ResolveInputCharset(szSet));
         char szBuffer[16];
         std::string strOut;

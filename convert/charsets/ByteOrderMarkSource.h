@@ -9,14 +9,14 @@
 /// A source that looks for a byte-order mark at the start of another source and drops it.
 /// Behind a UTF-16 or UTF-32 mark the text is handed on as UTF-8, a malformed sequence as
 /// U+FFFD; behind a UTF-8 mark, or without a mark, the bytes pass unchanged.
-class CDecodingSource : public CByteSource
+class CByteOrderMarkSource : public CByteSource
 {
 public:
     /// Takes the source to read (not null).
-    explicit CDecodingSource(std::unique_ptr<CByteSource> pInner);
-    ~CDecodingSource() override;
-    CDecodingSource(const CDecodingSource&) = delete;
-    CDecodingSource& operator=(const CDecodingSource&) = delete;
+    explicit CByteOrderMarkSource(std::unique_ptr<CByteSource> pInner);
+    ~CByteOrderMarkSource() override;
+    CByteOrderMarkSource(const CByteOrderMarkSource&) = delete;
+    CByteOrderMarkSource& operator=(const CByteOrderMarkSource&) = delete;
 
     /// True when the source began with a byte-order mark; reads its first bytes to know.
     bool Marked();

@@ -34,20 +34,20 @@ struct CharactersWithoutForm
 ///
 /// The mark of the set comes first. Close writes what a stateful set needs to end, then closes
 /// the other sink; a sink destroyed unclosed drops it unclosed, as CByteSink says.
-class CEncodingSink : public CByteSink
+class COutputCharsetSink : public CByteSink
 {
 public:
     /// Null when iconv cannot write the set (see ResolveOutputCharset, which tells that first).
     /// The characters without a form are counted into noForm, which must outlive the sink. With
     /// pFrom the bytes written are text in that set (a source's own, see InputCharset), which
     /// goes through UTF-8; a byte the set has no character for counts as U+FFFD.
-    static std::unique_ptr<CEncodingSink> Open(std::unique_ptr<CByteSink> pInner,
-                                               const OutputCharset& charset,
-                                               CharactersWithoutForm& noForm,
-                                               const CByteCharset* pFrom = nullptr);
-    ~CEncodingSink() override;
-    CEncodingSink(const CEncodingSink&) = delete;
-    CEncodingSink& operator=(const CEncodingSink&) = delete;
+    static std::unique_ptr<COutputCharsetSink> Open(std::unique_ptr<CByteSink> pInner,
+                                                    const OutputCharset& charset,
+                                                    CharactersWithoutForm& noForm,
+                                                    const CByteCharset* pFrom = nullptr);
+    ~COutputCharsetSink() override;
+    COutputCharsetSink(const COutputCharsetSink&) = delete;
+    COutputCharsetSink& operator=(const COutputCharsetSink&) = delete;
 
     /// Takes the next nSize bytes; a character split between writes waits for its end.
     /// False once the other sink has refused a write.
@@ -63,8 +63,8 @@ public:
     void SetLine(std::uint64_t nOffset, std::uint64_t nLine);
 
 private:
-    CEncodingSink(std::unique_ptr<CByteSink> pInner, CIconv convert, CIconv transliterate,
-                  CharactersWithoutForm& noForm);
+    COutputCharsetSink(std::unique_ptr<CByteSink> pInner, CIconv convert, CIconv transliterate,
+                       CharactersWithoutForm& noForm);
 
     void StageFrom(const char* pData, std::size_t nSize);
     void ConvertStaged(bool bFinal);

@@ -1,4 +1,4 @@
-#include "DecodingSource.h"
+#include "ByteOrderMarkSource.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,30 +28,30 @@ bool IsLowSurrogate(std::uint32_t nUnit)
 }
 } // namespace
 
-CDecodingSource::CDecodingSource(std::unique_ptr<CByteSource> pInner)
+CByteOrderMarkSource::CByteOrderMarkSource(std::unique_ptr<CByteSource> pInner)
     : m_pInner(std::move(pInner)), m_pInput(std::make_unique<char[]>(kInputSize))
 {
 }
 
-CDecodingSource::~CDecodingSource() = default;
+CByteOrderMarkSource::~CByteOrderMarkSource() = default;
 
-bool CDecodingSource::Marked()
+bool CByteOrderMarkSource::Marked()
 {
     Detect();
     return m_bMarked;
 }
 
-bool CDecodingSource::Failed() const
+bool CByteOrderMarkSource::Failed() const
 {
     return m_pInner->Failed();
 }
 
-int CDecodingSource::Error() const
+int CByteOrderMarkSource::Error() const
 {
     return m_pInner->Error();
 }
 
-std::size_t CDecodingSource::ReadInner(char* pBuffer, std::size_t nSize)
+std::size_t CByteOrderMarkSource::ReadInner(char* pBuffer, std::size_t nSize)
 {
     if (m_bInnerEnded)
         return 0;
@@ -60,7 +60,7 @@ std::size_t CDecodingSource::ReadInner(char* pBuffer, std::size_t nSize)
     return nRead;
 }
 
-void CDecodingSource::Detect()
+void CByteOrderMarkSource::Detect()
 {
     if (m_encoding != Encoding::unknown)
         return;
@@ -101,7 +101,7 @@ void CDecodingSource::Detect()
     }
 }
 
-std::size_t CDecodingSource::Read(char* pBuffer, std::size_t nSize)
+std::size_t CByteOrderMarkSource::Read(char* pBuffer, std::size_t nSize)
 {
     Detect();
     if (m_encoding != Encoding::bytes)
@@ -116,7 +116,7 @@ std::size_t CDecodingSource::Read(char* pBuffer, std::size_t nSize)
     return ReadInner(pBuffer, nSize);
 }
 
-std::size_t CDecodingSource::Decode(char* pBuffer, std::size_t nSize)
+std::size_t CByteOrderMarkSource::Decode(char* pBuffer, std::size_t nSize)
 {
     std::size_t nDone = 0;
     while (nDone < nSize)
@@ -133,7 +133,7 @@ std::size_t CDecodingSource::Decode(char* pBuffer, std::size_t nSize)
 
 // The next code unit, its bytes in the mark's order; false at the end of the input, which may
 // leave an incomplete unit behind.
-bool CDecodingSource::NextUnit(std::uint32_t& nUnit)
+bool CByteOrderMarkSource::NextUnit(std::uint32_t& nUnit)
 {
     if (m_nInputLength - m_nInputPos < m_nUnitSize)
     {
@@ -176,7 +176,7 @@ bool CDecodingSource::NextUnit(std::uint32_t& nUnit)
 }
 
 // Fills the output with the UTF-8 of at least one code point; false at the end of the input.
-bool CDecodingSource::DecodeNext()
+bool CByteOrderMarkSource::DecodeNext()
 {
     m_nOutputPos = m_nOutputLength = 0;
     while (m_nOutputLength == 0)
@@ -220,7 +220,7 @@ bool CDecodingSource::DecodeNext()
     return true;
 }
 
-void CDecodingSource::PutCodePoint(std::uint32_t nCodePoint)
+void CByteOrderMarkSource::PutCodePoint(std::uint32_t nCodePoint)
 {
     char* p = m_szOutput + m_nOutputLength;
     if (nCodePoint < 0x80)

@@ -1,4 +1,4 @@
-#include "InputEncoding.h"
+#include "InputCharsetSource.h"
 
 #include "Utf8.h"
 
@@ -14,8 +14,8 @@ constexpr std::size_t kInSize = std::size_t{64} * 1024;
 constexpr std::size_t kOutSize = std::size_t{64} * 1024;
 } // namespace
 
-std::unique_ptr<CCharsetSource> CCharsetSource::Open(std::unique_ptr<CByteSource> pInner,
-                                                     const InputCharset& charset)
+std::unique_ptr<CInputCharsetSource> CInputCharsetSource::Open(std::unique_ptr<CByteSource> pInner,
+                                                               const InputCharset& charset)
 {
     std::optional<CIconv> convert;
     if (!charset.byteCharset && !IsUtf8Name(charset.strName))
@@ -24,27 +24,27 @@ std::unique_ptr<CCharsetSource> CCharsetSource::Open(std::unique_ptr<CByteSource
         if (!convert->Valid())
             return nullptr;
     }
-    return std::unique_ptr<CCharsetSource>(
-        new CCharsetSource(std::move(pInner), charset.byteCharset, std::move(convert)));
+    return std::unique_ptr<CInputCharsetSource>(
+        new CInputCharsetSource(std::move(pInner), charset.byteCharset, std::move(convert)));
 }
 
-CCharsetSource::CCharsetSource(std::unique_ptr<CByteSource> pInner,
-                               const std::optional<CByteCharset>& byteCharset,
-                               std::optional<CIconv> convert)
+CInputCharsetSource::CInputCharsetSource(std::unique_ptr<CByteSource> pInner,
+                                         const std::optional<CByteCharset>& byteCharset,
+                                         std::optional<CIconv> convert)
     : m_pInner(std::move(pInner)), m_byteCharset(byteCharset), m_convert(std::move(convert)),
       m_pIn(std::make_unique<char[]>(kInSize)),
       m_pOut(m_convert ? std::make_unique<char[]>(kOutSize) : nullptr)
 {
 }
 
-CCharsetSource::~CCharsetSource() = default;
+CInputCharsetSource::~CInputCharsetSource() = default;
 
-bool CCharsetSource::Failed() const
+bool CInputCharsetSource::Failed() const
 {
     return m_nNotValidLine.has_value() || m_pInner->Failed();
 }
 
-std::size_t CCharsetSource::Read(char* pBuffer, std::size_t nSize)
+std::size_t CInputCharsetSource::Read(char* pBuffer, std::size_t nSize)
 {
     while (m_nReady == 0)
     {
@@ -61,7 +61,7 @@ std::size_t CCharsetSource::Read(char* pBuffer, std::size_t nSize)
 }
 
 // Makes text ready, or reads more input, or ends; called when nothing is ready.
-void CCharsetSource::Produce()
+void CInputCharsetSource::Produce()
 {
     if (m_bNotValidAhead)
         StopNotValid();
@@ -72,7 +72,7 @@ void CCharsetSource::Produce()
 }
 
 // How many bytes at p are valid in the set, up to a fault or a character not ended yet.
-std::size_t CCharsetSource::CheckedPrefix(const unsigned char* p, std::size_t nSize)
+std::size_t CInputCharsetSource::CheckedPrefix(const unsigned char* p, std::size_t nSize)
 {
     std::size_t nValid = 0;
     while (nValid < nSize)
@@ -105,7 +105,7 @@ std::size_t CCharsetSource::CheckedPrefix(const unsigned char* p, std::size_t nS
     return nValid;
 }
 
-void CCharsetSource::ProduceChecked()
+void CInputCharsetSource::ProduceChecked()
 {
     if (!m_bNeedInput && m_nInPos < m_nInLength)
     {
@@ -134,7 +134,7 @@ void CCharsetSource::ProduceChecked()
     }
 }
 
-void CCharsetSource::ProduceConverted()
+void CInputCharsetSource::ProduceConverted()
 {
     char* pOut = m_pOut.get();
     if (!m_bNeedInput && m_nInPos < m_nInLength)
@@ -178,7 +178,7 @@ void CCharsetSource::ProduceConverted()
 }
 
 // Keeps what is left of the input and reads more behind it; false at the end of the input.
-bool CCharsetSource::Refill()
+bool CInputCharsetSource::Refill()
 {
     if (m_bInnerEnded)
         return false;
@@ -197,7 +197,7 @@ bool CCharsetSource::Refill()
 }
 
 // Everything before the fault has been handed on: its line is the one after their line feeds.
-void CCharsetSource::StopNotValid()
+void CInputCharsetSource::StopNotValid()
 {
     m_nNotValidLine = m_nLineFeeds + 1;
 }

@@ -1,4 +1,4 @@
-#include "OutputEncoding.h"
+#include "OutputCharsetSink.h"
 #include "MicroDvdWriter.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +53,7 @@ Encoded Encode(std::string_view svUtf8, std::string_view svSet, std::size_t nPie
         return encoded;
     }
     CharactersWithoutForm noForm;
-    std::unique_ptr<CEncodingSink> pSink = CEncodingSink::Open(
+    std::unique_ptr<COutputCharsetSink> pSink = COutputCharsetSink::Open(
         std::make_unique<CStringSink>(encoded.strBytes), *charset, noForm, from ? &*from : nullptr);
     while (!svUtf8.empty())
     {
@@ -264,9 +264,9 @@ TEST_F(COutputEncodingTest, FailedWriteIsNotClosed)
 {
     int nClosed = 0;
     CharactersWithoutForm noForm;
-    std::unique_ptr<CEncodingSink> pSink =
-        CEncodingSink::Open(std::make_unique<CFailingSink>(0, nClosed),
-                            *ResolveOutputCharset("windows-1250", false), noForm);
+    std::unique_ptr<COutputCharsetSink> pSink =
+        COutputCharsetSink::Open(std::make_unique<CFailingSink>(0, nClosed),
+                                 *ResolveOutputCharset("windows-1250", false), noForm);
     const std::string strText(200000, 'a'); // more than the sink holds before writing
     EXPECT_FALSE(pSink->Write(strText.data(), strText.size()));
     EXPECT_FALSE(pSink->Write("b", 1));
@@ -278,9 +278,9 @@ TEST_F(COutputEncodingTest, FailureAtCloseIsReported)
 {
     int nClosed = 0;
     CharactersWithoutForm noForm;
-    std::unique_ptr<CEncodingSink> pSink =
-        CEncodingSink::Open(std::make_unique<CFailingSink>(0, nClosed),
-                            *ResolveOutputCharset("windows-1250", false), noForm);
+    std::unique_ptr<COutputCharsetSink> pSink =
+        COutputCharsetSink::Open(std::make_unique<CFailingSink>(0, nClosed),
+                                 *ResolveOutputCharset("windows-1250", false), noForm);
     EXPECT_TRUE(pSink->Write("ą", 2)); // held until the close
     EXPECT_FALSE(pSink->Close());
     EXPECT_EQ(nClosed, 0);
@@ -307,10 +307,10 @@ TEST_F(COutputEncodingTest, FirstCharacterWithoutFormHasItsSourceLine)
         SCOPED_TRACE(c.szName);
         std::string strOut;
         CharactersWithoutForm noForm;
-        std::unique_ptr<CEncodingSink> pOwned =
-            CEncodingSink::Open(std::make_unique<CStringSink>(strOut),
-                                *ResolveOutputCharset("windows-1250", false), noForm);
-        CEncodingSink* pSink = pOwned.get();
+        std::unique_ptr<COutputCharsetSink> pOwned =
+            COutputCharsetSink::Open(std::make_unique<CStringSink>(strOut),
+                                     *ResolveOutputCharset("windows-1250", false), noForm);
+        COutputCharsetSink* pSink = pOwned.get();
         MicroDvdLayout layout;
         layout.strFirstLine = "{1}{1}25";
         CMicroDvdWriter writer(std::move(pOwned), std::move(layout));
@@ -348,10 +348,10 @@ TEST_F(COutputEncodingTest, LineOfALaterBufferIsFound)
         CharactersWithoutForm noForm;
         const std::optional<CByteCharset> from =
             c.szFrom ? CByteCharset::Read(c.szFrom) : std::nullopt;
-        std::unique_ptr<CEncodingSink> pOwned = CEncodingSink::Open(
+        std::unique_ptr<COutputCharsetSink> pOwned = COutputCharsetSink::Open(
             std::make_unique<CStringSink>(strOut), *ResolveOutputCharset(c.szSet, false), noForm,
             from ? &*from : nullptr);
-        CEncodingSink* pSink = pOwned.get();
+        COutputCharsetSink* pSink = pOwned.get();
         CMicroDvdWriter writer(std::move(pOwned));
         // Far more records than the writer buffers, so that the sink converts many times over.
         for (std::uint64_t nRecord = 1; nRecord <= 20000; ++nRecord)

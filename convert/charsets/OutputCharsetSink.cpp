@@ -1,4 +1,4 @@
-#include "OutputEncoding.h"
+#include "OutputCharsetSink.h"
 
 #include "Utf8.h"
 
@@ -49,25 +49,25 @@ private:
 };
 } // namespace
 
-std::unique_ptr<CEncodingSink> CEncodingSink::Open(std::unique_ptr<CByteSink> pInner,
-                                                   const OutputCharset& charset,
-                                                   CharactersWithoutForm& noForm,
-                                                   const CByteCharset* pFrom)
+std::unique_ptr<COutputCharsetSink> COutputCharsetSink::Open(std::unique_ptr<CByteSink> pInner,
+                                                             const OutputCharset& charset,
+                                                             CharactersWithoutForm& noForm,
+                                                             const CByteCharset* pFrom)
 {
     CIconv convert(charset.strIconvName, "UTF-8");
     CIconv transliterate(charset.strIconvName + "//TRANSLIT", "UTF-8");
     if (!convert.Valid() || !transliterate.Valid())
         return nullptr;
-    std::unique_ptr<CEncodingSink> pSink(
-        new CEncodingSink(std::move(pInner), std::move(convert), std::move(transliterate), noForm));
+    std::unique_ptr<COutputCharsetSink> pSink(new COutputCharsetSink(
+        std::move(pInner), std::move(convert), std::move(transliterate), noForm));
     if (pFrom != nullptr)
         pSink->m_from = *pFrom;
     pSink->PutOut(charset.strMark.data(), charset.strMark.size());
     return pSink;
 }
 
-CEncodingSink::CEncodingSink(std::unique_ptr<CByteSink> pInner, CIconv convert,
-                             CIconv transliterate, CharactersWithoutForm& noForm)
+COutputCharsetSink::COutputCharsetSink(std::unique_ptr<CByteSink> pInner, CIconv convert,
+                                       CIconv transliterate, CharactersWithoutForm& noForm)
     : m_inner(std::move(pInner)), m_convert(std::move(convert)),
       m_transliterate(std::move(transliterate)), m_pStage(std::make_unique<char[]>(kStageSize)),
       m_pOut(std::make_unique<char[]>(kOutSize)), m_noForm(noForm)
@@ -79,11 +79,11 @@ CEncodingSink::CEncodingSink(std::unique_ptr<CByteSink> pInner, CIconv convert,
         WithoutStart(TransliteratedForm({&kQuestion, 1}).value_or(std::string()));
 }
 
-CEncodingSink::~CEncodingSink() = default;
+COutputCharsetSink::~COutputCharsetSink() = default;
 
 // ASCII may be copied where the set, from its initial state, writes each ASCII character as that
 // byte: true of 8-bit code pages, UTF-8 and ISO-2022-JP, not of UTF-16, UTF-7 or EBCDIC.
-bool CEncodingSink::WritesAsciiAsItself()
+bool COutputCharsetSink::WritesAsciiAsItself()
 {
     char szAscii[128];
     for (std::size_t i = 0; i < sizeof szAscii; ++i)
@@ -100,7 +100,7 @@ bool CEncodingSink::WritesAsciiAsItself()
            std::memcmp(szOut, szAscii, sizeof szAscii) == 0;
 }
 
-void CEncodingSink::SetLine(std::uint64_t nOffset, std::uint64_t nLine)
+void COutputCharsetSink::SetLine(std::uint64_t nOffset, std::uint64_t nLine)
 {
     if (m_noForm.nCount > 0)
         return;
@@ -113,7 +113,7 @@ void CEncodingSink::SetLine(std::uint64_t nOffset, std::uint64_t nLine)
         m_lines.push_back({nOffset, nOffset, nLine});
 }
 
-bool CEncodingSink::Write(const char* pData, std::size_t nSize)
+bool COutputCharsetSink::Write(const char* pData, std::size_t nSize)
 {
     if (!m_from)
     {
@@ -155,7 +155,7 @@ bool CEncodingSink::Write(const char* pData, std::size_t nSize)
 }
 
 // Stages the UTF-8 of nSize bytes of text in the one-byte set, which has room.
-void CEncodingSink::StageFrom(const char* pData, std::size_t nSize)
+void COutputCharsetSink::StageFrom(const char* pData, std::size_t nSize)
 {
     char* pStaged = m_pStage.get() + m_nStaged;
     for (std::size_t i = 0; i < nSize;)
@@ -177,7 +177,7 @@ void CEncodingSink::StageFrom(const char* pData, std::size_t nSize)
     m_nWritten += nSize;
 }
 
-bool CEncodingSink::Close()
+bool COutputCharsetSink::Close()
 {
     if (!m_inner.IsOpen())
         return false;
@@ -187,7 +187,7 @@ bool CEncodingSink::Close()
     return m_inner.Close();
 }
 
-bool CEncodingSink::Flush()
+bool COutputCharsetSink::Flush()
 {
     if (!m_inner.IsOpen())
         return false;
@@ -197,7 +197,7 @@ bool CEncodingSink::Flush()
 }
 
 // Converts what is staged, up to a character that has not ended yet unless bFinal.
-void CEncodingSink::ConvertStaged(bool bFinal)
+void COutputCharsetSink::ConvertStaged(bool bFinal)
 {
     const char* const pStage = m_pStage.get();
     const char* const pEnd = pStage + m_nStaged;
@@ -244,7 +244,7 @@ void CEncodingSink::ConvertStaged(bool bFinal)
 }
 
 // Converts whole, valid characters other than U+FFFD.
-void CEncodingSink::ConvertSpan(const char* pFirst, const char* pLast)
+void COutputCharsetSink::ConvertSpan(const char* pFirst, const char* pLast)
 {
     const char* pIn = pFirst;
     auto nInLeft = static_cast<std::size_t>(pLast - pFirst);
@@ -261,7 +261,7 @@ void CEncodingSink::ConvertSpan(const char* pFirst, const char* pLast)
 
 // Runs the converter on the input, or with none back to its initial state, into the output,
 // handing it on whenever it is full; false when it stopped at a character it has no form for.
-bool CEncodingSink::RunConverter(const char** ppIn, std::size_t* pnInLeft)
+bool COutputCharsetSink::RunConverter(const char** ppIn, std::size_t* pnInLeft)
 {
     for (;;)
     {
@@ -280,7 +280,8 @@ bool CEncodingSink::RunConverter(const char** ppIn, std::size_t* pnInLeft)
     }
 }
 
-void CEncodingSink::Transliterate(const char* pChar, std::size_t nLength, std::uint64_t nOffset)
+void COutputCharsetSink::Transliterate(const char* pChar, std::size_t nLength,
+                                       std::uint64_t nOffset)
 {
     const std::optional<std::string> form = TransliteratedForm({pChar, nLength});
     if (!form || WithoutStart(*form) == m_strTransliteratedQuestion)
@@ -322,7 +323,7 @@ std::string_view CEncodingSink::WithoutStart(std::string_view svForm) const
 }
 
 // Counts a character without a form and writes "?" for it (nothing in a set without "?").
-void CEncodingSink::NoForm(std::uint64_t nOffset)
+void COutputCharsetSink::NoForm(std::uint64_t nOffset)
 {
     if (m_noForm.nCount++ == 0)
     {
@@ -340,13 +341,13 @@ void CEncodingSink::NoForm(std::uint64_t nOffset)
     RunConverter(&pIn, &nInLeft);
 }
 
-void CEncodingSink::PutInitialState()
+void COutputCharsetSink::PutInitialState()
 {
     if (m_bShifted)
         RunConverter(nullptr, nullptr);
 }
 
-void CEncodingSink::PutOut(const char* pData, std::size_t nSize)
+void COutputCharsetSink::PutOut(const char* pData, std::size_t nSize)
 {
     while (nSize > 0)
     {
@@ -361,7 +362,7 @@ void CEncodingSink::PutOut(const char* pData, std::size_t nSize)
 }
 
 // Hands the converted bytes on; once the other sink has failed, they are dropped.
-void CEncodingSink::FlushOut()
+void COutputCharsetSink::FlushOut()
 {
     m_inner.Write(m_pOut.get(), m_nOut);
     m_nOut = 0;

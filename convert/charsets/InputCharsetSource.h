@@ -15,15 +15,15 @@
 /// incomplete character at the end, it stops: what came before has been handed on, Read gives 0
 /// from there on, Failed is true (so a reader does not take the input as complete), and
 /// NotValidLine tells where: the expected outcome of a wrong set, not an error of the program.
-class CCharsetSource : public CByteSource
+class CInputCharsetSource : public CByteSource
 {
 public:
     /// Null when iconv cannot read the set (ResolveInputCharset gives none for such a name).
-    static std::unique_ptr<CCharsetSource> Open(std::unique_ptr<CByteSource> pInner,
-                                                const InputCharset& charset);
-    ~CCharsetSource() override;
-    CCharsetSource(const CCharsetSource&) = delete;
-    CCharsetSource& operator=(const CCharsetSource&) = delete;
+    static std::unique_ptr<CInputCharsetSource> Open(std::unique_ptr<CByteSource> pInner,
+                                                     const InputCharset& charset);
+    ~CInputCharsetSource() override;
+    CInputCharsetSource(const CInputCharsetSource&) = delete;
+    CInputCharsetSource& operator=(const CInputCharsetSource&) = delete;
 
     std::size_t Read(char* pBuffer, std::size_t nSize) override;
     /// True when the other source failed or the input is not valid in the set.
@@ -34,8 +34,9 @@ public:
     std::optional<std::uint64_t> NotValidLine() const { return m_nNotValidLine; }
 
 private:
-    CCharsetSource(std::unique_ptr<CByteSource> pInner,
-                   const std::optional<CByteCharset>& byteCharset, std::optional<CIconv> convert);
+    CInputCharsetSource(std::unique_ptr<CByteSource> pInner,
+                        const std::optional<CByteCharset>& byteCharset,
+                        std::optional<CIconv> convert);
 
     void Produce();
     void ProduceChecked();

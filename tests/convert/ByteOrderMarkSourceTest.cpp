@@ -1,4 +1,4 @@
-#include "DecodingSource.h"
+#include "ByteOrderMarkSource.h"
 #include "FaultInjectingHost.h"
 #include "TestFiles.h"
 
@@ -15,7 +15,7 @@ using namespace std::string_literals;
 constexpr const char* kReplacement = "\xEF\xBF\xBD"; // U+FFFD in UTF-8
 
 /// Everything the source gives, taking it in reads of at most nRead bytes.
-std::string ReadAll(CDecodingSource& source, std::size_t nRead)
+std::string ReadAll(CByteOrderMarkSource& source, std::size_t nRead)
 {
     std::string strOut;
     std::string strBuffer(nRead, '\0');
@@ -51,7 +51,7 @@ TEST_P(DecodingTest, GivesUtf8)
         {
             SCOPED_TRACE("pieces of " + std::to_string(nPiece) + ", reads of " +
                          std::to_string(nRead));
-            CDecodingSource source(std::make_unique<CMemorySource>(c.strInput, nPiece));
+            CByteOrderMarkSource source(std::make_unique<CMemorySource>(c.strInput, nPiece));
             EXPECT_EQ(source.Marked(), c.bMarked);
             EXPECT_EQ(ReadAll(source, nRead), c.strOutput);
             EXPECT_FALSE(source.Failed());
@@ -130,7 +130,7 @@ TEST(Decoding, LongUtf16Text)
     }
     for (const std::size_t nPiece : {7, 1 << 20})
     {
-        CDecodingSource source(std::make_unique<CMemorySource>(strInput, nPiece));
+        CByteOrderMarkSource source(std::make_unique<CMemorySource>(strInput, nPiece));
         EXPECT_EQ(ReadAll(source, 64 * 1024), strExpected);
     }
 }
@@ -143,7 +143,7 @@ TEST(Decoding, ReadFailurePassesThrough)
                                                "A\0B"s})
     {
         testsupport::CFaultInjectingHost files(strInput, {.nReadable = strInput.size()});
-        CDecodingSource source(files.OpenSource("in.srt").pStream);
+        CByteOrderMarkSource source(files.OpenSource("in.srt").pStream);
         EXPECT_FALSE(ReadAll(source, 16).empty());
         EXPECT_TRUE(source.Failed());
         EXPECT_EQ(source.Error(), EIO);
