@@ -23,3 +23,7 @@ QUORVANE_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libcli11-dev qt6-base-
 # X server and window manager (one test, and the start-up benchmark).
 QUORVANE_TEST_PACKAGES=(libgtest-dev libgmock-dev clang libclang-rt-14-dev desktop-file-utils
     appstream lintian clang-format clang-tidy xvfb openbox xdotool x11-utils)
+# The Windows build: MinGW-w64 cross-compiles, GoogleTest comes as sources to build with it, Wine
+# runs the tests.
+QUORVANE_WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64 mingw-w64-tools googletest zip)
+QUORVANE_WINDOWS_TEST_PACKAGES=(wine64)
