@@ -24,9 +24,16 @@ add_library(quorvane_convert STATIC
   convert/microdvd/MicroDvdReader.cpp
   convert/microdvd/MicroDvdWriter.cpp
   convert/markup/MicroDvdText.cpp
-  convert/markup/SubRipMarkup.cpp)
-target_include_directories(quorvane_convert PUBLIC ${convert_folders})
+  convert/markup/SubRipMarkup.cpp
+  convert/charsets/Charset.cpp
+  convert/charsets/DecodingSource.cpp
+  convert/charsets/InputEncoding.cpp
+  convert/charsets/OutputEncoding.cpp
+  # The character sets' iconv(3) calls reach Windows' own conversions.
+  convert/charsets/win32/WindowsCharsets.cpp)
+target_include_directories(quorvane_convert PUBLIC ${convert_folders} convert/charsets/win32)
 target_link_libraries(quorvane_convert PUBLIC quorvane_settings_record)
+target_compile_definitions(quorvane_convert PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX)
 target_compile_options(quorvane_convert PRIVATE -ffp-contract=off)
 quorvane_strict_warnings(quorvane_convert)
 
