@@ -37,5 +37,12 @@ target_compile_definitions(quorvane_convert PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX
 target_compile_options(quorvane_convert PRIVATE -ffp-contract=off)
 quorvane_strict_warnings(quorvane_convert)
 
+# The command line's Windows pieces: arguments, console and wildcards.
+add_library(quorvane_cli_windows STATIC cli/windows/WindowsCommandLine.cpp)
+target_include_directories(quorvane_cli_windows PUBLIC ${PROJECT_SOURCE_DIR}/cli/windows)
+target_compile_definitions(quorvane_cli_windows PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX)
+target_link_libraries(quorvane_cli_windows PRIVATE shell32)
+quorvane_strict_warnings(quorvane_cli_windows)
+
 enable_testing()
 add_subdirectory(tests/windows)
