@@ -273,10 +273,10 @@ std::size_t Encode(const Charset& charset, char32_t c, bool bBestFit, unsigned c
     case Encoding::utf16be:
     {
         wchar_t w[2] = {};
-        const int nUnits = Utf16(c, w);
-        for (int i = 0; i < nUnits; ++i)
+        const auto nUnits = static_cast<std::size_t>(Utf16(c, w));
+        for (std::size_t i = 0; i < nUnits; ++i)
             PutUnit(w[i], 2, charset.eEncoding == Encoding::utf16be, p + 2 * i);
-        return 2 * static_cast<std::size_t>(nUnits);
+        return 2 * nUnits;
     }
     case Encoding::utf32le:
     case Encoding::utf32be:
@@ -293,7 +293,9 @@ bool Available(const Charset& charset)
     return charset.eEncoding != Encoding::codePage || IsValidCodePage(charset.nCodePage) != 0;
 }
 
-const iconv_t kNone = reinterpret_cast<iconv_t>(std::intptr_t{-1});
+// iconv_open's failure value.
+const iconv_t kNone =
+    reinterpret_cast<iconv_t>(std::intptr_t{-1}); // NOLINT(performance-no-int-to-ptr)
 constexpr std::size_t kError = static_cast<std::size_t>(-1);
 } // namespace
 
