@@ -1,6 +1,16 @@
 # One helper for every GoogleTest executable, so test targets stay one line each. Included only
 # with BUILD_TESTING, so a build without tests needs no test package.
-find_package(GTest REQUIRED)
+if(CMAKE_CROSSCOMPILING)
+  # No GoogleTest for the target system is installed: it is built from Debian's sources with the
+  # same compiler, its warnings not ours to mend.
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  foreach(gtest_target gtest gtest_main gmock gmock_main)
+    target_compile_options(${gtest_target} PRIVATE -w)
+  endforeach()
+else()
+  find_package(GTest REQUIRED)
+endif()
 include(GoogleTest)
 
 # Labels say what a test needs or costs, so that a quick loop can leave some out
@@ -39,7 +49,16 @@ function(quorvane_add_gtest name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   quorvane_test_target_common(${name})
-  quorvane_discover_gtests(${name} LABELS ${ARG_LABELS})
+  if(CMAKE_CROSSCOMPILING)
+    # Each start under Wine costs a good part of a second: one test per executable, which fails
+    # when any of its cases does.
+    add_test(NAME ${name} COMMAND ${name})
+    if(ARG_LABELS)
+      set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+    endif()
+  else()
+    quorvane_discover_gtests(${name} LABELS ${ARG_LABELS})
+  endif()
 endfunction()
 
 # quorvane_add_qtest(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>]): one QTest

@@ -5,10 +5,7 @@
 #include <cerrno>
 #include <utility>
 
-namespace
-{
-/// The name in capitals without '-' and '_', so that "utf-16le" and "UTF16LE" compare equal.
-std::string Folded(std::string_view svName)
+std::string FoldedCharsetName(std::string_view svName)
 {
     std::string strFolded;
     for (const char c : svName)
@@ -20,6 +17,8 @@ std::string Folded(std::string_view svName)
     return strFolded;
 }
 
+namespace
+{
 /// A name that iconv may be given as it is: not empty, no suffix, no NUL to cut it short.
 bool Plain(std::string_view svName)
 {
@@ -95,7 +94,7 @@ std::optional<OutputCharset> ResolveOutputCharset(std::string_view svName, bool 
         {"UTF32LE", "UTF-32LE", std::string_view("\xFF\xFE\0\0", 4)},
         {"UTF32BE", "UTF-32BE", std::string_view("\0\0\xFE\xFF", 4)},
     };
-    const std::string strFolded = Folded(svName);
+    const std::string strFolded = FoldedCharsetName(svName);
     OutputCharset charset{std::string(svName), {}};
     for (const Unicode& unicode : kUnicode)
     {
@@ -150,5 +149,5 @@ std::optional<InputCharset> ResolveInputCharset(std::string_view svName)
 
 bool IsUtf8Name(std::string_view svName)
 {
-    return Folded(svName) == "UTF8";
+    return FoldedCharsetName(svName) == "UTF8";
 }

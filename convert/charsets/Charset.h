@@ -95,3 +95,6 @@ std::optional<InputCharset> ResolveInputCharset(std::string_view svName);
 
 /// True when svName is a spelling of UTF-8 ("UTF-8", "utf8", "Utf_8" ...).
 bool IsUtf8Name(std::string_view svName);
+
+/// The name in capitals without '-' and '_', so that "utf-16le" and "UTF16LE" compare equal.
+std::string FoldedCharsetName(std::string_view svName);

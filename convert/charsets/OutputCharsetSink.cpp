@@ -27,6 +27,14 @@ const unsigned char* Bytes(const char* p)
     return reinterpret_cast<const unsigned char*>(p);
 }
 
+#ifdef _WIN32
+/// Windows' best fit does not depend on the thread's locale.
+class CLocaleC
+{
+public:
+    CLocaleC() {} // NOLINT(modernize-use-equals-default): a user-provided one marks it used
+};
+#else
 /// The C locale in force on this thread while it lives: glibc transliterates by the locale's
 /// table, which must not be the user's.
 class CLocaleC
@@ -47,6 +55,7 @@ private:
 
     locale_t m_previous;
 };
+#endif
 } // namespace
 
 std::unique_ptr<COutputCharsetSink> COutputCharsetSink::Open(std::unique_ptr<CByteSink> pInner,

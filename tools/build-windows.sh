@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows release in build-win64/ with MinGW-w64 and packs
+# build-win64/quorvane-<version>-win64.zip.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. tools/ensure-packages.sh
+ensure_packages "${QUORVANE_WINDOWS_PACKAGES[@]}"
+
+cmake -S . -B build-win64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DCMAKE_BUILD_TYPE=Release -DQUORVANE_GUI=OFF -DQUORVANE_VIDEO=OFF \
+    -DQUORVANE_WERROR="${QUORVANE_WERROR:-OFF}" >/dev/null
+cmake --build build-win64
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-win64/CMakeCache.txt)
+stage=build-win64/zip/quorvane-$version-win64
+rm -rf build-win64/zip
+mkdir -p "$stage"
+# Until the file layer works on Windows the command line does not link: the zip holds what exists.
+if [ -f build-win64/bin/quorvane-cli.exe ]; then
+    cp build-win64/bin/quorvane-cli.exe "$stage/"
+else
+    echo "build-windows.sh: no quorvane-cli.exe yet (the file layer has no Windows implementation);" \
+        "packing the documents alone" >&2
+fi
+# Notepad before Windows 10 1809 shows LF-only text as one line.
+sed 's/\r*$/\r/' README.md >"$stage/README.txt"
+sed 's/\r*$/\r/' LICENSE >"$stage/LICENSE.txt"
+(cd build-win64/zip && rm -f "../quorvane-$version-win64.zip" &&
+    zip -q -r -X "../quorvane-$version-win64.zip" "quorvane-$version-win64")
+echo "build-win64/quorvane-$version-win64.zip"
