@@ -305,7 +305,7 @@ void COutputCharsetSink::Transliterate(const char* pChar, std::size_t nLength,
 
 // What the transliterating converter writes for the characters from its initial state and back
 // to it, in the C locale; nothing when it fails.
-std::optional<std::string> CEncodingSink::TransliteratedForm(std::string_view svUtf8)
+std::optional<std::string> COutputCharsetSink::TransliteratedForm(std::string_view svUtf8)
 {
     char szForm[kTransliterationRoom];
     char* pOut = szForm;
@@ -323,7 +323,7 @@ std::optional<std::string> CEncodingSink::TransliteratedForm(std::string_view sv
 // A set that announces itself at the start of its text (ISO-2022-KR's designation) announces
 // itself again in each transliteration, twice where glibc falls back on "?": the forms compare
 // without it.
-std::string_view CEncodingSink::WithoutStart(std::string_view svForm) const
+std::string_view COutputCharsetSink::WithoutStart(std::string_view svForm) const
 {
     if (!m_strTransliterationStart.empty())
         while (svForm.starts_with(m_strTransliterationStart))

@@ -2,8 +2,8 @@
 // build gives (the expected bytes were written by glibc's iconv), read them back, and count what
 // a set cannot hold as the Linux build does.
 
-#include "InputEncoding.h"
-#include "OutputEncoding.h"
+#include "InputCharsetSource.h"
+#include "OutputCharsetSink.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ Encoded Encode(std::string_view svUtf8, const char* szSet)
         return encoded;
     }
     CharactersWithoutForm noForm;
-    std::unique_ptr<CEncodingSink> pSink = CEncodingSink::Open(
+    std::unique_ptr<COutputCharsetSink> pSink = COutputCharsetSink::Open(
         std::make_unique<CStringSink>(encoded.strBytes), *charset, noForm, nullptr);
     EXPECT_TRUE(pSink->Write(svUtf8.data(), svUtf8.size()));
     EXPECT_TRUE(pSink->Close());

@@ -4,6 +4,7 @@
 #include "ConversionRun.h"
 #include "DialogInteger.h"
 #include "FrameRateText.h"
+#include "ProblemWindowText.h"
 #include "SettingsStore.h"
 
 #include <algorithm>
