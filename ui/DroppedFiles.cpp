@@ -89,6 +89,7 @@ void CDroppedFiles::TakeReading(const VideoRateResult& result)
         break;
     // A video without a rate, or a file that may be a hostile one: nothing.
     case VideoRateProblem::UnknownRate:
+    case VideoRateProblem::VariableRate:
     case VideoRateProblem::NotRegularFile:
     case VideoRateProblem::TooSlow:
     case VideoRateProblem::Unreadable:

@@ -148,25 +148,40 @@ const AVStream* FirstVideoStream(const AVFormatContext& context)
     return nullptr;
 }
 
-/// The rate libavformat falls back on when the packets it saw tell none: one frame per tick.
-bool IsOneFramePerTick(AVRational rate, AVRational timeBase)
+// Above this, a rate of one frame per clock tick is the clock's (MPEG's 90 kHz, a millisecond
+// clock), not the video's; at or below it, the container's clock ticks once a frame (Ogg, MXF,
+// DV, AVI).
+constexpr AVRational kMaxTickRate{100, 1};
+
+// The base rate is the finest one all the timestamps seen fit, so a video that slows down or
+// drops frames averages below it; below by more than this share, it has no one rate. An average
+// above the base says nothing: timestamps read without a decoder (B-frames in MPEG-TS or ASF,
+// a millisecond clock over a few frames) give that.
+constexpr double kMaxAverageShortfall = 0.01;
+
+/// A rate that says only how fast the container's clock ticks.
+bool IsClockRate(AVRational rate, AVRational timeBase)
 {
-    return av_cmp_q(rate, av_inv_q(timeBase)) == 0;
+    return av_cmp_q(rate, av_inv_q(timeBase)) == 0 && av_cmp_q(rate, kMaxTickRate) > 0;
 }
 
-/// The stream's rate; bFromPackets for one that the first packets gave rather than the headers.
-VideoRateResult RateOf(const AVStream& stream, bool bFromPackets)
+/// The stream's rate: its base rate (the one ffprobe reports for constant-rate video), the
+/// average only where the base is missing. The average alone is wrong where the packets'
+/// timestamps are read without a decoder: MPEG-TS with H.264 gives twice the rate.
+VideoRateResult RateOf(const AVStream& stream)
 {
-    for (const AVRational rate : {stream.avg_frame_rate, stream.r_frame_rate})
-    {
-        if (!IsKnown(rate))
-            continue;
-        // An MPEG stream's 90 kHz clock is no frame rate; AVI states its rate as its time base.
-        if (bFromPackets && IsOneFramePerTick(rate, stream.time_base))
-            continue;
-        return {VideoRate{rate.num, rate.den}, VideoRateProblem::None, {}};
-    }
-    return Failure(VideoRateProblem::UnknownRate);
+    const bool bBaseKnown =
+        IsKnown(stream.r_frame_rate) && !IsClockRate(stream.r_frame_rate, stream.time_base);
+    const bool bAverageKnown =
+        IsKnown(stream.avg_frame_rate) && !IsClockRate(stream.avg_frame_rate, stream.time_base);
+    if (!bBaseKnown && !bAverageKnown)
+        return Failure(VideoRateProblem::UnknownRate);
+    const AVRational rate = bBaseKnown ? stream.r_frame_rate : stream.avg_frame_rate;
+    // A variable frame rate (30 then 15, say) has no one rate to give.
+    if (bBaseKnown && bAverageKnown &&
+        av_q2d(stream.avg_frame_rate) < av_q2d(stream.r_frame_rate) * (1 - kMaxAverageShortfall))
+        return Failure(VideoRateProblem::VariableRate);
+    return {VideoRate{rate.num, rate.den}, VideoRateProblem::None, {}};
 }
 
 /// A stream that declares more frames than the file has bytes is not to be believed.
@@ -225,14 +240,11 @@ VideoRateResult ReadRate(CMediaBytes& bytes, const char* szName)
     if (state.TimeIsUp())
         return Failure(VideoRateProblem::TooSlow);
 
-    // Most containers state the average rate in their headers; only the others need the
-    // streams' first packets.
     const AVStream* pStream = FirstVideoStream(*pContext);
     if (pStream != nullptr && HasImpossibleFrameCount(*pStream, bytes.Size()))
         return Failure(VideoRateProblem::UnknownRate);
-    if (pStream != nullptr && IsKnown(pStream->avg_frame_rate))
-        return RateOf(*pStream, false);
-    // A failure here shows below as no stream or no rate.
+    // The base rate comes from the first packets' timestamps, whatever the headers state. A
+    // failure here shows below as no stream or no rate.
     avformat_find_stream_info(pContext.get(), nullptr);
     // Whatever the packets seen by then told, an answer after the deadline is none.
     if (state.TimeIsUp())
@@ -240,7 +252,7 @@ VideoRateResult ReadRate(CMediaBytes& bytes, const char* szName)
     pStream = FirstVideoStream(*pContext);
     if (pStream == nullptr)
         return Failure(VideoRateProblem::NoVideoStream);
-    return RateOf(*pStream, true);
+    return RateOf(*pStream);
 }
 
 } // namespace

@@ -25,10 +25,11 @@ namespace
 {
 
 /// The answer words on the helper's pipe, one per problem a video itself can give.
-constexpr std::array<std::pair<VideoRateProblem, std::string_view>, 5> kAnswerWords{{
+constexpr std::array<std::pair<VideoRateProblem, std::string_view>, 6> kAnswerWords{{
     {VideoRateProblem::NotMedia, "not-media"},
     {VideoRateProblem::NoVideoStream, "no-video-stream"},
     {VideoRateProblem::UnknownRate, "unknown-rate"},
+    {VideoRateProblem::VariableRate, "variable-rate"},
     {VideoRateProblem::TooSlow, "too-slow"},
     {VideoRateProblem::Unreadable, "unreadable"},
 }};
@@ -159,6 +160,8 @@ const char* VideoRateProblemText(VideoRateProblem eProblem)
         return "no video stream";
     case VideoRateProblem::UnknownRate:
         return "frame rate unknown";
+    case VideoRateProblem::VariableRate:
+        return "variable frame rate";
     case VideoRateProblem::TooSlow:
         return "took too long to read";
     case VideoRateProblem::Unreadable:

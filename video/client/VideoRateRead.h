@@ -20,6 +20,7 @@ enum class VideoRateProblem
     NotMedia,       ///< not in one of the video containers read here
     NoVideoStream,  ///< a container without a video stream (sound only, say)
     UnknownRate,    ///< a video stream whose rate the container does not tell
+    VariableRate,   ///< a video stream whose frame rate changes
     TooSlow,        ///< no answer within the deadline (a slow disk or a hostile file)
     Unreadable,     ///< the helper crashed, hit one of its limits or gave no sound answer
     NotInstalled,   ///< the helper could not be started
