@@ -67,8 +67,8 @@ bool EnterSystemCallFilter()
           SCMP_SYS(exit_group)})
         bAdded = bAdded && seccomp_rule_add(pFilter, SCMP_ACT_ALLOW, nCall, 0) == 0;
     // Writing only the answer.
-    bAdded = bAdded && seccomp_rule_add(pFilter, SCMP_ACT_ALLOW, SCMP_SYS(write), 1,
-                                        SCMP_A0(SCMP_CMP_EQ, STDOUT_FILENO)) == 0;
+    const scmp_arg_cmp toAnswer{0, SCMP_CMP_EQ, STDOUT_FILENO, 0};
+    bAdded = bAdded && seccomp_rule_add(pFilter, SCMP_ACT_ALLOW, SCMP_SYS(write), 1, toAnswer) == 0;
     for (const int nCall : {SCMP_SYS(open), SCMP_SYS(openat), SCMP_SYS(openat2), SCMP_SYS(socket)})
         bAdded = bAdded && seccomp_rule_add(pFilter, SCMP_ACT_ERRNO(EACCES), nCall, 0) == 0;
     const bool bLoaded = bAdded && seccomp_load(pFilter) == 0;

@@ -93,6 +93,7 @@ int SpawnHelper(const std::string& strProgram, const std::string& strVideo, int 
         std::array<char*, 3> argv{strProgramArg.data(), strVideoArg.data(), nullptr};
         std::vector<std::string> environment = HelperEnvironment();
         std::vector<char*> envp;
+        envp.reserve(environment.size() + 1);
         for (std::string& strVariable : environment)
             envp.push_back(strVariable.data());
         envp.push_back(nullptr);
@@ -164,7 +165,17 @@ CVideoRateRead::~CVideoRateRead()
 void CVideoRateRead::Stop()
 {
     ::kill(m_pid, SIGKILL);
-    while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR)
+    // A helper killed inside a stalled FUSE request stays until the folder answers: the caller
+    // waits only this long for it to end, then leaves it to be reaped when the caller exits.
+    constexpr int kReapWaitMs = 2000;
+    if (m_nExitFd >= 0)
+    {
+        pollfd exitPoll{m_nExitFd, POLLIN, 0};
+        while (::poll(&exitPoll, 1, kReapWaitMs) < 0 && errno == EINTR)
+        {
+        }
+    }
+    while (::waitpid(m_pid, nullptr, m_nExitFd >= 0 ? WNOHANG : 0) < 0 && errno == EINTR)
     {
     }
     m_pid = -1;
