@@ -1,6 +1,7 @@
 #include "FrameRateFromVideo.h"
 
 #include "FrameRateText.h"
+#include "FrameTiming.h"
 #include "VideoRateRead.h"
 
 #include <cstdio>
@@ -31,6 +32,12 @@ bool CFrameRateFromVideoOption::Apply(std::string& strFrameRate) const
     {
         strText = FrameRateTextForRate(result.rate->nNumerator, result.rate->nDenominator);
         strReason = VideoRateProblemText(VideoRateProblem::UnknownRate);
+        // Said once here rather than as "Invalid frame rate" for every input.
+        if (strText && !ParseFrameRate(*strText).bValid)
+        {
+            strReason = *strText + " frames per second is outside 10-100";
+            strText.reset();
+        }
     }
     if (!strText)
     {

@@ -15,17 +15,19 @@ ensure_packages() {
 
 # What every build needs; the window adds Qt. python3 renders the theme's icons, help2man the
 # manual page; dpkg-dev and file let cpack work out the .deb's dependencies; libavformat reads a
-# video's frame rate; libxcb lets the window watch for its frame under X11.
+# video's frame rate, and libseccomp filters the system calls of the helper that reads it; libxcb
+# lets the window watch for its frame under X11.
 QUORVANE_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libcli11-dev qt6-base-dev libgl-dev
-    libavformat-dev python3 help2man dpkg-dev file libxcb1-dev)
+    libavformat-dev libseccomp-dev python3 help2man dpkg-dev file libxcb1-dev)
 # The validators judge the installed desktop entry and metainfo, lintian the Debian package;
 # clang-format and clang-tidy keep the style; Xvfb, openbox and xdotool give the window a real
 # X server and window manager (the real-window and installed-package tests, and the start-up
 # benchmark); Qt's Polish and Czech translations let the translation test run; ccache keeps
-# rebuilds of test.sh's two builds short.
+# rebuilds of test.sh's two builds short; fuse3 and python3-fusepy give the video tests a folder
+# whose reads stall.
 QUORVANE_TEST_PACKAGES=(libgtest-dev libgmock-dev clang libclang-rt-14-dev desktop-file-utils
     appstream lintian clang-format clang-tidy xvfb openbox xdotool x11-utils qt6-translations-l10n
-    ccache)
+    ccache fuse3 python3-fusepy)
 # The Windows build: MinGW-w64 cross-compiles, GoogleTest comes as sources to build with it, Wine
 # runs the tests.
 QUORVANE_WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64 mingw-w64-tools googletest zip)

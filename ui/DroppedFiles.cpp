@@ -1,10 +1,10 @@
 #include "DroppedFiles.h"
 
 #include "AsciiChars.h"
-#include "Disk.h"
 
 #ifdef QUORVANE_VIDEO
 #include "FrameRateText.h"
+#include "FrameTiming.h"
 #endif
 
 #include <algorithm>
@@ -27,9 +27,8 @@ CDroppedFiles::CDroppedFiles(const std::vector<std::string>& paths)
 {
     for (const std::string& strPath : paths)
     {
-        // Looked at without opening it: a FIFO or a device could make the window wait.
-        if (!SystemDisk().IsRegularFile(strPath))
-            continue;
+        // Not even looked at here: a stalled disk would hold up the window. The helper tells
+        // whether the file is a regular one, within its deadline.
         if (IsSubRipName(strPath))
             TakeSource(strPath);
         else
@@ -70,7 +69,9 @@ void CDroppedFiles::TakeReading(const VideoRateResult& result)
     case VideoRateProblem::None:
         if (m_bRateFound)
             break;
-        if (auto strText = FrameRateTextForRate(result.rate->nNumerator, result.rate->nDenominator))
+        // A rate outside the range a conversion takes is no rate for the box.
+        if (auto strText = FrameRateTextForRate(result.rate->nNumerator, result.rate->nDenominator);
+            strText && ParseFrameRate(*strText).bValid)
         {
             m_bRateFound = true;
             m_changes.strFrameRate = std::move(strText);
@@ -85,6 +86,7 @@ void CDroppedFiles::TakeReading(const VideoRateResult& result)
         break;
     // A video without a rate, or a file that may be a hostile one: nothing.
     case VideoRateProblem::UnknownRate:
+    case VideoRateProblem::VariableRate:
     case VideoRateProblem::NotRegularFile:
     case VideoRateProblem::TooSlow:
     case VideoRateProblem::Unreadable:

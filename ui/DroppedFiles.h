@@ -18,8 +18,8 @@ struct DroppedFileChanges
 
 /// Sorts dropped paths (the system's bytes), one video read at a time: a video gives its
 /// frame-rate text, a video without a readable rate nothing, any other regular file is a source.
-/// A name ending in ".srt" is a source at once, never read as a video. What is not a regular
-/// file is never opened and changes nothing.
+/// A name ending in ".srt" is a source at once, never read as a video. Nothing here looks at a
+/// file: the helper refuses what is not a regular file unopened, and that changes nothing.
 class CDroppedFiles
 {
 public:

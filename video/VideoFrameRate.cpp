@@ -1,11 +1,14 @@
 #include "VideoFrameRate.h"
 
 #include "MediaBytes.h"
+#include "RegularFile.h"
 
 #include <chrono>
 #include <cstring>
 #include <limits>
 #include <memory>
+
+#include <fcntl.h>
 
 extern "C"
 {
@@ -28,8 +31,8 @@ constexpr const char* kFormatWhitelist = "matroska,mov,avi,mpeg,mpegts,flv,ogg,a
 constexpr const char* kProbeSize = "2000000";
 constexpr const char* kAnalyzeDuration = "2000000"; // microseconds
 
-// Whatever the bytes, the answer comes within this time.
-constexpr std::chrono::milliseconds kDeadline{2000};
+// Whatever the bytes, the answer comes within the helper's time.
+constexpr std::chrono::milliseconds kDeadline = kVideoRateDeadline;
 
 constexpr int kIoBufferSize = 32768;
 
@@ -123,13 +126,6 @@ struct DictionaryDeleter
     void operator()(AVDictionary* pDictionary) const { av_dict_free(&pDictionary); }
 };
 
-VideoRateResult Failure(VideoRateProblem eProblem, std::string strReason = {})
-{
-    if (strReason.empty())
-        strReason = VideoRateProblemText(eProblem);
-    return {std::nullopt, eProblem, std::move(strReason)};
-}
-
 bool IsKnown(AVRational rate)
 {
     return rate.num > 0 && rate.den > 0;
@@ -148,25 +144,40 @@ const AVStream* FirstVideoStream(const AVFormatContext& context)
     return nullptr;
 }
 
-/// The rate libavformat falls back on when the packets it saw tell none: one frame per tick.
-bool IsOneFramePerTick(AVRational rate, AVRational timeBase)
+// Above this, a rate of one frame per clock tick is the clock's (MPEG's 90 kHz, a millisecond
+// clock), not the video's; at or below it, the container's clock ticks once a frame (Ogg, MXF,
+// DV, AVI).
+constexpr AVRational kMaxTickRate{100, 1};
+
+// The base rate is the finest one all the timestamps seen fit, so a video that slows down or
+// drops frames averages below it; below by more than this share, it has no one rate. An average
+// above the base says nothing: timestamps read without a decoder (B-frames in MPEG-TS or ASF,
+// a millisecond clock over a few frames) give that.
+constexpr double kMaxAverageShortfall = 0.01;
+
+/// A rate that says only how fast the container's clock ticks.
+bool IsClockRate(AVRational rate, AVRational timeBase)
 {
-    return av_cmp_q(rate, av_inv_q(timeBase)) == 0;
+    return av_cmp_q(rate, av_inv_q(timeBase)) == 0 && av_cmp_q(rate, kMaxTickRate) > 0;
 }
 
-/// The stream's rate; bFromPackets for one that the first packets gave rather than the headers.
-VideoRateResult RateOf(const AVStream& stream, bool bFromPackets)
+/// The stream's rate: its base rate (the one ffprobe reports for constant-rate video), the
+/// average only where the base is missing. The average alone is wrong where the packets'
+/// timestamps are read without a decoder: MPEG-TS with H.264 gives twice the rate.
+VideoRateResult RateOf(const AVStream& stream)
 {
-    for (const AVRational rate : {stream.avg_frame_rate, stream.r_frame_rate})
-    {
-        if (!IsKnown(rate))
-            continue;
-        // An MPEG stream's 90 kHz clock is no frame rate; AVI states its rate as its time base.
-        if (bFromPackets && IsOneFramePerTick(rate, stream.time_base))
-            continue;
-        return {VideoRate{rate.num, rate.den}, VideoRateProblem::None, {}};
-    }
-    return Failure(VideoRateProblem::UnknownRate);
+    const bool bBaseKnown =
+        IsKnown(stream.r_frame_rate) && !IsClockRate(stream.r_frame_rate, stream.time_base);
+    const bool bAverageKnown =
+        IsKnown(stream.avg_frame_rate) && !IsClockRate(stream.avg_frame_rate, stream.time_base);
+    if (!bBaseKnown && !bAverageKnown)
+        return VideoRateProblemResult(VideoRateProblem::UnknownRate);
+    const AVRational rate = bBaseKnown ? stream.r_frame_rate : stream.avg_frame_rate;
+    // A variable frame rate (30 then 15, say) has no one rate to give.
+    if (bBaseKnown && bAverageKnown &&
+        av_q2d(stream.avg_frame_rate) < av_q2d(stream.r_frame_rate) * (1 - kMaxAverageShortfall))
+        return VideoRateProblemResult(VideoRateProblem::VariableRate);
+    return {VideoRate{rate.num, rate.den}, VideoRateProblem::None, {}};
 }
 
 /// A stream that declares more frames than the file has bytes is not to be believed.
@@ -184,18 +195,18 @@ VideoRateResult ReadRate(CMediaBytes& bytes, const char* szName)
     IoState state{bytes, 0, std::chrono::steady_clock::now() + kDeadline};
     auto* pBuffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
     if (pBuffer == nullptr)
-        return Failure(VideoRateProblem::CannotOpen, std::strerror(ENOMEM));
+        return VideoRateProblemResult(VideoRateProblem::CannotOpen, std::strerror(ENOMEM));
     std::unique_ptr<AVIOContext, IoContextDeleter> pIo(
         avio_alloc_context(pBuffer, kIoBufferSize, 0, &state, ReadPacket, nullptr, SeekBytes));
     if (!pIo)
     {
         av_free(pBuffer);
-        return Failure(VideoRateProblem::CannotOpen, std::strerror(ENOMEM));
+        return VideoRateProblemResult(VideoRateProblem::CannotOpen, std::strerror(ENOMEM));
     }
 
     AVFormatContext* pRawContext = avformat_alloc_context();
     if (pRawContext == nullptr)
-        return Failure(VideoRateProblem::CannotOpen, std::strerror(ENOMEM));
+        return VideoRateProblemResult(VideoRateProblem::CannotOpen, std::strerror(ENOMEM));
     pRawContext->pb = pIo.get();
     pRawContext->io_open = RefuseOpen;
     pRawContext->interrupt_callback = {Interrupted, &state};
@@ -218,40 +229,46 @@ VideoRateResult ReadRate(CMediaBytes& bytes, const char* szName)
     const int nOpened = avformat_open_input(&pRawContext, szName, nullptr, &pRawOptions);
     pOptions.reset(pRawOptions);
     if (nOpened < 0 && state.TimeIsUp())
-        return Failure(VideoRateProblem::TooSlow);
+        return VideoRateProblemResult(VideoRateProblem::TooSlow);
     if (nOpened < 0)
-        return Failure(VideoRateProblem::NotMedia);
+        return VideoRateProblemResult(VideoRateProblem::NotMedia);
     std::unique_ptr<AVFormatContext, FormatContextDeleter> pContext(pRawContext);
     if (state.TimeIsUp())
-        return Failure(VideoRateProblem::TooSlow);
+        return VideoRateProblemResult(VideoRateProblem::TooSlow);
 
-    // Most containers state the average rate in their headers; only the others need the
-    // streams' first packets.
     const AVStream* pStream = FirstVideoStream(*pContext);
     if (pStream != nullptr && HasImpossibleFrameCount(*pStream, bytes.Size()))
-        return Failure(VideoRateProblem::UnknownRate);
-    if (pStream != nullptr && IsKnown(pStream->avg_frame_rate))
-        return RateOf(*pStream, false);
-    // A failure here shows below as no stream or no rate.
+        return VideoRateProblemResult(VideoRateProblem::UnknownRate);
+    // The base rate comes from the first packets' timestamps, whatever the headers state. A
+    // failure here shows below as no stream or no rate.
     avformat_find_stream_info(pContext.get(), nullptr);
     // Whatever the packets seen by then told, an answer after the deadline is none.
     if (state.TimeIsUp())
-        return Failure(VideoRateProblem::TooSlow);
+        return VideoRateProblemResult(VideoRateProblem::TooSlow);
     pStream = FirstVideoStream(*pContext);
     if (pStream == nullptr)
-        return Failure(VideoRateProblem::NoVideoStream);
-    return RateOf(*pStream, true);
+        return VideoRateProblemResult(VideoRateProblem::NoVideoStream);
+    return RateOf(*pStream);
 }
 
 } // namespace
 
+VideoFileOpening OpenVideoFile(const std::string& strPath)
+{
+    RegularFileOpening file = OpenRegularFile(AT_FDCWD, strPath.c_str(), O_RDONLY);
+    if (file.notRegular)
+        return {-1, VideoRateProblem::NotRegularFile, 0};
+    if (!file.fd.IsOpen())
+        return {-1, VideoRateProblem::CannotOpen, file.error};
+    return {file.fd.Release(), VideoRateProblem::None, 0};
+}
+
 VideoRateResult ReadVideoFrameRate(const std::string& strPath)
 {
     const VideoFileOpening opening = OpenVideoFile(strPath);
-    if (opening.bNotRegular)
-        return Failure(VideoRateProblem::NotRegularFile);
     if (opening.nFd < 0)
-        return Failure(VideoRateProblem::CannotOpen, std::strerror(opening.nError));
+        return VideoRateProblemResult(
+            opening.eProblem, opening.nError != 0 ? std::strerror(opening.nError) : std::string());
     return ReadVideoFrameRateFromDescriptor(opening.nFd, strPath);
 }
 
@@ -259,7 +276,7 @@ VideoRateResult ReadVideoFrameRateFromDescriptor(int nFd, const std::string& str
 {
     const std::unique_ptr<CMediaBytes> pBytes = DescriptorMediaBytes(nFd);
     if (!pBytes)
-        return Failure(VideoRateProblem::NotRegularFile);
+        return VideoRateProblemResult(VideoRateProblem::NotRegularFile);
     // The name only hints at the container by its extension; the bytes decide.
     return ReadRate(*pBytes, strName.c_str());
 }

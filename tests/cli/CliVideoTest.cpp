@@ -101,8 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
         VideoCliCase{"rate_out_of_range",
                      "--verbose --frame-rate-from rate_120.mkv movie.srt",
                      1,
-                     "quorvane-cli: frame rate from rate_120.mkv: 120\n"
-                     "quorvane-cli: Invalid frame rate\n",
+                     "quorvane-cli: No video frame rate in: rate_120.mkv (120 frames per second "
+                     "is outside 10-100)\n",
                      {},
                      {"movie.txt"}},
         VideoCliCase{"no_video_stream",

@@ -40,8 +40,9 @@ TEST_P(DroppedFilesTest, SortsVideosFromSources)
 {
     const DropCase& c = GetParam();
     CTempDir dir;
-    for (const char* szVideo : {"rate_24000_1001.mkv", "rate_25.mp4", "rate_50.mkv",
-                                "rate_30000_1001.avi", "sound_only.mkv"})
+    for (const char* szVideo :
+         {"rate_24000_1001.mkv", "rate_25.mp4", "rate_50.mkv", "rate_30000_1001.avi",
+          "sound_only.mkv", "rate_120.mkv", "variable_30_then_15.mp4"})
         fs::copy_file(Fixture("video", szVideo), dir / szVideo);
     fs::copy_file(Fixture("ui", "two_records.srt"), dir / "subs.srt");
     fs::copy_file(Fixture("ui", "two_records.srt"), dir / "other.srt");
@@ -95,8 +96,11 @@ const DropCase kDroppedFilesCases[] = {
     DropCase{"sound_only_is_a_source", {"sound_only.mkv"}, "sound_only.mkv", std::nullopt, 1},
     DropCase{"other_text_is_a_source", {"notes.txt"}, "notes.txt", std::nullopt, 1},
     DropCase{"subrip_before_other_text", {"notes.txt", "subs.srt"}, "subs.srt", std::nullopt, 1},
-    DropCase{"not_regular_files", {"fifo", "folder", "missing.srt"}, nullptr, std::nullopt, 0},
-    DropCase{"fifo_before_a_video", {"fifo", "rate_25.mp4"}, nullptr, "25 (PAL)", 1},
+    DropCase{"not_regular_files", {"fifo", "folder"}, nullptr, std::nullopt, 2},
+    DropCase{"fifo_before_a_video", {"fifo", "rate_25.mp4"}, nullptr, "25 (PAL)", 2},
+    // Outside the range a conversion takes: no rate, as a video without one.
+    DropCase{"rate_out_of_range", {"rate_120.mkv"}, nullptr, std::nullopt, 1},
+    DropCase{"variable_rate", {"variable_30_then_15.mp4"}, nullptr, std::nullopt, 1},
     DropCase{"nothing", {}, nullptr, std::nullopt, 0}};
 
 INSTANTIATE_TEST_SUITE_P(Drops, DroppedFilesTest, ::testing::ValuesIn(kDroppedFilesCases),

@@ -335,8 +335,9 @@ void TestDialogCommands::droppedFile_data()
     QTest::newRow("web address ignored")
         << "" << QStringList{"https://example.org/a.srt"} << false << "old.srt"
         << "24" << 1;
-    QTest::newRow("missing file: nothing")
-        << "" << QStringList{"<dir>/missing.srt"} << false << "old.srt"
+    // A SubRip name lands unlooked-at (the window never waits on a disk); Save then says why.
+    QTest::newRow("missing SubRip file: lands as named")
+        << "" << QStringList{"<dir>/missing.srt"} << false << "<dir>/missing.srt"
         << "24" << 1;
     QTest::newRow("FIFO and folder: nothing, never opened")
         << "" << QStringList{"<dir>/fifo", "<dir>"} << false << "old.srt"

@@ -1,4 +1,5 @@
-// A stand-in for quorvane-video-rate that does what its "video" (standard input) tells it, so
+// A stand-in for quorvane-video-rate that does what its "video" (the file its argument names)
+// tells it, so
 // that the client's handling of every way a helper can end is tested without a hostile file.
 
 #include <array>
@@ -36,12 +37,15 @@ int OpenDescriptorCount()
 }
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    // Counted before the video is open: what the helper was given.
+    const int nInherited = OpenDescriptorCount();
+    const int nVideo = argc > 1 ? ::open(argv[1], O_RDONLY | O_CLOEXEC) : -1;
     std::string strCommand;
     std::array<char, 256> buffer{};
     ssize_t nRead = 0;
-    while ((nRead = ::read(STDIN_FILENO, buffer.data(), buffer.size())) > 0)
+    while ((nRead = ::read(nVideo, buffer.data(), buffer.size())) > 0)
         strCommand.append(buffer.data(), static_cast<std::size_t>(nRead));
 
     if (strCommand == "wait\n")
@@ -66,7 +70,7 @@ int main()
     if (strCommand == "count descriptors\n")
     {
         // The rate's numerator is the number of descriptors open here.
-        Write("rate " + std::to_string(OpenDescriptorCount()) + " 1\n");
+        Write("rate " + std::to_string(nInherited) + " 1\n");
         return 0;
     }
     // Anything else is the answer itself.

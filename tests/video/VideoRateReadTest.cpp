@@ -73,7 +73,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "frame rate unknown"},
         HelperCase{"its_own_deadline", "none too-slow\n", kNoRate, VideoRateProblem::TooSlow,
                    "took too long to read"},
-        // Only the video (standard input), the pipe and /dev/null as standard error.
+        HelperCase{"variable_rate", "none variable-rate\n", kNoRate, VideoRateProblem::VariableRate,
+                   "variable frame rate"},
+        HelperCase{"not_regular", "none not-regular\n", kNoRate, VideoRateProblem::NotRegularFile,
+                   "not a regular file"},
+        HelperCase{"cannot_open", "none cannot-open 13\n", kNoRate, VideoRateProblem::CannotOpen,
+                   "Permission denied"},
+        HelperCase{"cannot_open_without_a_number", "none cannot-open EACCES\n", kNoRate,
+                   VideoRateProblem::Unreadable, "could not be read"},
+        // Only the pipe, and /dev/null as standard input and error.
         HelperCase{"inherits_three_descriptors", "count descriptors\n", VideoRate{3, 1},
                    VideoRateProblem::None, ""},
         HelperCase{"killed_at_the_deadline", "wait\n", kNoRate, VideoRateProblem::TooSlow,
@@ -96,20 +104,21 @@ INSTANTIATE_TEST_SUITE_P(
         HelperCase{"nothing", "", kNoRate, VideoRateProblem::Unreadable, "could not be read"}),
     testfiles::CaseName());
 
-TEST(VideoRateRead, FilesThatAreNotRegularStartNoHelper)
+TEST(VideoRateRead, FilesThatAreNotRegularAreNeverOpened)
 {
     CTempDir dir;
+    // With no writer, opening the FIFO for reading would wait for ever.
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
     for (const std::filesystem::path& path : {dir / "fifo", dir.Path()})
     {
         SCOPED_TRACE(path);
-        CVideoRateRead read(path, kFakeHelper);
-        EXPECT_FALSE(read.Running());
-        const VideoRateResult result = read.Finish();
+        const VideoRateResult result =
+            ReadVideoFrameRateInHelper(path, kHelper, kHelperTimeAllowed);
         EXPECT_EQ(result.eProblem, VideoRateProblem::NotRegularFile);
         EXPECT_EQ(result.strReason, "not a regular file");
     }
-    const VideoRateResult missing = ReadVideoFrameRateInHelper(dir / "missing.mkv", kFakeHelper);
+    const VideoRateResult missing =
+        ReadVideoFrameRateInHelper(dir / "missing.mkv", kHelper, kHelperTimeAllowed);
     EXPECT_EQ(missing.eProblem, VideoRateProblem::CannotOpen);
     EXPECT_EQ(missing.strReason, "No such file or directory");
 }

@@ -9,8 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include <sys/types.h>
-
 /// Why a video gave no frame rate.
 enum class VideoRateProblem
 {
@@ -20,6 +18,7 @@ enum class VideoRateProblem
     NotMedia,       ///< not in one of the video containers read here
     NoVideoStream,  ///< a container without a video stream (sound only, say)
     UnknownRate,    ///< a video stream whose rate the container does not tell
+    VariableRate,   ///< a video stream whose frame rate changes
     TooSlow,        ///< no answer within the deadline (a slow disk or a hostile file)
     Unreadable,     ///< the helper crashed, hit one of its limits or gave no sound answer
     NotInstalled,   ///< the helper could not be started
@@ -36,26 +35,24 @@ struct VideoRateResult
 /// The words for a problem that carries no detail of its own ("no video stream").
 const char* VideoRateProblemText(VideoRateProblem eProblem);
 
-/// The time a helper has from its start to its answer; it is killed then.
-inline constexpr std::chrono::milliseconds kVideoRateDeadline{2000};
+/// No rate, for eProblem; strReason in words, by default VideoRateProblemText's.
+VideoRateResult VideoRateProblemResult(VideoRateProblem eProblem, std::string strReason = {});
 
-/// A video opened for reading, or why it was not.
-struct VideoFileOpening
-{
-    int nFd = -1;             ///< close-on-exec and the caller's to close; -1 when not opened
-    bool bNotRegular = false; ///< not a regular file, so never opened
-    int nError = 0;           ///< errno of a failed open
-};
-
-/// Opens a regular file for reading; anything else is refused before it is opened, so that a
-/// FIFO or a device can never block or be disturbed.
-VideoFileOpening OpenVideoFile(const std::string& strPath);
+/// The time a helper has from its start to its answer; it is killed then. Its own limit is
+/// processor time (3 s); this only ends a read that waits (a stalled disk or FUSE folder), so it
+/// is long enough that a loaded machine never reaches it.
+inline constexpr std::chrono::milliseconds kVideoRateDeadline{10000};
 
 /// The installed helper, at its fixed place relative to the running executable.
 std::string VideoRateHelperProgram();
 
-/// The line the helper writes on its pipe for a rate, or for a problem the video itself gave.
-std::string VideoRateAnswerLine(const std::optional<VideoRate>& rate, VideoRateProblem eProblem);
+/// The line the helper writes on its pipe for a rate, or for a problem the video itself gave;
+/// nError is the system's error number of a CannotOpen.
+std::string VideoRateAnswerLine(const std::optional<VideoRate>& rate, VideoRateProblem eProblem,
+                                int nError = 0);
+
+/// A sound answer is one short line; anything longer is not one.
+inline constexpr std::size_t kMaxVideoRateAnswer = 64;
 
 /// How a helper process ended.
 struct VideoRateHelperEnd
@@ -75,9 +72,9 @@ VideoRateResult InterpretVideoRateHelper(std::string_view svOutput, const VideoR
 class CVideoRateRead
 {
 public:
-    /// Opens the regular file at strVideo (anything else is refused unopened) and starts the
-    /// helper strProgram on it, to answer within timeAllowed; the helper inherits the video's
-    /// descriptor and its answer pipe, nothing else.
+    /// Starts the helper strProgram on the video at strVideo, to answer within timeAllowed. The
+    /// helper opens it, and refuses anything but a regular file unopened: nothing here looks at
+    /// the video, so a stalled disk holds up only the helper, until the deadline.
     CVideoRateRead(const std::string& strVideo, const std::string& strProgram,
                    std::chrono::milliseconds timeAllowed = kVideoRateDeadline);
     /// A helper still running is killed and reaped.
@@ -90,7 +87,7 @@ public:
     /// True while there is a helper to wait for; false when the start already gave the result.
     bool Running() const { return m_pid > 0; }
     /// The helper's process id; -1 when not running.
-    pid_t Pid() const { return m_pid; }
+    int Pid() const { return m_pid; }
     /// Becomes readable when the helper has ended (a process descriptor); -1 when not running.
     int ExitDescriptor() const { return m_nExitFd; }
     /// When the helper's time is up.
@@ -103,7 +100,7 @@ public:
 private:
     void Stop();
 
-    pid_t m_pid = -1;
+    int m_pid = -1;
     int m_nExitFd = -1;
     int m_nOutputFd = -1;
     std::chrono::steady_clock::time_point m_deadline;
