@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the formatting, builds and runs every test: the normal build, the same suite under
 # AddressSanitizer and UndefinedBehaviorSanitizer (with clang), then the fuzz targets for a
-# bounded total time. Under CI=true (or with QUORVANE_TIDY=1) clang-tidy checks the product code too.
+# bounded total time. Under CI=true (or with QUORVANE_TIDY=1) clang-tidy checks the product code too;
+# under CI=true (or with QUORVANE_WINDOWS=1) the Windows build is made and tested under Wine.
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/ensure-packages.sh
@@ -34,6 +35,11 @@ cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_WERROR=$wer
     -DCMAKE_CXX_COMPILER=clang++ -DQUORVANE_SANITIZE=ON -DQUORVANE_FUZZ=ON "${launcher[@]}" >/dev/null
 cmake --build build-san
 ctest --test-dir build-san --output-on-failure -j2
+
+if [ "${CI:-}" = "true" ] || [ "${QUORVANE_WINDOWS:-}" = "1" ]; then
+    echo "== Windows build (MinGW-w64), tests under Wine"
+    tools/test-windows.sh
+fi
 
 if [ -x tools/fuzz.sh ]; then
     echo "== Fuzzing"

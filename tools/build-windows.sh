@@ -6,9 +6,11 @@ cd "$(dirname "$0")/.."
 . tools/ensure-packages.sh
 ensure_packages "${QUORVANE_WINDOWS_PACKAGES[@]}"
 
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B build-win64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
     -DCMAKE_BUILD_TYPE=Release -DQUORVANE_GUI=OFF -DQUORVANE_VIDEO=OFF \
-    -DQUORVANE_WERROR="${QUORVANE_WERROR:-OFF}" >/dev/null
+    -DQUORVANE_WERROR="${QUORVANE_WERROR:-OFF}" "${launcher[@]}" >/dev/null
 cmake --build build-win64
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-win64/CMakeCache.txt)
