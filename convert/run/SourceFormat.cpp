@@ -78,3 +78,8 @@ DetectedSource DetectSourceFormat(std::unique_ptr<CByteSource> pSource)
     }
     return {*format, std::make_unique<CReplaySource>(std::move(start), std::move(pSource))};
 }
+
+std::unique_ptr<CByteSource> ReplayedSource(std::string start, std::unique_ptr<CByteSource> pRest)
+{
+    return std::make_unique<CReplaySource>(std::move(start), std::move(pRest));
+}

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 /// The subtitle formats a source can hold.
@@ -29,3 +30,6 @@ struct DetectedSource
 /// Reads the start of a decoded source (not null) until its format shows. Only the blank lines
 /// at its start and the first line's first bytes are held meanwhile.
 DetectedSource DetectSourceFormat(std::unique_ptr<CByteSource> pSource);
+
+/// The bytes given, then those of pRest (not null), whose failure it reports.
+std::unique_ptr<CByteSource> ReplayedSource(std::string start, std::unique_ptr<CByteSource> pRest);
