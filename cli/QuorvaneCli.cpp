@@ -319,6 +319,11 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
                        "windows-1251 for Russian files from a Windows machine; a marked source is "
                        "read as its mark says. Without --encoding the output is UTF-8")
             ->type_name("NAME");
+    const CLI::Option* pUtf8FirstOption = app.add_flag(
+        "--utf8-first", options.bValidUtf8First,
+        "a source without a byte-order mark that is valid UTF-8 throughout is read as UTF-8, "
+        "any other in the set of --input-encoding: --encoding windows-1250 --input-encoding "
+        "windows-1250 --utf8-first converts old Polish files and UTF-8 downloads alike");
     bool bMark = false;
     const CLI::Option* pMarkOption = app.add_flag(
         "--mark", bMark,
@@ -369,7 +374,9 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
         if (const std::string strRefusal = BatchRefusal(SystemDisk(), inputs, outputs);
             !strRefusal.empty())
             throw CLI::ValidationError("nothing converted: " + strRefusal);
-        if (pEncodingOption->count() + pInputEncodingOption->count() + pMarkOption->count() > 0)
+        if (pEncodingOption->count() + pInputEncodingOption->count() + pMarkOption->count() +
+                pUtf8FirstOption->count() >
+            0)
             options.encoding = ChosenEncoding(strEncoding, strInputEncoding, bMark);
     }
     catch (const CLI::ParseError& error)

@@ -27,12 +27,13 @@ struct IntKey
 };
 
 // The one list that loading and saving both walk, in the order the keys are read and written.
-constexpr std::array<std::variant<StringKey, IntKey>, 5> kSettingKeys{
+constexpr std::array<std::variant<StringKey, IntKey>, 6> kSettingKeys{
     StringKey{"Source", &ConversionSettings::m_strSource, "In.srt"},
     StringKey{"Output", &ConversionSettings::m_strOutput, "Out.txt"},
     IntKey{"Offset", &ConversionSettings::m_nOffset, 0},
     IntKey{"TimeScale", &ConversionSettings::m_nTimeScale, 0},
     StringKey{"FrameRate", &ConversionSettings::m_strFrameRate, "25"},
+    StringKey{"OutputType", &ConversionSettings::m_strOutputType, "Text"},
 };
 
 template <class... Fs> struct Overloaded : Fs...

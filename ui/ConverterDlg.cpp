@@ -27,30 +27,36 @@
 namespace
 {
 
-// The toolkit takes a filter's patterns from its last parentheses and, with
+// The toolkit takes a filter's patterns from its last parentheses, separated by blanks, and, with
 // HideNameFilterDetails, shows the text before them: "All files (*.*)" matches every name, one
 // without a dot included.
-FileChooserRequest SourceChooserRequest(const std::string& strSource)
+FileChooserRequest ChooserRequest(FileChoice eChoice, const std::string& strInitialName,
+                                  const std::vector<FileType>& types, std::size_t nInitialType)
 {
-    return {QFileDialog::AcceptOpen,
-            QFileDialog::ExistingFile,
-            QFileDialog::HideNameFilterDetails,
-            QStringLiteral("srt"),
-            strSource,
-            {QStringLiteral("SubRip Files (*.srt) (*.srt)"),
-             QStringLiteral("Text Files (*.txt) (*.txt)"), QStringLiteral("All files (*.*) (*)")},
-            QStringLiteral("Open SubRip file")};
-}
-
-FileChooserRequest OutputChooserRequest(const std::string& strInitialName)
-{
-    return {QFileDialog::AcceptSave,
-            QFileDialog::AnyFile, // the toolkit asks before an existing file is replaced
-            QFileDialog::HideNameFilterDetails,
-            QStringLiteral("txt"),
-            strInitialName,
-            {QStringLiteral("Text Files (*.txt) (*.txt)"), QStringLiteral("All files (*.*) (*)")},
-            QStringLiteral("Save MicroDVD file")};
+    const bool bOpen = eChoice == FileChoice::Source;
+    FileChooserRequest request;
+    request.eAcceptMode = bOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave;
+    // Save: the toolkit asks before an existing file is replaced.
+    request.eFileMode = bOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile;
+    request.options = QFileDialog::HideNameFilterDetails;
+    request.strFileName = strInitialName;
+    request.strTitle =
+        bOpen ? QStringLiteral("Open SubRip file") : QStringLiteral("Save MicroDVD file");
+    for (const FileType& type : types)
+    {
+        QString strPatterns = QString::fromUtf8(type.svPatterns.data(),
+                                                static_cast<qsizetype>(type.svPatterns.size()));
+        strPatterns.replace(u';', u' ');
+        request.nameFilters.append(
+            QString::fromUtf8(type.svName.data(), static_cast<qsizetype>(type.svName.size())) +
+            QStringLiteral(" (") + strPatterns + u')');
+        request.filterSuffixes.append(
+            QString::fromUtf8(type.svSuffix.data(), static_cast<qsizetype>(type.svSuffix.size())));
+    }
+    request.nInitialFilter = static_cast<qsizetype>(nInitialType);
+    if (nInitialType < types.size())
+        request.strDefaultSuffix = request.filterSuffixes.at(request.nInitialFilter);
+    return request;
 }
 
 constexpr int kSpinLowest = -60000;
@@ -239,12 +245,21 @@ void CConverterDlg::ShowMessage(const std::string& strText, MessageIcon eIcon, b
                                  m_strAppName, eIcon);
 }
 
-std::optional<std::string> CConverterDlg::ChooseFile(FileChoice eChoice,
-                                                     const std::string& strInitialName)
+bool CConverterDlg::AskYesNo(const std::string& strText)
 {
-    return m_userInteraction.ChooseFile(this, eChoice == FileChoice::Source
-                                                  ? SourceChooserRequest(strInitialName)
-                                                  : OutputChooserRequest(strInitialName));
+    return m_userInteraction.AskYesNo(this, StringFromPathBytes(strText), m_strAppName);
+}
+
+std::optional<ChosenFile> CConverterDlg::ChooseFile(FileChoice eChoice,
+                                                    const std::string& strInitialName,
+                                                    const std::vector<FileType>& types,
+                                                    std::size_t nInitialType)
+{
+    const std::optional<ChooserResult> chosen = m_userInteraction.ChooseFile(
+        this, ChooserRequest(eChoice, strInitialName, types, nInitialType));
+    if (!chosen)
+        return std::nullopt;
+    return ChosenFile{chosen->strPath, static_cast<std::size_t>(chosen->nFilter)};
 }
 
 void CConverterDlg::DismissModalWindows()

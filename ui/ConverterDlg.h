@@ -80,8 +80,10 @@ private:
     void SetFieldText(FormField eField, const std::string& strText) override;
     void FocusField(FormField eField) override;
     void ShowMessage(const std::string& strText, MessageIcon eIcon, bool bOverWindow) override;
-    std::optional<std::string> ChooseFile(FileChoice eChoice,
-                                          const std::string& strInitialName) override;
+    bool AskYesNo(const std::string& strText) override;
+    std::optional<ChosenFile> ChooseFile(FileChoice eChoice, const std::string& strInitialName,
+                                         const std::vector<FileType>& types,
+                                         std::size_t nInitialType) override;
     void DismissModalWindows() override;
     void EndDialog() override;
 

@@ -7,6 +7,25 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include <algorithm>
+
+namespace
+{
+// The filter a chooser names, in full or, with HideNameFilterDetails, without its patterns; -1
+// when none.
+qsizetype FilterIndex(const QStringList& nameFilters, const QString& strShown)
+{
+    for (qsizetype n = 0; n < nameFilters.size(); ++n)
+    {
+        const QString& strFilter = nameFilters.at(n);
+        if (strFilter == strShown ||
+            strFilter.left(strFilter.lastIndexOf(u'(')).trimmed() == strShown)
+            return n;
+    }
+    return -1;
+}
+} // namespace
+
 std::string ChooserInitialName(const std::string& strFileName)
 {
     return strFileName.substr(0, kChooserNameChars);
@@ -24,7 +43,21 @@ void ConfigureFileChooser(QFileDialog& dialog, const FileChooserRequest& request
     if (!request.nameFilters.isEmpty())
     {
         dialog.setNameFilters(request.nameFilters);
-        dialog.selectNameFilter(request.nameFilters.first());
+        const qsizetype nInitial =
+            request.nInitialFilter < request.nameFilters.size() ? request.nInitialFilter : 0;
+        dialog.selectNameFilter(request.nameFilters.at(nInitial));
+        if (request.filterSuffixes.size() == request.nameFilters.size())
+        {
+            dialog.setDefaultSuffix(request.filterSuffixes.at(nInitial));
+            QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                             [&dialog, nameFilters = request.nameFilters,
+                              suffixes = request.filterSuffixes](const QString& strFilter)
+                             {
+                                 if (const qsizetype n = FilterIndex(nameFilters, strFilter);
+                                     n >= 0)
+                                     dialog.setDefaultSuffix(suffixes.at(n));
+                             });
+        }
     }
 
     const QString strInitialName = StringFromPathBytes(ChooserInitialName(request.strFileName));
@@ -37,8 +70,8 @@ void ConfigureFileChooser(QFileDialog& dialog, const FileChooserRequest& request
                                                                       : strInitialName);
 }
 
-std::optional<std::string> RunFileChooser(const FileChooserRequest& request, QWidget* pOwner,
-                                          FileChooserLook eLook)
+std::optional<ChooserResult> RunFileChooser(const FileChooserRequest& request, QWidget* pOwner,
+                                            FileChooserLook eLook)
 {
     QFileDialog dialog(pOwner);
     ConfigureFileChooser(dialog, request, eLook);
@@ -47,5 +80,7 @@ std::optional<std::string> RunFileChooser(const FileChooserRequest& request, QWi
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty())
         return std::nullopt;
-    return PathBytesFromString(QDir::toNativeSeparators(files.first()));
+    return ChooserResult{
+        PathBytesFromString(QDir::toNativeSeparators(files.first())),
+        std::max<qsizetype>(FilterIndex(request.nameFilters, dialog.selectedNameFilter()), 0)};
 }

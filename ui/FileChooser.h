@@ -23,6 +23,17 @@ struct FileChooserRequest
     /// its patterns: "All files (*.*) (*)" shows "All files (*.*)" and matches every name.
     QStringList nameFilters;
     QString strTitle; ///< the chooser's caption (the desktop's own chooser shows none of its own)
+    /// The suffix each filter adds instead of strDefaultSuffix once the user selects it; none:
+    /// strDefaultSuffix stays whatever is selected.
+    QStringList filterSuffixes;
+    qsizetype nInitialFilter = 0; ///< the filter active when the chooser opens
+};
+
+/// A confirmed choice: the full path as path bytes, and the filter selected at the end.
+struct ChooserResult
+{
+    std::string strPath;
+    qsizetype nFilter = 0;
 };
 
 /// Which dialog a chooser is: the desktop's own where it has one, or the toolkit's widgets, which
@@ -43,7 +54,6 @@ std::string ChooserInitialName(const std::string& strFileName);
 void ConfigureFileChooser(QFileDialog& dialog, const FileChooserRequest& request,
                           FileChooserLook eLook = FileChooserLook::Widgets);
 
-/// Shows the chooser modally over pOwner; gives the confirmed full path as path bytes, or nothing
-/// when the user cancelled.
-std::optional<std::string> RunFileChooser(const FileChooserRequest& request, QWidget* pOwner,
-                                          FileChooserLook eLook = FileChooserLook::Widgets);
+/// Shows the chooser modally over pOwner; nothing when the user cancelled.
+std::optional<ChooserResult> RunFileChooser(const FileChooserRequest& request, QWidget* pOwner,
+                                            FileChooserLook eLook = FileChooserLook::Widgets);

@@ -24,8 +24,20 @@ void CQtUserInteraction::MessageBox(QWidget* pOwner, const QString& strText,
     box.exec();
 }
 
-std::optional<std::string> CQtUserInteraction::ChooseFile(QWidget* pOwner,
-                                                          const FileChooserRequest& request)
+bool CQtUserInteraction::AskYesNo(QWidget* pOwner, const QString& strText,
+                                  const QString& strCaption)
+{
+    QMessageBox box(pOwner);
+    box.setWindowTitle(strCaption);
+    box.setText(strText);
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    // Enter keeps the run's result, as the one OK of every other box does.
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<ChooserResult> CQtUserInteraction::ChooseFile(QWidget* pOwner,
+                                                            const FileChooserRequest& request)
 {
     return RunFileChooser(request, pOwner, m_eChooserLook);
 }

@@ -24,10 +24,13 @@ public:
     virtual void MessageBox(QWidget* pOwner, const QString& strText, const QString& strCaption,
                             MessageIcon eIcon) = 0;
 
-    /// Shows a modal file chooser over pOwner; gives the confirmed full path as path bytes, or
-    /// nothing when the user cancelled.
-    virtual std::optional<std::string> ChooseFile(QWidget* pOwner,
-                                                  const FileChooserRequest& request) = 0;
+    /// Shows a modal box over pOwner with Yes and No; true for Yes, false for No or a box closed
+    /// any other way.
+    virtual bool AskYesNo(QWidget* pOwner, const QString& strText, const QString& strCaption) = 0;
+
+    /// Shows a modal file chooser over pOwner; nothing when the user cancelled.
+    virtual std::optional<ChooserResult> ChooseFile(QWidget* pOwner,
+                                                    const FileChooserRequest& request) = 0;
 };
 
 /// The toolkit's own modal windows.
@@ -42,8 +45,9 @@ public:
 
     void MessageBox(QWidget* pOwner, const QString& strText, const QString& strCaption,
                     MessageIcon eIcon) override;
-    std::optional<std::string> ChooseFile(QWidget* pOwner,
-                                          const FileChooserRequest& request) override;
+    bool AskYesNo(QWidget* pOwner, const QString& strText, const QString& strCaption) override;
+    std::optional<ChooserResult> ChooseFile(QWidget* pOwner,
+                                            const FileChooserRequest& request) override;
 
 private:
     FileChooserLook m_eChooserLook;

@@ -12,4 +12,5 @@ struct ConversionSettings
     std::int32_t m_nOffset = 0;    ///< tenths of a second added to every time
     std::int32_t m_nTimeScale = 0; ///< hour stretch: tenths of a second per hour
     std::string m_strFrameRate;    ///< text whose leading number is the frame rate
+    std::string m_strOutputType;   ///< the window's type of output, as the settings file names it
 };

@@ -13,6 +13,7 @@
 #include "SourceFormat.h"
 #include "SubRipReader.h"
 #include "SubRipWriter.h"
+#include "Utf8OrSet.h"
 
 #include <cstdint>
 #include <optional>
@@ -74,7 +75,16 @@ SubtitleSource OpenSubtitleSource(CRunHost& host, const std::string& strPath,
     std::unique_ptr<CByteSource> pDecoded = std::move(pMarkSource);
     if (options.encoding && !source.pMarkSource->Marked())
     {
-        const InputCharset& input = options.encoding->input;
+        const InputCharset* pInput = &options.encoding->input;
+        if (options.bValidUtf8First)
+        {
+            static const InputCharset kUtf8{.strName = "UTF-8", .byteCharset = std::nullopt};
+            HeldSource held = HoldForUtf8Check(std::move(pDecoded));
+            pDecoded = std::move(held.pSource);
+            if (held.bValidUtf8)
+                pInput = &kUtf8;
+        }
+        const InputCharset& input = *pInput;
         std::unique_ptr<CInputCharsetSource> pCharset =
             CInputCharsetSource::Open(std::move(pDecoded), input);
         if (pCharset == nullptr)

@@ -92,6 +92,10 @@ struct ConversionOptions
     /// mark); with it a source not valid in its set stops the run, leaving the old output, and
     /// characters the output set cannot hold become "?", told once after the output is in place.
     std::optional<EncodingChoice> encoding;
+    /// With encoding: an unmarked source that is valid UTF-8 throughout is read as UTF-8, and
+    /// only one that is not in the input set named, so that old files in a code page and UTF-8
+    /// downloads both read right.
+    bool bValidUtf8First = false;
 };
 
 /// One conversion: checks the frame rate, opens the source, prompts for the output and writes

@@ -29,7 +29,7 @@ using namespace std::chrono_literals;
 using testfiles::CTempDir;
 
 constexpr const char* kStoredIni = "[Settings]\nSource=stored.srt\nOutput=out.txt\nOffset=4\n"
-                                   "TimeScale=7\nFrameRate=24\n";
+                                   "TimeScale=7\nFrameRate=24\nOutputType=Text\n";
 
 // The program reads its settings beside itself when it may: a copy in the test's folder keeps
 // them there, and a fresh home keeps the user's own out of reach.
@@ -189,11 +189,14 @@ constexpr int kEndAfterSignalMs = QUORVANE_SANITIZED ? 20000 : 1000;
 
 const LogoutCase kLogoutCases[] = {
     {"chooser_open", "6", false, false,
-     "[Settings]\nSource=typed.srt\nOutput=out.txt\nOffset=5\nTimeScale=6\nFrameRate=30\n"},
+     "[Settings]\nSource=typed.srt\nOutput=out.txt\nOffset=5\nTimeScale=6\nFrameRate="
+     "30\nOutputType=Text\n"},
     {"bad_stretch_message_open", "abc", false, false,
-     "[Settings]\nSource=typed.srt\nOutput=out.txt\nOffset=5\nTimeScale=7\nFrameRate=24\n"},
+     "[Settings]\nSource=typed.srt\nOutput=out.txt\nOffset=5\nTimeScale=7\nFrameRate="
+     "24\nOutputType=Text\n"},
     {"bad_stretch_nothing_open", "abc", true, true,
-     "[Settings]\nSource=typed.srt\nOutput=out.txt\nOffset=5\nTimeScale=7\nFrameRate=24\n"},
+     "[Settings]\nSource=typed.srt\nOutput=out.txt\nOffset=5\nTimeScale=7\nFrameRate="
+     "24\nOutputType=Text\n"},
 };
 
 TEST_P(LogoutWhileEditing, EndsAtOnceSavingOnceWithoutABox)

@@ -147,6 +147,29 @@ const ReadingCase kCliReadingCases[] = {
                 "{1}{1}25\n{25}{50}A\n\n{50}{75}\xE4\xB8\x96\n", 1, "{25}{50}A\r\n{50}{75}?\r\n",
                 "quorvane-cli: 1 character has no form in windows-1250 and became \"?\": "
                 "film.srt (first on line 4)\n"},
+    // --utf8-first: an unmarked source valid UTF-8 throughout is UTF-8, any other is in the
+    // named set, a fault late in the file included; a mark still decides.
+    ReadingCase{"utf8_first_utf8_source",
+                "--utf8-first --input-encoding windows-1250 "
+                "--encoding windows-1250 --markup",
+                kFirst + "<i>Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87</i>\n", 0,
+                "{25}{50}{y:i}Za\xBF\xF3\xB3\xE6\r\n", ""},
+    ReadingCase{"utf8_first_code_page_source",
+                "--utf8-first --input-encoding windows-1250 --encoding windows-1250",
+                kFirst + "Za\xC5\xBC\n" + kSecond + "\xB9\xE6\n", 0,
+                "{25}{50}Za\xC5\xBC\r\n{75}{100}\xB9\xE6\r\n", ""},
+    ReadingCase{"utf8_first_to_utf8_reads_windows_1252",
+                "--utf8-first --input-encoding windows-1252 --encoding UTF-8",
+                kFirst + "caf\xE9 \x80\n", 0, "{25}{50}caf\xC3\xA9 \xE2\x82\xAC\r\n", ""},
+    ReadingCase{"utf8_first_cut_character_is_the_set",
+                "--utf8-first --input-encoding windows-1250 --encoding UTF-8",
+                kFirst + "\xC4\x85\xC4", 0, "{25}{50}\xC3\x84\xE2\x80\xA6\xC3\x84\r\n", ""},
+    ReadingCase{"utf8_first_marked_source",
+                "--utf8-first --input-encoding windows-1251 "
+                "--encoding windows-1250",
+                "\xEF\xBB\xBF" + kFirst + "\xC4\x85\n", 0, "{25}{50}\xB9\r\n", ""},
+    ReadingCase{"utf8_first_alone_reads_utf8", "--utf8-first", kFirst + "\xC4\x85\n", 0,
+                "{25}{50}\xC4\x85\r\n", ""},
     // Without the options the bytes pass as they are, as ever.
     ReadingCase{"no_option_keeps_bytes", "", kFirst + "\xB9\xC4\x85\xFF\n", 0,
                 "{25}{50}\xB9\xC4\x85\xFF\r\n", ""}};

@@ -33,7 +33,7 @@ constexpr const char* kFreshFile = "[Settings]\n"
                                    "Output=Out.txt\n"
                                    "Offset=0\n"
                                    "TimeScale=0\n"
-                                   "FrameRate=25 (PAL)\n";
+                                   "FrameRate=25 (PAL)\nOutputType=Text\n";
 
 std::string ReadBytes(const fs::path& path)
 {
@@ -57,8 +57,8 @@ std::string WithLineEnd(const std::string& strText, const std::string& strLineEn
 ConversionSettings MakeSettings(std::string strSource, std::string strOutput, std::int32_t nOffset,
                                 std::int32_t nTimeScale, std::string strFrameRate)
 {
-    return {std::move(strSource), std::move(strOutput), nOffset, nTimeScale,
-            std::move(strFrameRate)};
+    return {std::move(strSource), std::move(strOutput),    nOffset,
+            nTimeScale,           std::move(strFrameRate), "Text"};
 }
 
 // Values no load would give, to show that every member is set.
@@ -130,11 +130,12 @@ TEST_F(SettingsFileTest, EachKeyFallsBackOnItsDefault)
         {"no file", nullptr, kDefaults},
         {"empty file", "", kDefaults},
         {"no Settings section", "[Other]\nSource=x.srt\nOffset=5\n", kDefaults},
-        {"one key missing", "[Settings]\nSource=a.srt\nOutput=b.txt\nTimeScale=5\nFrameRate=30\n",
+        {"one key missing",
+         "[Settings]\nSource=a.srt\nOutput=b.txt\nTimeScale=5\nFrameRate=30\nOutputType=Text\n",
          MakeSettings("a.srt", "b.txt", 0, 5, "30")},
         {"only the offset", "[Settings]\nOffset=-3\n",
          MakeSettings("In.srt", "Out.txt", -3, 0, "25")},
-        {"empty strings stay empty", "[Settings]\nSource=\nOutput=\nFrameRate=\n",
+        {"empty strings stay empty", "[Settings]\nSource=\nOutput=\nFrameRate=\nOutputType=Text\n",
          MakeSettings("", "", 0, 0, "")},
     };
     for (const auto& c : cases)
@@ -158,11 +159,13 @@ TEST_F(SettingsFileTest, FirstSaveWritesTheFiveKeysInOrder)
 
 TEST_F(SettingsFileTest, SaveAddsAMissingKeyAtTheEndOfTheSection)
 {
-    WriteBytes(m_ini, "[Settings]\nSource=a.srt\nOutput=b.txt\nTimeScale=5\nFrameRate=30\n"
-                      "\n[Other]\nOffset=7\n");
+    WriteBytes(
+        m_ini,
+        "[Settings]\nSource=a.srt\nOutput=b.txt\nTimeScale=5\nFrameRate=30\nOutputType=Text\n"
+        "\n[Other]\nOffset=7\n");
     Save(Load());
     EXPECT_EQ(ReadBytes(m_ini),
-              "[Settings]\nSource=a.srt\nOutput=b.txt\nTimeScale=5\nFrameRate=30\n"
+              "[Settings]\nSource=a.srt\nOutput=b.txt\nTimeScale=5\nFrameRate=30\nOutputType=Text\n"
               "Offset=0\n\n[Other]\nOffset=7\n");
 }
 
@@ -191,7 +194,7 @@ TEST_F(SettingsFileTest, EmptiedSourceIsStoredEmpty)
     settings.m_strSource.clear();
     Save(settings);
     EXPECT_EQ(ReadBytes(m_ini), "[Settings]\nSource=\nOutput=Out.txt\nOffset=0\nTimeScale=0\n"
-                                "FrameRate=25\n");
+                                "FrameRate=25\nOutputType=Text\n");
     EXPECT_EQ(Load().m_strSource, "");
 }
 
@@ -343,7 +346,7 @@ TEST_F(SettingsFileTest, RefusedWriteLeavesTheOldFileIntactUnlessItCanBeWrittenI
 {
     const std::string strOld = "[Settings]\nSource=old.srt\n";
     const std::string strNew = "[Settings]\nSource=In.srt\nOutput=Out.txt\nOffset=0\n"
-                               "TimeScale=0\nFrameRate=25\n";
+                               "TimeScale=0\nFrameRate=25\nOutputType=Text\n";
     const struct
     {
         const char* pszName;
@@ -401,7 +404,7 @@ TEST_F(SettingsFileTest, SaveRemovesTemporaryFilesOfEarlierKilledSaves)
     Save(kDefaults);
 
     EXPECT_EQ(ReadBytes(m_ini), "[Settings]\nSource=In.srt\nOutput=Out.txt\nOffset=0\n"
-                                "TimeScale=0\nFrameRate=25\n");
+                                "TimeScale=0\nFrameRate=25\nOutputType=Text\n");
     std::vector<std::string> left = Leftovers();
     std::sort(left.begin(), left.end());
     std::vector<std::string> expected = users;
@@ -445,7 +448,7 @@ TEST_F(SettingsFileTest, SaveKeepsPermissionsAndLinks)
     EXPECT_EQ(fs::status(real).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(ReadBytes(real), "[Settings]\nSource=In.srt\nOutput=Out.txt\nOffset=0\n"
-                               "TimeScale=0\nFrameRate=25\n");
+                               "TimeScale=0\nFrameRate=25\nOutputType=Text\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 2);
 }
 

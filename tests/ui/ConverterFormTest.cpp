@@ -71,19 +71,34 @@ public:
         if (m_fnOnMessage)
             m_fnOnMessage();
     }
-    std::optional<std::string> ChooseFile(FileChoice eChoice,
-                                          const std::string& strInitialName) override
+    bool AskYesNo(const std::string& strText) override
     {
-        m_events.push_back(std::string("choose ") +
-                           (eChoice == FileChoice::Source ? "source " : "output ") +
-                           strInitialName);
+        m_events.push_back("question: " + strText);
+        if (m_fnOnQuestion)
+            m_fnOnQuestion();
+        if (m_questionAnswers.empty())
+            return false;
+        const bool bYes = m_questionAnswers.front();
+        m_questionAnswers.pop_front();
+        return bYes;
+    }
+    std::optional<ChosenFile> ChooseFile(FileChoice eChoice, const std::string& strInitialName,
+                                         const std::vector<FileType>& types,
+                                         std::size_t nInitialType) override
+    {
+        m_events.push_back(
+            std::string("choose ") + (eChoice == FileChoice::Source ? "source " : "output ") +
+            strInitialName + (nInitialType != 0 ? " type " + std::to_string(nInitialType) : ""));
+        m_chooserTypes = types;
         if (m_fnOnChooser)
             m_fnOnChooser();
         if (m_answers.empty())
             return std::nullopt;
         std::optional<std::string> answer = m_answers.front();
         m_answers.pop_front();
-        return answer;
+        if (!answer)
+            return std::nullopt;
+        return ChosenFile{*answer, m_nAnswerType};
     }
     void DismissModalWindows() override { m_events.push_back("dismiss"); }
     void EndDialog() override { m_events.push_back("end"); }
@@ -106,6 +121,10 @@ public:
     std::deque<std::optional<std::string>> m_answers; ///< a chooser with none left is cancelled
     std::function<void()> m_fnOnMessage;              ///< runs while a message "is up"
     std::function<void()> m_fnOnChooser;              ///< runs while a chooser "is up"
+    std::size_t m_nAnswerType = 0;                    ///< the type every chooser ends on
+    std::vector<FileType> m_chooserTypes;             ///< what the last chooser offered
+    std::deque<bool> m_questionAnswers;               ///< none left: No
+    std::function<void()> m_fnOnQuestion;             ///< runs while a question "is up"
 };
 
 class CMemorySettings : public CFormSettingsStore
@@ -573,6 +592,228 @@ TEST_P(Save, RunsUnlessAFieldFailed)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Save, ::testing::ValuesIn(kSaveCases), testfiles::CaseName());
+
+// ---------------------------------------------------------------------------------------------
+// The Save chooser's types: each writes its own bytes from a UTF-8 source with tags; the type
+// confirmed is kept with the settings. Expected bytes from the code pages' tables.
+
+struct TypeCase
+{
+    const char* szName;
+    std::size_t nType;
+    std::string strText;     ///< the source's one subtitle line
+    std::string strExpected; ///< the output's one subtitle line
+    const char* pszKey;
+};
+
+const std::string kTagged = "<i>Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87</i>";
+
+const TypeCase kTypeCases[] = {
+    {"text_files_as_ever", 0, kTagged, kTagged, "Text"},
+    {"windows_1250", 1, kTagged, "{y:i}Za\xBF\xF3\xB3\xE6", "windows-1250"},
+    {"windows_1251", 2, "<b>\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82</b>",
+     "{y:b}\xCF\xF0\xE8\xE2\xE5\xF2", "windows-1251"},
+    {"windows_1252", 3, "<u>caf\xC3\xA9 \xE2\x82\xAC</u>", "{y:u}caf\xE9 \x80", "windows-1252"},
+    {"windows_1253", 4, "\xCE\x93\xCE\xB5\xCE\xB9\xCE\xAC", "\xC3\xE5\xE9\xDC", "windows-1253"},
+    {"windows_1254", 5, "\xC4\x9F\xC4\xB1\xC5\x9F", "\xF0\xFD\xFE", "windows-1254"},
+    {"windows_1255", 6, "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", "\xF9\xEC\xE5\xED", "windows-1255"},
+    {"windows_1256", 7, "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85", "\xD3\xE1\xC7\xE3", "windows-1256"},
+    {"windows_1257", 8, "<i>\xC4\x85\xC4\x8D\xC4\x97</i>", "{y:i}\xE0\xE8\xEB", "windows-1257"},
+    {"utf8_without_mark", 9, kTagged, "{y:i}Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87", "UTF-8"},
+    // A source not valid as UTF-8: the code page's own set, windows-1252 for UTF-8.
+    {"windows_1250_source", 1, "<i>Za\xBF\xF3\xB3\xE6</i>", "{y:i}Za\xBF\xF3\xB3\xE6",
+     "windows-1250"},
+    {"utf8_from_windows_1252_source", 9, "caf\xE9 \x80", "caf\xC3\xA9 \xE2\x82\xAC", "UTF-8"},
+    {"all_files_as_text_files", 10, kTagged, kTagged, "All"},
+};
+
+class Types : public ::testing::TestWithParam<TypeCase>
+{
+};
+
+TEST_P(Types, WriteTheirSetAndCodes)
+{
+    const TypeCase& c = GetParam();
+    testfiles::CTempDir dir;
+    const std::string strSource = (dir / "film.srt").string();
+    testfiles::WriteBytes(strSource, "1\n00:00:01,000 --> 00:00:02,000\n" + c.strText + "\n");
+    FormFixture fixture;
+    fixture.view.Type(strSource, "0", "0", "25");
+    fixture.view.m_answers.emplace_back((dir / "out.sub").string());
+    fixture.view.m_nAnswerType = c.nType;
+
+    fixture.form.OnSave();
+
+    EXPECT_EQ(fixture.view.m_events, std::vector<std::string>{"choose output Out.txt"});
+    EXPECT_EQ(testfiles::ReadBytes(dir / "out.sub"), "{25}{50}" + c.strExpected + "\r\n");
+    EXPECT_EQ(fixture.form.Settings().m_strOutputType, c.pszKey);
+    // The next Save offers the type kept.
+    fixture.view.m_events.clear();
+    fixture.form.OnSave();
+    EXPECT_EQ(fixture.view.m_events,
+              std::vector<std::string>{"choose output " + (dir / "out.sub").string() +
+                                       (c.nType != 0 ? " type " + std::to_string(c.nType) : "")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Types, ::testing::ValuesIn(kTypeCases), testfiles::CaseName());
+
+TEST(Types, TheChooserShowsThemWithTheirSuffixes)
+{
+    FormFixture fixture;
+    fixture.view.Type(testfiles::Fixture("ui", "two_records.srt").string(), "0", "0", "25");
+    fixture.form.OnSave();
+    ASSERT_EQ(fixture.view.m_chooserTypes.size(), 11U);
+    EXPECT_EQ(fixture.view.m_chooserTypes[0].svName, "Text Files (*.txt)");
+    EXPECT_EQ(fixture.view.m_chooserTypes[1].svName,
+              "MicroDVD for players, Central European windows-1250 (*.sub)");
+    EXPECT_EQ(fixture.view.m_chooserTypes[1].svSuffix, "sub");
+    EXPECT_EQ(fixture.view.m_chooserTypes[9].svName, "MicroDVD, UTF-8 (*.txt)");
+    EXPECT_EQ(fixture.view.m_chooserTypes[10].svName, "All files (*.*)");
+    fixture.view.m_events.clear();
+    fixture.form.OnBrowse();
+    ASSERT_EQ(fixture.view.m_chooserTypes.size(), 4U);
+    EXPECT_EQ(fixture.view.m_chooserTypes[1].svName, "MicroDVD Files (*.sub;*.txt)");
+}
+
+struct KeptTypeCase
+{
+    const char* szName;
+    const char* pszStored;
+    const char* pszLoaded;
+    const char* pszOffered; ///< the chooser's event
+};
+
+const KeptTypeCase kKeptTypeCases[] = {
+    {"baltic", "windows-1257", "windows-1257", "choose output Out.txt type 8"},
+    {"utf8", "UTF-8", "UTF-8", "choose output Out.txt type 9"},
+    {"unknown_is_the_first", "windows-1250x", "Text", "choose output Out.txt"},
+    {"other_case_is_unknown", "WINDOWS-1250", "Text", "choose output Out.txt"},
+    {"empty_is_the_first", "", "Text", "choose output Out.txt"},
+};
+
+class KeptType : public ::testing::TestWithParam<KeptTypeCase>
+{
+};
+
+TEST_P(KeptType, IsReadLeniently)
+{
+    const KeptTypeCase& c = GetParam();
+    ConversionSettings stored = StoredSettings();
+    stored.m_strOutputType = c.pszStored;
+    FormFixture fixture(stored);
+    EXPECT_EQ(fixture.form.Settings().m_strOutputType, c.pszLoaded);
+    fixture.view.Type(testfiles::Fixture("ui", "two_records.srt").string(), "0", "0", "25");
+    fixture.form.OnSave();
+    EXPECT_EQ(fixture.view.m_events, std::vector<std::string>{c.pszOffered});
+    fixture.form.OnClose();
+    EXPECT_EQ(fixture.store.m_stored.m_strOutputType, c.pszLoaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeptType, ::testing::ValuesIn(kKeptTypeCases),
+                         testfiles::CaseName());
+
+// ---------------------------------------------------------------------------------------------
+// A record that does not read: the message asks whether to convert again, skipping it.
+
+struct OfferCase
+{
+    const char* szName;
+    std::deque<bool> answers;
+    bool bCloseDuringQuestion;
+    std::vector<std::string> events; ///< after the chooser; "<src>" stands for the source
+    const char* pszOutput;
+};
+
+const OfferCase kOfferCases[] = {
+    {"yes_converts_the_rest",
+     {true},
+     false,
+     {"question: Invalid format: <src> subtitle #2\n\nSkip what does not read and convert the "
+      "rest?",
+      "message plain: Skipped unreadable subtitle: <src> (line 5)\n"},
+     "{25}{50}A\r\n{125}{150}C\r\n"},
+    {"no_keeps_the_first_output",
+     {false},
+     false,
+     {"question: Invalid format: <src> subtitle #2\n\nSkip what does not read and convert the "
+      "rest?"},
+     "{25}{50}A\r\n"},
+    {"closed_during_the_question",
+     {true},
+     true,
+     {"question: Invalid format: <src> subtitle #2\n\nSkip what does not read and convert the "
+      "rest?",
+      "dismiss", "end"},
+     "{25}{50}A\r\n"},
+};
+
+class Offer : public ::testing::TestWithParam<OfferCase>
+{
+};
+
+TEST_P(Offer, SkipsOnlyWhenAccepted)
+{
+    const OfferCase& c = GetParam();
+    testfiles::CTempDir dir;
+    const std::string strSource = (dir / "bad.srt").string();
+    testfiles::WriteBytes(strSource, "1\n00:00:01,000 --> 00:00:02,000\nA\n\n"
+                                     "2\nnot a time\nB\n\n"
+                                     "3\n00:00:05,000 --> 00:00:06,000\nC\n");
+    FormFixture fixture;
+    fixture.view.Type(strSource, "0", "0", "25");
+    fixture.view.m_answers.emplace_back((dir / "out.txt").string());
+    fixture.view.m_questionAnswers = c.answers;
+    if (c.bCloseDuringQuestion)
+        fixture.view.m_fnOnQuestion = [&fixture] { fixture.form.CloseFromOutside(); };
+
+    fixture.form.OnSave();
+
+    std::vector<std::string> expected{"choose output Out.txt"};
+    for (const std::string& strEvent : c.events)
+    {
+        std::string strText = strEvent;
+        for (std::size_t nAt = strText.find("<src>"); nAt != std::string::npos;
+             nAt = strText.find("<src>"))
+            strText.replace(nAt, 5, strSource);
+        expected.push_back(strText);
+    }
+    EXPECT_EQ(fixture.view.m_events, expected);
+    EXPECT_EQ(testfiles::ReadBytes(dir / "out.txt"), c.pszOutput);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Offer, ::testing::ValuesIn(kOfferCases), testfiles::CaseName());
+
+// ---------------------------------------------------------------------------------------------
+// MicroDVD sources: re-timed from their rate line to the Framerate box's; without one, nothing
+// is asked or written.
+
+TEST(MicroDvdSource, IsRetimedByItsRateLine)
+{
+    testfiles::CTempDir dir;
+    const std::string strSource = (dir / "film.sub").string();
+    testfiles::WriteBytes(strSource, "{1}{1}25\r\n{25}{50}A|B\r\n{75}{100}C\r\n");
+    FormFixture fixture;
+    fixture.view.Type(strSource, "0", "0", "50");
+    fixture.view.m_answers.emplace_back((dir / "out.txt").string());
+    fixture.form.OnSave();
+    EXPECT_EQ(fixture.view.m_events, std::vector<std::string>{"choose output Out.txt"});
+    EXPECT_EQ(testfiles::ReadBytes(dir / "out.txt"), "{50}{100}A|B\r\n{150}{200}C\r\n");
+}
+
+TEST(MicroDvdSource, WithoutItsRateLineIsToldBeforeTheChooser)
+{
+    testfiles::CTempDir dir;
+    const std::string strSource = (dir / "film.sub").string();
+    testfiles::WriteBytes(strSource, "{25}{50}A\r\n");
+    FormFixture fixture;
+    fixture.view.Type(strSource, "0", "0", "25");
+    fixture.view.m_answers.emplace_back((dir / "out.txt").string());
+    fixture.form.OnSave();
+    EXPECT_EQ(
+        fixture.view.m_events,
+        std::vector<std::string>{"message plain: Unknown frame rate of: " + strSource + "\n"});
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.txt"));
+}
 
 // ---------------------------------------------------------------------------------------------
 // What a drop changes: a source lands in its field with the focus, a rate in the box.

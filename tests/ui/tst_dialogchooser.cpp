@@ -33,7 +33,9 @@ FileChooserRequest OpenRequest(const std::string& strFileName)
             "srt",
             strFileName,
             {"SubRip Files (*.srt) (*.srt)", "Text Files (*.txt) (*.txt)", "All files (*.*) (*)"},
-            "Open SubRip file"};
+            "Open SubRip file",
+            {},
+            0};
 }
 
 FileChooserRequest SaveRequest(const std::string& strFileName)
@@ -44,7 +46,14 @@ FileChooserRequest SaveRequest(const std::string& strFileName)
             "txt",
             strFileName,
             {"Text Files (*.txt) (*.txt)", "All files (*.*) (*)"},
-            "Save MicroDVD file"};
+            "Save MicroDVD file",
+            {},
+            0};
+}
+
+std::optional<std::string> PathOf(const std::optional<ChooserResult>& result)
+{
+    return result ? std::optional(result->strPath) : std::nullopt;
 }
 
 void Touch(const QString& strPath)
@@ -89,6 +98,8 @@ private slots:
     void openAddsExtensionAndNeedsExistingFile();
     void saveAddsExtension_data();
     void saveAddsExtension();
+    void typeGivesItsSuffix_data();
+    void typeGivesItsSuffix();
     void saveAsksBeforeReplacing();
     void cancelGivesNothing();
 };
@@ -234,7 +245,7 @@ void TestDialogChooser::openAddsExtensionAndNeedsExistingFile()
         },
         &bMissed);
     const std::optional<std::string> chosen =
-        RunFileChooser(OpenRequest(Bytes(dir.filePath("start.srt"))), nullptr);
+        PathOf(RunFileChooser(OpenRequest(Bytes(dir.filePath("start.srt"))), nullptr));
     QVERIFY(!bMissed);
     QVERIFY(bRefused);
     QVERIFY(chosen.has_value());
@@ -263,10 +274,52 @@ void TestDialogChooser::saveAddsExtension()
     WhenModal<QFileDialog>([&](QFileDialog* pDialog) { ConfirmInChooser(pDialog, typed); },
                            &bMissed);
     const std::optional<std::string> chosen =
-        RunFileChooser(SaveRequest(Bytes(dir.filePath("Out.txt"))), nullptr);
+        PathOf(RunFileChooser(SaveRequest(Bytes(dir.filePath("Out.txt"))), nullptr));
     QVERIFY(!bMissed);
     QVERIFY(chosen.has_value());
     QCOMPARE(QString::fromStdString(*chosen), dir.filePath(confirmed));
+}
+
+void TestDialogChooser::typeGivesItsSuffix_data()
+{
+    QTest::addColumn<int>("initial");
+    QTest::addColumn<int>("selected"); // -1: the initial type stays
+    QTest::addColumn<QString>("confirmed");
+    QTest::newRow("initial type") << 1 << -1 << "out.sub";
+    QTest::newRow("type selected") << 1 << 0 << "out.txt";
+    QTest::newRow("back to the type with sub") << 0 << 1 << "out.sub";
+}
+
+void TestDialogChooser::typeGivesItsSuffix()
+{
+    // The suffix follows the type selected, and the type confirmed comes back with the path.
+    QFETCH(int, initial);
+    QFETCH(int, selected);
+    QFETCH(QString, confirmed);
+    QTemporaryDir dir;
+    FileChooserRequest request = SaveRequest(Bytes(dir.filePath("Out.txt")));
+    request.nameFilters = {"Text Files (*.txt) (*.txt)", "Player Files (*.sub) (*.sub)"};
+    request.filterSuffixes = {"txt", "sub"};
+    request.nInitialFilter = initial;
+    bool bMissed = false;
+    WhenModal<QFileDialog>(
+        [&](QFileDialog* pDialog)
+        {
+            if (selected >= 0)
+            {
+                auto* pTypes = pDialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+                // As the user picks it: the list steps to the type.
+                QTest::keyClick(pTypes, selected > initial ? Qt::Key_Down : Qt::Key_Up);
+                QCOMPARE(pTypes->currentIndex(), selected);
+            }
+            ConfirmInChooser(pDialog, QStringLiteral("out"));
+        },
+        &bMissed);
+    const std::optional<ChooserResult> result = RunFileChooser(request, nullptr);
+    QVERIFY(!bMissed);
+    QVERIFY(result.has_value());
+    QCOMPARE(QString::fromStdString(result->strPath), dir.filePath(confirmed));
+    QCOMPARE(result->nFilter, selected >= 0 ? selected : initial);
 }
 
 void TestDialogChooser::saveAsksBeforeReplacing()
@@ -295,7 +348,7 @@ void TestDialogChooser::saveAsksBeforeReplacing()
         },
         &bMissed);
     const std::optional<std::string> chosen =
-        RunFileChooser(SaveRequest(Bytes(dir.filePath("Out.txt"))), nullptr);
+        PathOf(RunFileChooser(SaveRequest(Bytes(dir.filePath("Out.txt"))), nullptr));
     QVERIFY(!bMissed);
     QVERIFY(bAsked);
     QVERIFY(chosen.has_value());
@@ -306,7 +359,8 @@ void TestDialogChooser::cancelGivesNothing()
 {
     bool bMissed = false;
     WhenModal<QFileDialog>([](QFileDialog* pDialog) { pDialog->reject(); }, &bMissed);
-    const std::optional<std::string> chosen = RunFileChooser(OpenRequest("In.srt"), nullptr);
+    const std::optional<std::string> chosen =
+        PathOf(RunFileChooser(OpenRequest("In.srt"), nullptr));
     QVERIFY(!bMissed);
     QVERIFY(!chosen.has_value());
 }

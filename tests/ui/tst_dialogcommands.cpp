@@ -68,9 +68,27 @@ void CheckChooser(const CRecordingUserInteraction::ChooserRecord& chooser, const
     QCOMPARE(request.eFileMode, bOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     QCOMPARE(request.options, QFileDialog::Options(QFileDialog::HideNameFilterDetails));
     QCOMPARE(request.strDefaultSuffix, bOpen ? QStringLiteral("srt") : QStringLiteral("txt"));
-    const QStringList sourceFilters{"SubRip Files (*.srt) (*.srt)", "Text Files (*.txt) (*.txt)",
-                                    "All files (*.*) (*)"};
-    QCOMPARE(request.nameFilters, bOpen ? sourceFilters : sourceFilters.mid(1));
+    const QStringList sourceFilters{"SubRip Files (*.srt) (*.srt)",
+                                    "MicroDVD Files (*.sub;*.txt) (*.sub *.txt)",
+                                    "Text Files (*.txt) (*.txt)", "All files (*.*) (*)"};
+    const QStringList outputFilters{
+        "Text Files (*.txt) (*.txt)",
+        "MicroDVD for players, Central European windows-1250 (*.sub) (*.sub)",
+        "MicroDVD for players, Cyrillic windows-1251 (*.sub) (*.sub)",
+        "MicroDVD for players, Western windows-1252 (*.sub) (*.sub)",
+        "MicroDVD for players, Greek windows-1253 (*.sub) (*.sub)",
+        "MicroDVD for players, Turkish windows-1254 (*.sub) (*.sub)",
+        "MicroDVD for players, Hebrew windows-1255 (*.sub) (*.sub)",
+        "MicroDVD for players, Arabic windows-1256 (*.sub) (*.sub)",
+        "MicroDVD for players, Baltic windows-1257 (*.sub) (*.sub)",
+        "MicroDVD, UTF-8 (*.txt) (*.txt)",
+        "All files (*.*) (*)"};
+    QCOMPARE(request.nameFilters, bOpen ? sourceFilters : outputFilters);
+    const QStringList sourceSuffixes{"srt", "srt", "srt", "srt"};
+    const QStringList outputSuffixes{"txt", "sub", "sub", "sub", "sub", "sub",
+                                     "sub", "sub", "sub", "txt", "txt"};
+    QCOMPARE(request.filterSuffixes, bOpen ? sourceSuffixes : outputSuffixes);
+    QCOMPARE(request.nInitialFilter, 0);
     QCOMPARE(request.strTitle,
              bOpen ? QStringLiteral("Open SubRip file") : QStringLiteral("Save MicroDVD file"));
     QCOMPARE(chooser.pOwner.data(), static_cast<const QWidget*>(&dlg));
@@ -630,8 +648,8 @@ void TestDialogCommands::realChooserBrowse()
     QCOMPARE(pOwner, static_cast<QWidget*>(pDlg.get()));
     QCOMPARE(strShownName, QStringLiteral("other.srt"));
     QCOMPARE(strShownFolder, FixtureDir());
-    QCOMPARE(shownFilters,
-             QStringList({"SubRip Files (*.srt)", "Text Files (*.txt)", "All files (*.*)"}));
+    QCOMPARE(shownFilters, QStringList({"SubRip Files (*.srt)", "MicroDVD Files (*.sub;*.txt)",
+                                        "Text Files (*.txt)", "All files (*.*)"}));
     QCOMPARE(Edit(*pDlg, "IDC_SOURCE")->text(), strSource);
     QCOMPARE(pDlg->Form().Settings().m_strSource, Bytes(strSource));
 }

@@ -22,7 +22,7 @@ const QByteArray kStoredIni = "[Settings]\n"
                               "Output=Out.txt\n"
                               "Offset=4\n"
                               "TimeScale=7\n"
-                              "FrameRate=24\n";
+                              "FrameRate=24\nOutputType=Text\n";
 
 const QString kIntegerMessage = QStringLiteral("Please enter an integer.");
 
@@ -34,7 +34,8 @@ QStringList SettingsLines(const QString& strSource, const QString& strOutput, in
             QStringLiteral("Output=") + strOutput,
             QStringLiteral("Offset=%1").arg(nOffset),
             QStringLiteral("TimeScale=%1").arg(nTimeScale),
-            QStringLiteral("FrameRate=") + strFrameRate};
+            QStringLiteral("FrameRate=") + strFrameRate,
+            QStringLiteral("OutputType=Text")};
 }
 
 QByteArray ReadFile(const QString& strPath)
@@ -147,7 +148,7 @@ void TestDialogSettings::runOutputReachesFileOnlyAtClose()
     CWindowFixture fixture;
     const QByteArray ini =
         "[Settings]\nSource=" + QFile::encodeName(FixturePath("two_records.srt")) +
-        "\nOutput=Out.txt\nOffset=0\nTimeScale=0\nFrameRate=25 (PAL)\n";
+        "\nOutput=Out.txt\nOffset=0\nTimeScale=0\nFrameRate=25 (PAL)\nOutputType=Text\n";
     fixture.WriteIni(ini);
     auto pDlg = fixture.Open();
     QVERIFY(pDlg);
@@ -259,7 +260,7 @@ void TestDialogSettings::signalWhileAModalIsUp()
     QFETCH(QString, modal);
     CWindowFixture fixture;
     fixture.WriteIni("[Settings]\nSource=old.srt\nOutput=out.txt\nOffset=4\nTimeScale=7\n"
-                     "FrameRate=24\n");
+                     "FrameRate=24\nOutputType=Text\n");
     const QString strOutput = fixture.FilePath(QStringLiteral("out.txt"));
     {
         QFile old(strOutput);

@@ -56,8 +56,8 @@ std::string Decode(std::string_view svBytes, const char* szSet)
         }
         return strUtf8;
     }
-    std::unique_ptr<CCharsetSource> pSource =
-        CCharsetSource::Open(std::make_unique<CMemorySource>(svBytes), *charset);
+    std::unique_ptr<CInputCharsetSource> pSource =
+        CInputCharsetSource::Open(std::make_unique<CMemorySource>(svBytes), *charset);
     char buffer[256];
     while (const std::size_t nRead = pSource->Read(buffer, sizeof buffer))
         strUtf8.append(buffer, nRead);

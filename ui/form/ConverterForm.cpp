@@ -32,6 +32,14 @@ constexpr std::string_view kHelpText =
     "Tab moves between the fields; Up and Down step a number by 1 between -60000 and 60000; Alt "
     "with an underlined letter jumps to its field or button.";
 
+constexpr std::string_view kSkipQuestion = "Skip what does not read and convert the rest?";
+
+// A run that stops at a record: reading leniently would skip it and go on.
+bool StopsAtARecord(ProblemKind kind)
+{
+    return kind == ProblemKind::invalidFormat || kind == ProblemKind::textTooLong;
+}
+
 bool StartsWithIgnoringCase(std::string_view svText, std::string_view svPrefix)
 {
     return svPrefix.size() <= svText.size() &&
@@ -55,6 +63,8 @@ CConverterForm::CConverterForm(CConverterView& view, CFormSettingsStore& store)
     : m_view(view), m_store(store)
 {
     m_store.Load(m_settings);
+    // An output type this window does not know is its first.
+    m_settings.m_strOutputType = kOutputTypes[OutputTypeIndex(m_settings.m_strOutputType)].svKey;
 }
 
 void CConverterForm::LoadFields()
@@ -102,11 +112,12 @@ void CConverterForm::OnBrowse()
     ReadFields();
     if (m_bClosed)
         return;
-    const std::optional<std::string> chosen =
-        m_view.ChooseFile(FileChoice::Source, m_settings.m_strSource);
+    const std::optional<ChosenFile> chosen =
+        m_view.ChooseFile(FileChoice::Source, m_settings.m_strSource,
+                          std::vector<FileType>(kSourceTypes.begin(), kSourceTypes.end()), 0);
     if (!chosen)
         return;
-    m_settings.m_strSource = *chosen;
+    m_settings.m_strSource = chosen->strPath;
     LoadFields();
 }
 
@@ -119,34 +130,95 @@ void CConverterForm::OnSave()
     RunConversion();
 }
 
+// The view's chooser and message boxes; its files are regular files on disk alone, so that the
+// window never waits on another program.
+class CConverterForm::CFormHost : public CRunHost
+{
+public:
+    /// A run writing the type nType to the output the user chooses, or to strOutput when it has
+    /// been chosen; with bCollect its problems are kept for one message instead of shown.
+    CFormHost(CConverterForm& form, std::size_t nType, std::optional<std::string> strOutput = {},
+              bool bCollect = false)
+        : m_form(form), m_nType(nType), m_strOutput(std::move(strOutput)), m_bCollect(bCollect)
+    {
+    }
+
+    std::optional<std::string> PromptSavePath(const std::string& strInitialName) override
+    {
+        if (m_strOutput)
+            return m_strOutput;
+        std::optional<ChosenFile> chosen = m_form.m_view.ChooseFile(
+            FileChoice::Output, strInitialName, OutputFileTypes(), m_nType);
+        // A window closed while its chooser was up abandons the run: the output stays as it was.
+        if (!chosen || m_form.m_bClosed)
+            return std::nullopt;
+        m_chosen = chosen;
+        // The type decides how the source is read: a run for another type stops here, and one
+        // with the type's own options writes the output.
+        if (chosen->nType != m_nType)
+            return std::nullopt;
+        return chosen->strPath;
+    }
+
+    void ReportProblem(const Problem& problem) override
+    {
+        if (m_bCollect)
+        {
+            m_strCollected += ProblemSentence(problem) + ProblemLineNote(problem) + "\n";
+            return;
+        }
+        if (StopsAtARecord(problem.kind))
+        {
+            m_bSkipAccepted =
+                m_form.AskYesNo(ProblemWindowText(problem) + "\n" + std::string(kSkipQuestion));
+            return;
+        }
+        m_form.MessageBox(ProblemWindowText(problem), MessageIcon::None);
+    }
+
+    /// What the user confirmed in this run's chooser; nothing when it was not shown or was
+    /// cancelled.
+    const std::optional<ChosenFile>& Chosen() const { return m_chosen; }
+    /// The user asked for the run again, skipping what does not read.
+    bool SkipAccepted() const { return m_bSkipAccepted; }
+    const std::string& Collected() const { return m_strCollected; }
+
+private:
+    CConverterForm& m_form;
+    std::size_t m_nType;
+    std::optional<std::string> m_strOutput;
+    bool m_bCollect;
+    std::optional<ChosenFile> m_chosen;
+    bool m_bSkipAccepted = false;
+    std::string m_strCollected;
+};
+
 void CConverterForm::RunConversion()
 {
-    // The view's chooser and message boxes; its files are regular files on disk alone, so that
-    // the window never waits on another program.
-    class CFormHost : public CRunHost
+    const std::size_t nRemembered = OutputTypeIndex(m_settings.m_strOutputType);
+    CFormHost host(*this, nRemembered);
+    ConversionRun(m_settings, host, OutputTypeOptions(kOutputTypes[nRemembered]));
+    const std::optional<ChosenFile> chosen = host.Chosen();
+    if (!chosen)
+        return;
+    const OutputType& type = kOutputTypes[chosen->nType];
+    m_settings.m_strOutputType = type.svKey;
+    ConversionOptions options = OutputTypeOptions(type);
+    bool bSkip = host.SkipAccepted();
+    if (chosen->nType != nRemembered)
     {
-    public:
-        explicit CFormHost(CConverterForm& form) : m_form(form) {}
-
-        std::optional<std::string> PromptSavePath(const std::string& strInitialName) override
-        {
-            std::optional<std::string> chosen =
-                m_form.m_view.ChooseFile(FileChoice::Output, strInitialName);
-            // A window closed while its chooser was up abandons the run: the output stays as it
-            // was.
-            if (m_form.m_bClosed)
-                return std::nullopt;
-            return chosen;
-        }
-        void ReportProblem(const Problem& problem) override
-        {
-            m_form.MessageBox(ProblemWindowText(problem), MessageIcon::None);
-        }
-
-    private:
-        CConverterForm& m_form;
-    } host(*this);
-    ConversionRun(m_settings, host);
+        CFormHost typedHost(*this, chosen->nType, chosen->strPath);
+        ConversionRun(m_settings, typedHost, options);
+        bSkip = typedHost.SkipAccepted();
+    }
+    // A window closed during the question keeps the first output.
+    if (!bSkip || m_bClosed)
+        return;
+    options.bLenient = true;
+    CFormHost lenientHost(*this, chosen->nType, chosen->strPath, true);
+    ConversionRun(m_settings, lenientHost, options);
+    if (!lenientHost.Collected().empty())
+        MessageBox(lenientHost.Collected(), MessageIcon::None);
 }
 
 void CConverterForm::OnHelp()
@@ -204,6 +276,14 @@ void CConverterForm::MessageBox(const std::string& strText, MessageIcon eIcon)
         return;
     }
     m_view.ShowMessage(strText, eIcon, true);
+}
+
+bool CConverterForm::AskYesNo(const std::string& strText)
+{
+    if (m_bClosingFromOutside)
+        return false;
+    const bool bYes = m_view.AskYesNo(strText);
+    return bYes && !m_bClosed;
 }
 
 // The one place the window reaches the settings file.

@@ -54,7 +54,8 @@ public:
     /// The "..." button: the fields are read back (a failing one is pointed out, and the chooser
     /// opens all the same), and a chosen file refills every field.
     void OnBrowse();
-    /// Save: the fields are read back, and a conversion runs unless one failed.
+    /// Save: the fields are read back, and a conversion runs unless one failed. The output's
+    /// type, chosen with it, is kept with the settings.
     void OnSave();
     /// F1.
     void OnHelp();
@@ -74,8 +75,14 @@ public:
     bool Closed() const { return m_bClosed; }
 
 private:
+    class CFormHost;
+
     void MessageBox(const std::string& strText, MessageIcon eIcon);
-    /// One conversion with the members as they stand; the view answers its prompts.
+    /// A Yes/No question over the window; No when nobody is there to answer.
+    bool AskYesNo(const std::string& strText);
+    /// One conversion with the members as they stand, written as the type chosen with the
+    /// output says; the view answers its prompts. A run stopped by a record that does not read
+    /// offers to convert again, skipping what does not read.
     void RunConversion();
 
     CConverterView& m_view;

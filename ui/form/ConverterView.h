@@ -2,8 +2,12 @@
 // window (one per toolkit) implements it with its own controls and modal boxes.
 #pragma once
 
+#include "FileTypes.h"
+
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 /// The four fields of the window, in the order the form reads them back.
 enum class FormField
@@ -29,6 +33,14 @@ enum class FileChoice
     Output,
 };
 
+/// What a file chooser confirmed: the full path as the system's bytes, and the index of the
+/// type selected in its list when it closed.
+struct ChosenFile
+{
+    std::string strPath;
+    std::size_t nType = 0;
+};
+
 class CConverterView
 {
 public:
@@ -51,10 +63,16 @@ public:
     /// Shows a modal message box (text in the system's bytes) with one OK button, over the
     /// window, or with no owner once the window has gone.
     virtual void ShowMessage(const std::string& strText, MessageIcon eIcon, bool bOverWindow) = 0;
-    /// Shows a modal file chooser over the window, starting from strInitialName; gives the
-    /// confirmed full path as the system's bytes, or nothing when the user cancelled.
-    virtual std::optional<std::string> ChooseFile(FileChoice eChoice,
-                                                  const std::string& strInitialName) = 0;
+    /// Asks a question in a modal box over the window with Yes and No (text in the system's
+    /// bytes); true for Yes. A box closed any other way answers No.
+    virtual bool AskYesNo(const std::string& strText) = 0;
+    /// Shows a modal file chooser over the window, starting from strInitialName, offering the
+    /// types with nInitialType selected, each adding its suffix to a name without one; nothing
+    /// when the user cancelled.
+    virtual std::optional<ChosenFile> ChooseFile(FileChoice eChoice,
+                                                 const std::string& strInitialName,
+                                                 const std::vector<FileType>& types,
+                                                 std::size_t nInitialType) = 0;
     /// Cancels every chooser and message box standing over the window.
     virtual void DismissModalWindows() = 0;
     /// Takes the window away; anything it still has running for the form stops.
