@@ -63,10 +63,20 @@ FileReadState CPosixDisk::ReadWholeFile(const std::string& strPath, std::string&
     CReadFile file(strPath, FileKinds::regularOnly);
     if (!file.IsOpen())
         return file.Error() == ENOENT ? FileReadState::Missing : FileReadState::Unreadable;
-    char buffer[4096];
-    std::size_t nRead = 0;
-    while ((nRead = file.Read(buffer, sizeof buffer)) > 0)
-        strBytes.append(buffer, nRead);
+    // Read straight into the string, doubling it as it fills: a large settings file costs a few
+    // large reads, not one small read and one copy per page.
+    std::size_t nUsed = 0;
+    strBytes.resize(64 * 1024);
+    for (;;)
+    {
+        if (nUsed == strBytes.size())
+            strBytes.resize(strBytes.size() * 2);
+        const std::size_t nRead = file.Read(strBytes.data() + nUsed, strBytes.size() - nUsed);
+        if (nRead == 0)
+            break;
+        nUsed += nRead;
+    }
+    strBytes.resize(nUsed);
     if (file.Error() != 0)
     {
         strBytes.clear();
