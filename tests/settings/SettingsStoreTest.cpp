@@ -229,7 +229,7 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> BytesReadAndWritten()
 }
 
 // A file that gathered 100 MB of other sections around its own: one save reads it once and
-// writes it once, and every byte but the values of the five keys stays.
+// writes it once, and every byte but the values of the window's keys stays.
 TEST_F(SettingsFileTest, LargeFileIsReadOnceAndWrittenOnce)
 {
     std::string strBlock;
@@ -242,7 +242,7 @@ TEST_F(SettingsFileTest, LargeFileIsReadOnceAndWrittenOnce)
         strOther += strBlock;
     const std::string strOld = "[Settings]\r\nOutput=old.txt\r\nOffset=3\r\n\r\n";
     const std::string strNew = "[Settings]\r\nOutput=new.txt\r\nOffset=-1\r\nSource=new.srt\r\n"
-                               "TimeScale=2\r\nFrameRate=30\r\n\r\n";
+                               "TimeScale=2\r\nFrameRate=30\r\nOutputType=Text\r\n\r\n";
     {
         std::ofstream out(m_ini, std::ios::binary);
         out << strOther << strOld << strOther;
