@@ -66,7 +66,7 @@ FileReadState CPosixDisk::ReadWholeFile(const std::string& strPath, std::string&
     // Read straight into the string, doubling it as it fills: a large settings file costs a few
     // large reads, not one small read and one copy per page.
     std::size_t nUsed = 0;
-    strBytes.resize(64 * 1024);
+    strBytes.resize(std::size_t{64} * 1024);
     for (;;)
     {
         if (nUsed == strBytes.size())
