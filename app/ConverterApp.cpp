@@ -15,6 +15,8 @@
 #include <QTranslator>
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 int main(int argc, char** argv)
 {
@@ -39,7 +41,9 @@ int main(int argc, char** argv)
     CQtUserInteraction userInteraction(FileChooserLook::Native);
     CFormSettingsFile settingsFile(SettingsPathForUser(strExePath));
     CConverterDlg dlg(userInteraction, settingsFile, strAppName);
-    if (const auto strSource = SourceFromArguments({argv + 1, argv + argc}))
+    std::error_code error;
+    const std::filesystem::path workingFolder = std::filesystem::current_path(error);
+    if (const auto strSource = SourceFromArguments({argv + 1, argv + argc}, workingFolder.string()))
         dlg.Form().SetSource(*strSource);
     CTerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &CTerminationSignals::Received, &dlg,

@@ -1,24 +1,20 @@
 #include "SourceArgument.h"
 
-#include "Disk.h"
-
 #include <filesystem>
-#include <system_error>
 
-namespace fs = std::filesystem;
-
-std::optional<std::string> SourceFromArguments(const std::vector<std::string>& arguments)
+std::optional<std::string> SourceFromArguments(const std::vector<std::string>& arguments,
+                                               const std::string& strWorkingFolder)
 {
     for (const std::string& strArgument : arguments)
     {
-        if (strArgument.empty() || !SystemDisk().IsRegularFile(strArgument))
+        if (strArgument.empty() || strArgument.starts_with('-'))
             continue;
-        std::error_code ec;
-        // The folder resolved as the system sees it ("..", ".", links); the file keeps its name.
-        const fs::path file = fs::absolute(strArgument, ec);
-        const fs::path folder = fs::canonical(file.parent_path(), ec);
-        if (!ec)
-            return (folder / file.filename()).string();
+        // Joined by name only: ".." and links stay for the system to resolve when the file is
+        // read.
+        const std::filesystem::path argument(strArgument);
+        if (argument.is_absolute() || strWorkingFolder.empty())
+            return strArgument;
+        return (std::filesystem::path(strWorkingFolder) / argument).string();
     }
     return std::nullopt;
 }

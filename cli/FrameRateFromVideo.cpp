@@ -9,6 +9,8 @@
 
 void CFrameRateFromVideoOption::AddTo(CLI::App& app)
 {
+    if (!VideoRateReadingBuilt())
+        return;
     m_pOption = app.add_option("--frame-rate-from", m_strVideo,
                                "take the frame rate from this video (Matroska, MP4, AVI, MPEG, "
                                "...): a preset's text when within 0.001 of one")

@@ -8,7 +8,8 @@
 class CFrameRateFromVideoOption
 {
 public:
-    /// Adds the options to app, after -r, which they exclude, and an example to the help.
+    /// Adds the options to app, after -r, which they exclude, and an example to the help; nothing
+    /// in a build without video reading, which has no such options.
     void AddTo(CLI::App& app);
 
     /// When a video was named, puts its rate text into strFrameRate; false, after saying why on

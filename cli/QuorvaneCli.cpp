@@ -5,10 +5,8 @@
 #include "ConversionRun.h"
 #include "FileAccess.h"
 #include "FileSystem.h"
-#include "FrameTiming.h"
-#ifdef QUORVANE_VIDEO
 #include "FrameRateFromVideo.h"
-#endif
+#include "FrameTiming.h"
 #include "QuorvaneVersion.h"
 #include "SubRipMarkup.h"
 
@@ -344,10 +342,8 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
         ->required();
     app.footer("Exit status: 0 when every input was converted, 1 when any conversion reported a "
                "problem, 2 for a usage error.");
-#ifdef QUORVANE_VIDEO
     CFrameRateFromVideoOption frameRateFromVideo;
     frameRateFromVideo.AddTo(app);
-#endif
 
     // Usage errors speak like every other message of the program.
     app.failure_message([](const CLI::App* pApp, const CLI::Error& error)
@@ -384,11 +380,9 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
         const int nExit = app.exit(error);
         return nExit == 0 ? kExitOk : kExitUsage;
     }
-#ifdef QUORVANE_VIDEO
     // Read once for the whole batch, before any output is touched.
     if (!frameRateFromVideo.Apply(settings.m_strFrameRate))
         return kExitProblem;
-#endif
 
     if (bMarkup)
         options.transformText = SubRipMarkupToMicroDvd;

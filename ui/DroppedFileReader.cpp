@@ -1,27 +1,17 @@
 #include "DroppedFileReader.h"
 
-#ifdef QUORVANE_VIDEO
 #include "VideoRateRead.h"
-#endif
 
 #include <QSocketNotifier>
 
 #include <algorithm>
 #include <chrono>
 
-#ifndef QUORVANE_VIDEO
-class CVideoRateRead
-{
-};
-#endif
-
 CDroppedFileReader::CDroppedFileReader(ChangesHandler onChanges, QObject* pParent)
     : QObject(pParent), m_onChanges(std::move(onChanges))
 {
-#ifdef QUORVANE_VIDEO
     m_strHelperProgram = VideoRateHelperProgram();
     m_helperTimeAllowed = kVideoRateDeadline;
-#endif
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, &CDroppedFileReader::OnReadEnded);
 }
@@ -68,7 +58,6 @@ void CDroppedFileReader::ReadNext()
         const std::string* pPath = m_pFiles->NextToRead();
         if (pPath == nullptr)
             break;
-#ifdef QUORVANE_VIDEO
         m_pRead = std::make_unique<CVideoRateRead>(*pPath, m_strHelperProgram, m_helperTimeAllowed);
         if (!m_pRead->Running())
         {
@@ -84,14 +73,12 @@ void CDroppedFileReader::ReadNext()
             m_pRead->Deadline() - std::chrono::steady_clock::now());
         m_deadline.start(std::max(remaining, std::chrono::milliseconds(0)));
         return;
-#endif
     }
     m_pFiles.reset();
 }
 
 void CDroppedFileReader::OnReadEnded()
 {
-#ifdef QUORVANE_VIDEO
     if (m_pRead == nullptr)
         return;
     StopWatching();
@@ -99,5 +86,4 @@ void CDroppedFileReader::OnReadEnded()
     m_pRead.reset();
     m_pFiles->TakeReading(result);
     ReadNext();
-#endif
 }

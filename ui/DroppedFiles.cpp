@@ -2,10 +2,8 @@
 
 #include "AsciiChars.h"
 
-#ifdef QUORVANE_VIDEO
 #include "FrameRateText.h"
 #include "FrameTiming.h"
-#endif
 
 #include <algorithm>
 #include <string_view>
@@ -34,12 +32,6 @@ CDroppedFiles::CDroppedFiles(const std::vector<std::string>& paths)
         else
             m_toRead.push_back(strPath);
     }
-#ifndef QUORVANE_VIDEO
-    // Without video reading, every other file is a source as it comes.
-    if (!m_toRead.empty())
-        TakeSource(m_toRead.front());
-    m_toRead.clear();
-#endif
 }
 
 void CDroppedFiles::TakeSource(const std::string& strPath)
@@ -57,7 +49,6 @@ const std::string* CDroppedFiles::NextToRead() const
     return &m_toRead.front();
 }
 
-#ifdef QUORVANE_VIDEO
 void CDroppedFiles::TakeReading(const VideoRateResult& result)
 {
     if (m_toRead.empty())
@@ -93,7 +84,6 @@ void CDroppedFiles::TakeReading(const VideoRateResult& result)
         break;
     }
 }
-#endif
 
 DroppedFileChanges CDroppedFiles::TakeChanges()
 {

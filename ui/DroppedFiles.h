@@ -5,9 +5,7 @@
 #include <string>
 #include <vector>
 
-#ifdef QUORVANE_VIDEO
 #include "VideoRateRead.h"
-#endif
 
 /// What files dropped on the window change.
 struct DroppedFileChanges
@@ -27,10 +25,8 @@ public:
 
     /// The file whose video reading decides its kind next; null when nothing is left to read.
     const std::string* NextToRead() const;
-#ifdef QUORVANE_VIDEO
     /// Sorts NextToRead() by what reading its video gave.
     void TakeReading(const VideoRateResult& result);
-#endif
     /// The changes decided since the last call.
     DroppedFileChanges TakeChanges();
 

@@ -357,10 +357,10 @@ void TestDialogCommands::droppedFile_data()
     QTest::newRow("missing SubRip file: lands as named")
         << "" << QStringList{"<dir>/missing.srt"} << false << "<dir>/missing.srt"
         << "24" << 1;
+#ifdef QUORVANE_VIDEO
     QTest::newRow("FIFO and folder: nothing, never opened")
         << "" << QStringList{"<dir>/fifo", "<dir>"} << false << "old.srt"
         << "24" << 1;
-#ifdef QUORVANE_VIDEO
     const QString video = QStringLiteral("<video>/rate_24000_1001.mkv");
     QTest::newRow("video: its rate's preset") << "" << QStringList{video} << false << "old.srt"
                                               << "23.976 (NTSC)" << 0;
@@ -378,6 +378,18 @@ void TestDialogCommands::droppedFile_data()
     QTest::newRow("sound only: a source")
         << "" << QStringList{"<video>/sound_only.mkv"} << false << "<video>/sound_only.mkv"
         << "24" << 1;
+#else
+    // Without video reading nothing tells a video: the first file is the source, as named and
+    // never opened; Save says why when it is none.
+    QTest::newRow("FIFO and folder: the first, never opened")
+        << "" << QStringList{"<dir>/fifo", "<dir>"} << false << "<dir>/fifo"
+        << "24" << 1;
+    QTest::newRow("video: a source, its rate untouched")
+        << "" << QStringList{"<video>/rate_24000_1001.mkv"} << false
+        << "<video>/rate_24000_1001.mkv"
+        << "24" << 1;
+    QTest::newRow("video and SubRip file: the SubRip file")
+        << "" << QStringList{"<video>/rate_25.mp4", srt} << false << srt << "24" << 1;
 #endif
 }
 

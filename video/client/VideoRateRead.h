@@ -43,6 +43,10 @@ VideoRateResult VideoRateProblemResult(VideoRateProblem eProblem, std::string st
 /// is long enough that a loaded machine never reaches it.
 inline constexpr std::chrono::milliseconds kVideoRateDeadline{10000};
 
+/// False in a build without video reading, whose every read answers NotInstalled: the command
+/// line then offers no option to read one.
+bool VideoRateReadingBuilt();
+
 /// The installed helper, at its fixed place relative to the running executable.
 std::string VideoRateHelperProgram();
 

@@ -107,6 +107,11 @@ int SpawnHelper(const std::string& strProgram, const std::string& strVideo, int 
 
 } // namespace
 
+bool VideoRateReadingBuilt()
+{
+    return true;
+}
+
 CVideoRateRead::CVideoRateRead(const std::string& strVideo, const std::string& strProgram,
                                std::chrono::milliseconds timeAllowed)
     : m_deadline(std::chrono::steady_clock::now() + timeAllowed)
