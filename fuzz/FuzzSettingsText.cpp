@@ -24,8 +24,8 @@
 namespace
 {
 constexpr std::string_view kSection = "Settings";
-constexpr std::array<std::string_view, 5> kKeys = {"Source", "Output", "Offset", "TimeScale",
-                                                   "FrameRate"};
+constexpr std::array<std::string_view, 6> kKeys = {"Source",    "Output",    "Offset",
+                                                   "TimeScale", "FrameRate", "OutputType"};
 // No read can give this back: it is longer than any read.
 const std::string kAbsent(kIniStringMax + 1, '?');
 
@@ -144,11 +144,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     saved.m_nTimeScale = nTimeScale;
     saved.m_strFrameRate = loaded.m_strOutput;
     const std::string strSaved = SaveSettingsToText(strIni, saved);
-    // The five keys written in one pass give what five writes in turn give.
+    // The keys written in one pass give what their writes in turn give.
     std::string strInTurn = strIni;
     const std::array<std::string, kKeys.size()> values = {
-        saved.m_strSource, saved.m_strOutput, std::to_string(nOffset), std::to_string(nTimeScale),
-        saved.m_strFrameRate};
+        saved.m_strSource,          saved.m_strOutput,    std::to_string(nOffset),
+        std::to_string(nTimeScale), saved.m_strFrameRate, saved.m_strOutputType};
     for (std::size_t i = 0; i < kKeys.size(); ++i)
         strInTurn = WithIniString(strInTurn, kSection, kKeys[i], values[i]);
     Check(strSaved == strInTurn, "a save differs from its keys written in turn");
