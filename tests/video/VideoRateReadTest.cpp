@@ -11,8 +11,10 @@
 #include <string>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace
@@ -140,12 +142,20 @@ TEST(VideoRateRead, AHelperDestroyedUnfinishedIsReaped)
     CTempDir dir;
     WriteBytes(dir / "video", "wait\n");
     pid_t pid = 0;
+    int nHelperFd = -1;
     {
         CVideoRateRead read(dir / "video", kFakeHelper);
         ASSERT_TRUE(read.Running());
         ASSERT_GE(read.ExitDescriptor(), 0);
         pid = read.Pid();
+        nHelperFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+        ASSERT_GE(nHelperFd, 0);
     }
+    // Reaped on a thread of the reader's: a process descriptor says POLLHUP once that is done
+    // (on kernels older than this wake-up, the poll waits out its time and the check holds).
+    pollfd reaped{nHelperFd, 0, 0};
+    ::poll(&reaped, 1, 10000);
+    ::close(nHelperFd);
     // Killed and reaped: no such process, not even a zombie.
     EXPECT_EQ(::kill(pid, 0), -1);
     EXPECT_EQ(errno, ESRCH);

@@ -81,7 +81,8 @@ public:
     /// the video, so a stalled disk holds up only the helper, until the deadline.
     CVideoRateRead(const std::string& strVideo, const std::string& strProgram,
                    std::chrono::milliseconds timeAllowed = kVideoRateDeadline);
-    /// A helper still running is killed and reaped.
+    /// A helper still running is killed, and reaped once it ends without anyone waiting for it:
+    /// one inside a stalled disk's request ends only when the disk answers.
     ~CVideoRateRead();
     CVideoRateRead(const CVideoRateRead&) = delete;
     CVideoRateRead& operator=(const CVideoRateRead&) = delete;

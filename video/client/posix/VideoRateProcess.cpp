@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -105,6 +107,29 @@ int SpawnHelper(const std::string& strProgram, const std::string& strVideo, int 
     return nError;
 }
 
+/// Reaps the killed helper pid on a thread of its own. A helper killed inside a stalled FUSE
+/// request ends only when the folder answers, which may be never: the caller answers at its
+/// deadline and ends at once on SIGTERM rather than wait for it, and a window that gives up many
+/// reads keeps no zombies.
+void ReapWhenEnded(pid_t pid)
+{
+    try
+    {
+        std::thread(
+            [pid]
+            {
+                while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR)
+                {
+                }
+            })
+            .detach();
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to be had: the helper stays a zombie until the caller ends.
+    }
+}
+
 } // namespace
 
 bool VideoRateReadingBuilt()
@@ -170,19 +195,7 @@ CVideoRateRead::~CVideoRateRead()
 void CVideoRateRead::Stop()
 {
     ::kill(m_pid, SIGKILL);
-    // A helper killed inside a stalled FUSE request stays until the folder answers: the caller
-    // waits only this long for it to end, then leaves it to be reaped when the caller exits.
-    constexpr int kReapWaitMs = 2000;
-    if (m_nExitFd >= 0)
-    {
-        pollfd exitPoll{m_nExitFd, POLLIN, 0};
-        while (::poll(&exitPoll, 1, kReapWaitMs) < 0 && errno == EINTR)
-        {
-        }
-    }
-    while (::waitpid(m_pid, nullptr, m_nExitFd >= 0 ? WNOHANG : 0) < 0 && errno == EINTR)
-    {
-    }
+    ReapWhenEnded(m_pid);
     m_pid = -1;
 }
 

@@ -1,7 +1,8 @@
 """A FUSE folder whose files stall: the stalled disk the video helper's deadline is for.
 
-Usage: stalling_fs.py VIDEO MOUNTPOINT. Mounted, it writes "mounted" on standard output; a read of
-a file's bytes writes "reading". Each file stalls one step until standard input closes:
+Usage: stalling_fs.py VIDEO MOUNTPOINT. Mounted, it writes "mounted" on standard output, and as a
+stall begins what it holds up: "opening", "looking" or "reading". Each file stalls one step until
+standard input closes:
   open.mkv   opening it           stat.mkv   looking at it (its attributes)
   read.mkv   reading its bytes    video.mkv  nothing: VIDEO's bytes as they are
 """
@@ -15,7 +16,8 @@ from fusepy import FUSE, FuseOSError, Operations
 released = threading.Event()
 
 
-def wait_for_release():
+def wait_for_release(step):
+    print(step, flush=True)
     # Until the test is done with the folder: far longer than any deadline under test.
     released.wait(120)
 
@@ -34,7 +36,7 @@ class StallingFolder(Operations):
         if path not in ("/open.mkv", "/stat.mkv", "/read.mkv", "/video.mkv"):
             raise FuseOSError(errno.ENOENT)
         if path == "/stat.mkv":
-            wait_for_release()
+            wait_for_release("looking")
         return {"st_mode": stat.S_IFREG | 0o444, "st_nlink": 1, "st_size": len(self.video)}
 
     def readdir(self, path, fh):
@@ -42,13 +44,12 @@ class StallingFolder(Operations):
 
     def open(self, path, flags):
         if path == "/open.mkv":
-            wait_for_release()
+            wait_for_release("opening")
         return 0
 
     def read(self, path, size, offset, fh):
         if path == "/read.mkv":
-            print("reading", flush=True)
-            wait_for_release()
+            wait_for_release("reading")
         return self.video[offset:offset + size]
 
 
