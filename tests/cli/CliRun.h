@@ -19,13 +19,14 @@ struct CliResult
     std::string strErr;
 };
 
-/// Runs quorvane-cli in dir with the arguments (shell syntax) and stdin from szStdin, if any.
+/// Runs quorvane-cli in dir with the arguments (shell syntax) and stdin from szStdin, if any;
+/// strLauncher, if given, is a command (shell syntax) that runs it.
 inline CliResult RunCli(const testfiles::CTempDir& dir, const std::string& strArgs,
-                        const char* szStdin = nullptr)
+                        const char* szStdin = nullptr, const std::string& strLauncher = {})
 {
     const std::string strStdin = szStdin != nullptr ? szStdin : "/dev/null";
-    const std::string strCommand = "cd '" + dir.Path().string() +
-                                   "' && '" QUORVANE_BIN_DIR "/quorvane-cli' " + strArgs + " <" +
+    const std::string strCommand = "cd '" + dir.Path().string() + "' && " + strLauncher +
+                                   " '" QUORVANE_BIN_DIR "/quorvane-cli' " + strArgs + " <" +
                                    strStdin + " >cli.out 2>cli.err";
     const int nStatus = std::system(strCommand.c_str());
     CliResult result;
