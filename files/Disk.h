@@ -76,6 +76,10 @@ public:
 
     /// The system's error number of the failed read; 0 when nothing failed.
     virtual int Error() const = 0;
+
+    /// Starts again at the first byte, failure forgotten: true for a regular file, false (and
+    /// nothing changed) for a pipe, a device or a terminal, which cannot give its bytes twice.
+    virtual bool Rewind() = 0;
 };
 
 /// New content for a file, which Commit puts there whole; destroyed uncommitted, it leaves the

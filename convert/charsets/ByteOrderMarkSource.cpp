@@ -51,6 +51,22 @@ int CByteOrderMarkSource::Error() const
     return m_pInner->Error();
 }
 
+bool CByteOrderMarkSource::Rewind()
+{
+    if (!m_pInner->Rewind())
+        return false;
+    m_encoding = Encoding::unknown;
+    m_bMarked = false;
+    m_bInnerEnded = false;
+    m_nUnitSize = 1;
+    m_nInputPos = 0;
+    m_nInputLength = 0;
+    m_nHighSurrogate = 0;
+    m_nOutputPos = 0;
+    m_nOutputLength = 0;
+    return true;
+}
+
 std::size_t CByteOrderMarkSource::ReadInner(char* pBuffer, std::size_t nSize)
 {
     if (m_bInnerEnded)

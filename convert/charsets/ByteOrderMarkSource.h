@@ -24,6 +24,8 @@ public:
     std::size_t Read(char* pBuffer, std::size_t nSize) override;
     bool Failed() const override;
     int Error() const override;
+    /// Rewinds the source beneath; the mark is looked for again.
+    bool Rewind() override;
 
 private:
     enum class Encoding

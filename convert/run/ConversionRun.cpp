@@ -48,6 +48,7 @@ struct SubtitleSource
     CByteOrderMarkSource* pMarkSource =
         nullptr;                             ///< within the reader's source: the mark and the error
     CInputCharsetSource* pCharset = nullptr; ///< reads an unmarked source in the chosen set
+    const InputCharset* pInput = nullptr;    ///< the set chosen, which a fault names
     const CByteCharset* pByteSet = nullptr;  ///< the one-byte set of the text the reader gets
     std::unique_ptr<CSubRipReader> pSubRip = nullptr;
     std::unique_ptr<CMicroDvdReader> pMicroDvd = nullptr;
@@ -79,9 +80,9 @@ SubtitleSource OpenSubtitleSource(CRunHost& host, const std::string& strPath,
         if (options.bValidUtf8First)
         {
             static const InputCharset kUtf8{.strName = "UTF-8", .byteCharset = std::nullopt};
-            HeldSource held = HoldForUtf8Check(std::move(pDecoded));
-            pDecoded = std::move(held.pSource);
-            if (held.bValidUtf8)
+            CheckedSource checked = CheckForUtf8(std::move(pDecoded));
+            pDecoded = std::move(checked.pSource);
+            if (checked.bValidUtf8)
                 pInput = &kUtf8;
         }
         const InputCharset& input = *pInput;
@@ -90,6 +91,7 @@ SubtitleSource OpenSubtitleSource(CRunHost& host, const std::string& strPath,
         if (pCharset == nullptr)
             return {}; // gone with the set iconv would not open
         source.pCharset = pCharset.get();
+        source.pInput = &input;
         source.pByteSet = input.byteCharset ? &*input.byteCharset : nullptr;
         pDecoded = std::move(pCharset);
     }
@@ -115,8 +117,7 @@ SubtitleSource OpenSubtitleSource(CRunHost& host, const std::string& strPath,
 
 /// Reports the read failure that stopped the source; true when its bytes were not valid in the
 /// chosen set, which means it was read in the wrong one and no output is to be put in place.
-bool ReportReadFailure(const SubtitleSource& source, CRunHost& host, const std::string& strSource,
-                       const ConversionOptions& options)
+bool ReportReadFailure(const SubtitleSource& source, CRunHost& host, const std::string& strSource)
 {
     if (source.pCharset != nullptr)
     {
@@ -125,7 +126,7 @@ bool ReportReadFailure(const SubtitleSource& source, CRunHost& host, const std::
             host.ReportProblem({.kind = ProblemKind::notValid,
                                 .strPath = strSource,
                                 .nLine = static_cast<std::int64_t>(*nLine),
-                                .strCharset = options.encoding->input.strName});
+                                .strCharset = source.pInput->strName});
             return true;
         }
     }
@@ -332,7 +333,7 @@ std::unique_ptr<CSubtitleOutput> MakeOutput(RunSink sink, const SubtitleSource& 
 /// Copies every SubRip record to the output; a skip is told before the record behind it, a
 /// bad record while both files are still open. True when the output is to be abandoned.
 bool CopySubRip(const SubtitleSource& source, CSubtitleOutput& output, CRunHost& host,
-                const std::string& strSource, const ConversionOptions& options)
+                const std::string& strSource)
 {
     CSubRipReader& reader = *source.pSubRip;
     SubtitleRecord record;
@@ -362,7 +363,7 @@ bool CopySubRip(const SubtitleSource& source, CSubtitleOutput& output, CRunHost&
             RecordProblem(ProblemKind::textTooLong, strSource, record.nNumber, reader.Line()));
         break;
     case readError:
-        return ReportReadFailure(source, host, strSource, options);
+        return ReportReadFailure(source, host, strSource);
     case readOk:
     case readEnd:
         break;
@@ -372,7 +373,7 @@ bool CopySubRip(const SubtitleSource& source, CSubtitleOutput& output, CRunHost&
 
 /// Copies every MicroDVD subtitle to the output, as CopySubRip does.
 bool CopyMicroDvd(const SubtitleSource& source, CSubtitleOutput& output, CRunHost& host,
-                  const std::string& strSource, const ConversionOptions& options)
+                  const std::string& strSource)
 {
     MicroDvdSubtitle subtitle;
     MicroDvdReadResult result{.eRead = MicroDvdRead::subtitle};
@@ -395,7 +396,7 @@ bool CopyMicroDvd(const SubtitleSource& source, CSubtitleOutput& output, CRunHos
         host.ReportProblem(
             RecordProblem(ProblemKind::invalidFormat, strSource, result.nPosition, result.nLine));
     else if (result.eRead == MicroDvdRead::readError)
-        return ReportReadFailure(source, host, strSource, options);
+        return ReportReadFailure(source, host, strSource);
     return false;
 }
 } // namespace
@@ -445,7 +446,7 @@ void ConversionRun(ConversionSettings& settings, CRunHost& host, const Conversio
         if (!fSourceRate)
         {
             if (source.Failed())
-                ReportReadFailure(source, host, settings.m_strSource, options);
+                ReportReadFailure(source, host, settings.m_strSource);
             else
                 host.ReportProblem(
                     {.kind = ProblemKind::unknownSourceRate, .strPath = settings.m_strSource});
@@ -486,8 +487,8 @@ void ConversionRun(ConversionSettings& settings, CRunHost& host, const Conversio
     // as it was. A source not valid in its set was read in the wrong one: no output is put in
     // place, but a stream keeps the lines before the fault.
     const bool bAbandon = source.pMicroDvd
-                              ? CopyMicroDvd(source, *pOutput, host, settings.m_strSource, options)
-                              : CopySubRip(source, *pOutput, host, settings.m_strSource, options);
+                              ? CopyMicroDvd(source, *pOutput, host, settings.m_strSource)
+                              : CopySubRip(source, *pOutput, host, settings.m_strSource);
     if (bAbandon)
         pOutput->Abandon();
     else if (pOutput->Close(host, settings) && noForm.nCount > 0)

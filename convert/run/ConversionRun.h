@@ -94,7 +94,8 @@ struct ConversionOptions
     std::optional<EncodingChoice> encoding;
     /// With encoding: an unmarked source that is valid UTF-8 throughout is read as UTF-8, and
     /// only one that is not in the input set named, so that old files in a code page and UTF-8
-    /// downloads both read right.
+    /// downloads both read right. A file is read twice for it; a stream is told by its first
+    /// bytes (CheckForUtf8).
     bool bValidUtf8First = false;
 };
 

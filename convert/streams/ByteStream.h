@@ -19,6 +19,11 @@ public:
 
     /// The system's error number of the failed read; 0 when there is none to give.
     virtual int Error() const { return 0; }
+
+    /// Starts again at the first byte, as if just opened, failure forgotten, and gives true; a
+    /// source that cannot (a pipe, standard input) gives false and reads on where it was. One
+    /// that rewound once always does.
+    virtual bool Rewind() { return false; }
 };
 
 /// A destination for raw bytes; the engine's only view of an output. A sink destroyed without

@@ -13,6 +13,7 @@ public:
     }
     bool Failed() const override { return m_pFile->Error() != 0; }
     int Error() const override { return m_pFile->Error(); }
+    bool Rewind() override { return m_pFile->Rewind(); }
 
 private:
     std::unique_ptr<CDiskReader> m_pFile;

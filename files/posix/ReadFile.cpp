@@ -15,6 +15,7 @@ CReadFile::CReadFile(const std::string& strPath, FileKinds eKinds)
         RegularFileOpening opening = OpenRegularFile(AT_FDCWD, strPath.c_str(), O_RDONLY);
         m_fd = std::move(opening.fd);
         m_nError = opening.error;
+        m_bRegular = m_fd.IsOpen();
         return;
     }
     m_fd = OpenAt(AT_FDCWD, strPath.c_str(), O_RDONLY);
@@ -25,6 +26,8 @@ CReadFile::CReadFile(const std::string& strPath, FileKinds eKinds)
         m_nError = errno;
     else if (S_ISDIR(st.st_mode))
         m_nError = EISDIR;
+    else
+        m_bRegular = S_ISREG(st.st_mode);
     if (m_nError != 0)
         m_fd.Close();
 }
@@ -38,4 +41,12 @@ std::size_t CReadFile::Read(char* pBuffer, std::size_t nSize)
         return static_cast<std::size_t>(nRead);
     m_nError = errno;
     return 0;
+}
+
+bool CReadFile::Rewind()
+{
+    if (!m_bRegular || ::lseek(m_fd.Get(), 0, SEEK_SET) != 0)
+        return false;
+    m_nError = 0;
+    return true;
 }

@@ -23,7 +23,11 @@ public:
     /// The system's error number of the failed open or read; 0 when nothing failed.
     int Error() const override { return m_nError; }
 
+    /// Seeks back to the start of a regular file.
+    bool Rewind() override;
+
 private:
     CFileDescriptor m_fd;
     int m_nError = 0;
+    bool m_bRegular = false; // the one kind of file that gives the same bytes when read again
 };

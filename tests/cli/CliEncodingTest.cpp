@@ -41,6 +41,48 @@ std::string Utf16(std::u16string_view svText, bool bLittleEndian)
 
 const std::string kFirstUtf16Le = Utf16(u"1\n00:00:01,000 --> 00:00:02,000\n", true);
 
+/// Records of one text line at kFirst's time, as many as fill a source's first bytes, and their
+/// output at 25 frames per second in the source's set.
+struct Filled
+{
+    std::string strSource;
+    std::string strOutput;
+};
+
+Filled Filling(std::size_t nBytes, const std::string& strText = "Line")
+{
+    Filled filled;
+    while (filled.strSource.size() < nBytes)
+    {
+        filled.strSource += kFirst + strText + "\n\n";
+        filled.strOutput += "{25}{50}" + strText + "\r\n";
+    }
+    return filled;
+}
+
+// A text of 4-byte characters over the source's first 64 KiB boundary behind nPad ASCII bytes:
+// of the four rows one cuts a character wherever a read ends near that boundary, whatever its
+// read sizes.
+constexpr std::size_t kBeforeBoundary = 64 * 1024 - 512;
+std::string Smileys()
+{
+    std::string strText;
+    for (int i = 0; i < 240; ++i)
+        strText += "\xF0\x9F\x98\x80";
+    return strText;
+}
+
+ReadingCase CutAtABoundary(const char* szName, std::size_t nPad)
+{
+    const std::string strText = std::string(nPad, 'x') + Smileys();
+    return {szName,
+            "--utf8-first --input-encoding windows-1252 --encoding UTF-8",
+            Filling(kBeforeBoundary).strSource + kFirst + strText + "\n",
+            0,
+            Filling(kBeforeBoundary).strOutput + "{25}{50}" + strText + "\r\n",
+            ""};
+}
+
 // Each source converted to standard output (see ReadingCase).
 const ReadingCase kCliReadingCases[] = {
     // Polish, Czech and Russian letters in their players' code pages; the name in any case.
@@ -170,6 +212,15 @@ const ReadingCase kCliReadingCases[] = {
                 "\xEF\xBB\xBF" + kFirst + "\xC4\x85\n", 0, "{25}{50}\xB9\r\n", ""},
     ReadingCase{"utf8_first_alone_reads_utf8", "--utf8-first", kFirst + "\xC4\x85\n", 0,
                 "{25}{50}\xC4\x85\r\n", ""},
+    // The whole file is checked, not its first read.
+    ReadingCase{"utf8_first_fault_after_a_megabyte",
+                "--utf8-first --input-encoding windows-1250 --encoding UTF-8",
+                Filling(std::size_t{1} << 20).strSource + kFirst + "\xB9\xE6\n", 0,
+                Filling(std::size_t{1} << 20).strOutput + "{25}{50}\xC4\x85\xC4\x87\r\n", ""},
+    CutAtABoundary("utf8_first_cut_by_a_read_0", 0),
+    CutAtABoundary("utf8_first_cut_by_a_read_1", 1),
+    CutAtABoundary("utf8_first_cut_by_a_read_2", 2),
+    CutAtABoundary("utf8_first_cut_by_a_read_3", 3),
     // Without the options the bytes pass as they are, as ever.
     ReadingCase{"no_option_keeps_bytes", "", kFirst + "\xB9\xC4\x85\xFF\n", 0,
                 "{25}{50}\xB9\xC4\x85\xFF\r\n", ""}};
@@ -192,6 +243,67 @@ TEST(CliEncoding, NotValidSourceLeavesTheOldOutput)
                              "quorvane-cli: Not valid UTF-8: new.srt (line 7)\n");
     EXPECT_EQ(ReadBytes(dir / "film.txt"), "old");
     EXPECT_FALSE(fs::exists(dir / "new.txt"));
+}
+
+// Standard input cannot be read twice: its first 4 MiB tell its set. Valid UTF-8 there, it is
+// read as UTF-8, and a byte further on that is not stops it as in any set; the same file on disk
+// is read twice and converts.
+TEST(CliEncoding, Utf8FirstTellsStandardInputByItsFirstBytes)
+{
+    CTempDir dir;
+    const Filled filled = Filling((std::size_t{4} << 20) + 100);
+    WriteBytes(dir / "film.srt", filled.strSource + kFirst + "\xB9\n");
+    const std::size_t nRecords =
+        filled.strOutput.size() / std::string_view("{25}{50}Line\r\n").size();
+    const std::string strOptions = "--utf8-first --input-encoding windows-1250 -o - ";
+
+    const CliResult stream = RunCli(dir, strOptions + "-", "film.srt");
+    EXPECT_EQ(stream.nExit, 1);
+    EXPECT_EQ(stream.strErr,
+              "quorvane-cli: Not valid UTF-8: - (line " + std::to_string(4 * nRecords + 3) + ")\n");
+    EXPECT_TRUE(stream.strOut == filled.strOutput);
+
+    const CliResult file = RunCli(dir, strOptions + "film.srt");
+    EXPECT_EQ(file.nExit, 0);
+    EXPECT_TRUE(file.strOut == filled.strOutput + "{25}{50}\xC4\x85\r\n");
+}
+
+// Telling a UTF-8 source from one in a code page costs no memory that grows with the source: a
+// file is read twice, and of standard input at most 4 MiB are held. Converting 68 MB, from a file
+// and from standard input, peaks within 8 MiB of converting one record; held whole, the source
+// alone would be 68 MB.
+TEST(CliEncoding, Utf8FirstMemoryStaysFlatWhateverTheSourceSize)
+{
+    if (QUORVANE_SANITIZED != 0)
+        GTEST_SKIP() << "the sanitizers' shadow memory and quarantine make resident memory no "
+                        "measure of the program's";
+    CTempDir dir;
+    std::string strText = "Line ";
+    for (int i = 0; i < 70; ++i)
+        strText += "\xC4\x85"; // valid UTF-8 throughout, so all of it is checked
+    const Filled large = Filling(std::size_t{68} << 20, strText);
+    WriteBytes(dir / "large.srt", large.strSource);
+    WriteBytes(dir / "small.srt", kFirst + strText + "\n");
+    const auto peakKiB = [&dir](const char* szSource, const char* szStdin)
+    {
+        fs::remove(dir / "out.txt");
+        const CliResult result = RunCli(
+            dir, std::string("--utf8-first --input-encoding windows-1250 -o out.txt ") + szSource,
+            szStdin, "'" QUORVANE_PEAK_MEMORY "' peak.txt");
+        EXPECT_EQ(result.nExit, 0) << result.strErr;
+        return std::strtol(ReadBytes(dir / "peak.txt").c_str(), nullptr, 10);
+    };
+
+    const long nSmallKiB = peakKiB("small.srt", nullptr);
+    const long nFileKiB = peakKiB("large.srt", nullptr);
+    EXPECT_TRUE(ReadBytes(dir / "out.txt") == large.strOutput);
+    const long nStdinKiB = peakKiB("-", "large.srt");
+    EXPECT_TRUE(ReadBytes(dir / "out.txt") == large.strOutput);
+
+    constexpr long kGrowthKiB = 8 * 1024;
+    EXPECT_GT(nSmallKiB, 0);
+    EXPECT_LT(nFileKiB, nSmallKiB + kGrowthKiB) << "from a file";
+    EXPECT_LT(nStdinKiB, nSmallKiB + kGrowthKiB) << "from standard input";
 }
 
 // The output does not depend on the user's locale: under a UTF-8 locale glibc would write "a"

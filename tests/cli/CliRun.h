@@ -30,14 +30,16 @@ struct CliResult
 };
 
 /// The shell command that runs quorvane-cli in dir with the arguments (shell syntax), stdin from
-/// szStdin (/dev/null by default), and its output streams into cli.out and cli.err there. The
-/// shell becomes the command (exec), so that its process is the command's.
+/// szStdin (/dev/null by default), and its output streams into cli.out and cli.err there;
+/// strLauncher, if given, is a command (shell syntax) that runs it. The shell becomes the command
+/// (exec), so that its process is the command's.
 inline std::string CliCommand(const testfiles::CTempDir& dir, const std::string& strArgs,
-                              const char* szStdin = nullptr)
+                              const char* szStdin = nullptr, const std::string& strLauncher = {})
 {
     const std::string strStdin = szStdin != nullptr ? szStdin : "/dev/null";
-    return "cd '" + dir.Path().string() + "' && exec '" QUORVANE_BIN_DIR "/quorvane-cli' " +
-           strArgs + " <" + strStdin + " >cli.out 2>cli.err";
+    return "cd '" + dir.Path().string() + "' && exec " + strLauncher +
+           " '" QUORVANE_BIN_DIR "/quorvane-cli' " + strArgs + " <" + strStdin +
+           " >cli.out 2>cli.err";
 }
 
 /// The result of a command of CliCommand's that ended with the wait status nStatus.
@@ -53,11 +55,12 @@ inline CliResult CliResultOf(const testfiles::CTempDir& dir, int nStatus)
     return result;
 }
 
-/// Runs quorvane-cli in dir with the arguments (shell syntax) and stdin from szStdin, if any.
+/// Runs quorvane-cli in dir with the arguments (shell syntax) and stdin from szStdin, if any;
+/// strLauncher, if given, is a command (shell syntax) that runs it.
 inline CliResult RunCli(const testfiles::CTempDir& dir, const std::string& strArgs,
-                        const char* szStdin = nullptr)
+                        const char* szStdin = nullptr, const std::string& strLauncher = {})
 {
-    return CliResultOf(dir, std::system(CliCommand(dir, strArgs, szStdin).c_str()));
+    return CliResultOf(dir, std::system(CliCommand(dir, strArgs, szStdin, strLauncher).c_str()));
 }
 
 /// quorvane-cli started in dir as RunCli starts it, and not waited for: a test can signal it

@@ -149,4 +149,24 @@ TEST(Decoding, ReadFailurePassesThrough)
         EXPECT_EQ(source.Error(), EIO);
     }
 }
+
+// Rewound partway, a source gives its text again from the first character, its mark looked for
+// anew; a stream cannot rewind and reads on where it was.
+TEST(Decoding, RewindStartsOverWhereTheSourceCan)
+{
+    const std::string strInput = "\xFF\xFE"
+                                 "A\0\xE9\0\r\0\n\0"s;
+    testsupport::CFaultInjectingHost files(strInput, {}, 3);
+    CByteOrderMarkSource file(files.OpenSource("in.srt").pStream);
+    char cFirst = 0;
+    EXPECT_EQ(file.Read(&cFirst, 1), 1u);
+    EXPECT_TRUE(file.Rewind());
+    EXPECT_TRUE(file.Marked());
+    EXPECT_EQ(ReadAll(file, 2), "A\xC3\xA9\r\n");
+
+    CByteOrderMarkSource stream(std::make_unique<CMemorySource>(strInput, 3));
+    EXPECT_EQ(stream.Read(&cFirst, 1), 1u);
+    EXPECT_FALSE(stream.Rewind());
+    EXPECT_EQ(ReadAll(stream, 2), "\xC3\xA9\r\n");
+}
 } // namespace

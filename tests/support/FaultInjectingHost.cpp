@@ -98,6 +98,7 @@ public:
     }
     bool Failed() const override { return m_pInner->Failed(); }
     int Error() const override { return m_pInner->Error(); }
+    bool Rewind() override { return m_pInner->Rewind(); }
 
 private:
     CFaultInjectingHost& m_host;

@@ -13,8 +13,8 @@ class CMemoryDisk::CReader : public CDiskReader
 public:
     CReader(const FileFaults& faults, std::string_view bytes, std::size_t nPiece,
             std::unique_ptr<CDiskReader> pUnder)
-        : m_pUnder(std::move(pUnder)), m_bytes(bytes), m_nPiece(nPiece), m_nLeft(faults.nReadable),
-          m_nReadError(faults.nReadError)
+        : m_pUnder(std::move(pUnder)), m_whole(bytes), m_bytes(bytes), m_nPiece(nPiece),
+          m_nReadable(faults.nReadable), m_nLeft(faults.nReadable), m_nReadError(faults.nReadError)
     {
     }
 
@@ -39,11 +39,22 @@ public:
             return m_nReadError;
         return m_pUnder != nullptr ? m_pUnder->Error() : 0;
     }
+    /// A file in memory is a regular file; the read fault comes again at the same place.
+    bool Rewind() override
+    {
+        if (m_pUnder != nullptr && !m_pUnder->Rewind())
+            return false;
+        m_bytes = m_whole;
+        m_nLeft = m_nReadable;
+        return true;
+    }
 
 private:
     std::unique_ptr<CDiskReader> m_pUnder;
+    std::string_view m_whole;
     std::string_view m_bytes;
     std::size_t m_nPiece;
+    std::size_t m_nReadable;
     std::size_t m_nLeft; // bytes before the read fails; kAll: it never does
     int m_nReadError;
 };

@@ -13,6 +13,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <fcntl.h>
@@ -142,6 +143,8 @@ private slots:
     void slowVideoRead_data();
     void slowVideoRead();
     void realMessageBoxes();
+    void realYesNoBox_data();
+    void realYesNoBox();
     void realChooserBrowse();
     void fifoSourceAndOutputNeverBlock();
 };
@@ -566,13 +569,18 @@ struct ShownBox
     QMessageBox::StandardButtons buttons;
     QWidget* pOwner = nullptr;
     bool bModal = false;
+    QMessageBox::StandardButton eDefault = QMessageBox::NoButton; ///< what Enter presses
 };
 
 ShownBox Look(QMessageBox* pBox)
 {
-    return {pBox->windowTitle(),  pBox->text(),
-            pBox->icon(),         pBox->standardButtons(),
-            pBox->parentWidget(), QApplication::activeModalWidget() == pBox};
+    return {pBox->windowTitle(),
+            pBox->text(),
+            pBox->icon(),
+            pBox->standardButtons(),
+            pBox->parentWidget(),
+            QApplication::activeModalWidget() == pBox,
+            pBox->standardButton(pBox->defaultButton())};
 }
 
 } // namespace
@@ -623,6 +631,58 @@ void TestDialogCommands::realMessageBoxes()
         QCOMPARE(box.pOwner, pWindow);
         QVERIFY(box.bModal);
     }
+}
+
+void TestDialogCommands::realYesNoBox_data()
+{
+    QTest::addColumn<int>("key");    // pressed on the box; 0: a button is clicked
+    QTest::addColumn<int>("button"); // clicked
+    QTest::addColumn<bool>("yes");   // what the question gives
+
+    QTest::newRow("yes clicked") << 0 << int(QMessageBox::Yes) << true;
+    QTest::newRow("no clicked") << 0 << int(QMessageBox::No) << false;
+    QTest::newRow("enter keeps the result") << int(Qt::Key_Return) << 0 << false;
+    QTest::newRow("escape keeps the result") << int(Qt::Key_Escape) << 0 << false;
+}
+
+void TestDialogCommands::realYesNoBox()
+{
+    // The toolkit's own box asks over the window whether to skip what does not read.
+    QFETCH(int, key);
+    QFETCH(int, button);
+    QFETCH(bool, yes);
+    CWindowFixture fixture;
+    CQtUserInteraction realUserInteraction;
+    auto pDlg = fixture.Open(&realUserInteraction);
+    QVERIFY(pDlg);
+    const QString strText = QStringLiteral("Invalid format: film.srt subtitle #2\n\n"
+                                           "Skip what does not read and convert the rest?");
+
+    std::optional<ShownBox> shown;
+    bool bMissed = false;
+    WhenModal<QMessageBox>(
+        [&](QMessageBox* pBox)
+        {
+            shown = Look(pBox);
+            if (key != 0)
+                QTest::keyClick(pBox, Qt::Key(key));
+            else
+                pBox->button(QMessageBox::StandardButton(button))->click();
+        },
+        &bMissed);
+    const bool bYes = realUserInteraction.AskYesNo(pDlg.get(), strText, QStringLiteral("quorvane"));
+
+    QVERIFY(!bMissed);
+    QCOMPARE(bYes, yes);
+    QVERIFY(shown);
+    QCOMPARE(shown->strText, strText);
+    QCOMPARE(shown->strCaption, QStringLiteral("quorvane"));
+    QCOMPARE(shown->buttons, QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
+    QCOMPARE(shown->eDefault, QMessageBox::No);
+    QCOMPARE(shown->eIcon, QMessageBox::NoIcon);
+    QCOMPARE(shown->pOwner, static_cast<QWidget*>(pDlg.get()));
+    QVERIFY(shown->bModal);
+    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
 }
 
 void TestDialogCommands::realChooserBrowse()
