@@ -19,6 +19,10 @@ struct CliResult
     std::string strErr;
 };
 
+/// The line the command says once after the first record that does not read by default.
+inline const std::string kLenientAdvice =
+    "quorvane-cli: --lenient reads past what players pass over and names what it skips\n";
+
 /// Runs quorvane-cli in dir with the arguments (shell syntax) and stdin from szStdin, if any.
 inline CliResult RunCli(const testfiles::CTempDir& dir, const std::string& strArgs,
                         const char* szStdin = nullptr)
