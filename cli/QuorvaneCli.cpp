@@ -20,7 +20,9 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -36,18 +38,31 @@ int ExitStatus(const std::vector<ProblemKind>& kinds)
     return kinds.empty() ? kExitOk : kExitProblem;
 }
 
-/// Tells the problem on standard error, with the source line of a fault and the system's reason
-/// for a failed file.
-void PrintProblem(const Problem& problem)
+/// Tells problems on standard error, with the source line of a fault, the system's reason for a
+/// failed file and what to do next; advice meant once a run is given once.
+class CProblemPrinter
 {
-    std::string strLine = ProblemSentence(problem);
-    if (problem.kind == ProblemKind::unknownSourceRate)
-        strLine += " (give --from-rate)";
-    strLine += ProblemLineNote(problem);
-    if (problem.nSystemError != 0)
-        strLine += " (" + SystemErrorText(problem.nSystemError) + ")";
-    std::fprintf(stderr, "quorvane-cli: %s\n", strLine.c_str());
-}
+public:
+    /// bLenient: the run already reads leniently, so advice to do so is left out.
+    explicit CProblemPrinter(bool bLenient) : m_bLenient(bLenient) {}
+
+    void Print(const Problem& problem)
+    {
+        std::string strLine = ProblemSentence(problem) + ProblemLineNote(problem);
+        if (problem.nSystemError != 0)
+            strLine += " (" + SystemErrorText(problem.nSystemError) + ")";
+        strLine += ProblemAdvice(problem.kind);
+        std::fprintf(stderr, "quorvane-cli: %s\n", strLine.c_str());
+        const std::string_view svRunAdvice = ProblemRunAdvice(problem.kind);
+        if (!svRunAdvice.empty() && !m_bLenient && m_runAdviceGiven.insert(svRunAdvice).second)
+            std::fprintf(stderr, "quorvane-cli: %.*s\n", static_cast<int>(svRunAdvice.size()),
+                         svRunAdvice.data());
+    }
+
+private:
+    bool m_bLenient;
+    std::set<std::string_view> m_runAdviceGiven;
+};
 
 /// The run's host on the command line: the output is fixed beforehand, problems go to standard
 /// error, "-" stands for standard input or output, and pipes and devices are read and written as
@@ -55,8 +70,9 @@ void PrintProblem(const Problem& problem)
 class CCliHost : public CRunHost
 {
 public:
-    CCliHost(std::string strOutput, CReplacementBatch& outputs)
-        : CRunHost(FileKinds::any), m_strOutput(std::move(strOutput)), m_outputs(outputs)
+    CCliHost(std::string strOutput, CReplacementBatch& outputs, CProblemPrinter& printer)
+        : CRunHost(FileKinds::any), m_strOutput(std::move(strOutput)), m_outputs(outputs),
+          m_printer(printer)
     {
     }
 
@@ -65,7 +81,7 @@ public:
     void ReportProblem(const Problem& problem) override
     {
         m_kinds.push_back(problem.kind);
-        PrintProblem(problem);
+        m_printer.Print(problem);
     }
 
     Opened<CByteSource> OpenSource(const std::string& strPath) override
@@ -99,17 +115,18 @@ private:
 
     std::string m_strOutput;
     CReplacementBatch& m_outputs;
+    CProblemPrinter& m_printer;
     std::vector<ProblemKind> m_kinds;
 };
 
 /// The outputs of the whole command, put in place a group at a time; a failure found at a
 /// group's commit is told as the runs tell theirs, and makes bFailed true.
-CReplacementBatch::Report CommitReport(bool& bFailed)
+CReplacementBatch::Report CommitReport(bool& bFailed, CProblemPrinter& printer)
 {
-    return [&bFailed](const std::string& strPath, int nError)
+    return [&bFailed, &printer](const std::string& strPath, int nError)
     {
         bFailed = true;
-        PrintProblem({.kind = ProblemKind::cantWrite, .strPath = strPath, .nSystemError = nError});
+        printer.Print({.kind = ProblemKind::cantWrite, .strPath = strPath, .nSystemError = nError});
     };
 }
 
@@ -161,11 +178,11 @@ std::string MicroDvdOnlyOptionGiven(const CLI::App& app)
 
 /// Runs one conversion; its exit status.
 int Convert(ConversionSettings settings, const std::string& strInput, const std::string& strOutput,
-            const ConversionOptions& options, CReplacementBatch& outputs)
+            const ConversionOptions& options, CReplacementBatch& outputs, CProblemPrinter& printer)
 {
     settings.m_strSource = strInput;
     settings.m_strOutput = strOutput;
-    CCliHost host(strOutput, outputs);
+    CCliHost host(strOutput, outputs, printer);
     ConversionRun(settings, host, options);
     return ExitStatus(host.Kinds());
 }
@@ -327,6 +344,10 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
         "--mark", bMark,
         "a byte-order mark at the start of UTF-8 output: --encoding UTF-8 --mark; alone, it "
         "writes UTF-8 as --encoding UTF-8 does");
+    bool bOverwrite = false;
+    app.add_flag("-y,--overwrite", bOverwrite,
+                 "replace outputs written beside their inputs that exist already; without it such "
+                 "an input is not converted, with a message (a file named with -o is replaced)");
     std::string strExtension;
     const CLI::Option* pExtensionOption =
         app.add_option("--extension", strExtension,
@@ -338,10 +359,15 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
     app.add_option("INPUT", inputs,
                    "SubRip or MicroDVD file to convert, - for standard input; MicroDVD when its "
                    "first line that is not blank begins with { and a digit or sign, whatever its "
-                   "name")
+                   "name; without --lenient, one that begins as WebVTT, SubStation Alpha or MPL2 "
+                   "does is named and not converted")
         ->required();
     app.footer("Exit status: 0 when every input was converted, 1 when any conversion reported a "
-               "problem, 2 for a usage error.");
+               "problem (a character written as a near form or \"?\" is one, an output beside "
+               "its input that exists already is one), 2 for a usage error.\n\nChanged in this "
+               "version: an output beside its input that exists already is no longer replaced "
+               "unless --overwrite is given, and a character written as a near form (... for "
+               "the one-character ellipsis) gives exit status 1.");
     CFrameRateFromVideoOption frameRateFromVideo;
     frameRateFromVideo.AddTo(app);
 
@@ -389,15 +415,30 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
     if (!strFromRate.empty())
         options.fFromRate = ParseFrameRate(strFromRate).fRate;
     options.eSourceFormats = SourceFormats::byContent;
+    // Read leniently, a WebVTT file's cues convert as SubRip's records do.
+    options.bNameOtherFormats = !options.bLenient;
     // A file grown beyond the size limit is reported like a full disk.
     ReportOversizedWrites();
     RaiseOpenFileLimit();
     int nExit = kExitOk;
     bool bCommitFailed = false;
+    CProblemPrinter printer(options.bLenient);
     const std::unique_ptr<CReplacementBatch> pBatch =
-        SystemDisk().StartBatch(CommitReport(bCommitFailed));
+        SystemDisk().StartBatch(CommitReport(bCommitFailed, printer));
+    // A file beside the input may be the user's only copy of something else: -o names a file
+    // the user means, --overwrite says the ones beside may go.
+    const bool bKeepExisting = pOutputOption->count() == 0 && !bOverwrite;
     for (std::size_t i = 0; i < inputs.size(); ++i)
-        nExit = std::max(nExit, Convert(settings, inputs[i], outputs[i], options, *pBatch));
+    {
+        if (bKeepExisting && outputs[i] != kStreamName && SystemDisk().Exists(outputs[i]))
+        {
+            printer.Print({.kind = ProblemKind::outputExists, .strPath = outputs[i]});
+            nExit = std::max(nExit, kExitProblem);
+            continue;
+        }
+        nExit =
+            std::max(nExit, Convert(settings, inputs[i], outputs[i], options, *pBatch, printer));
+    }
     pBatch->Commit();
     return bCommitFailed ? std::max(nExit, kExitProblem) : nExit;
 }

@@ -7,19 +7,19 @@
 // the problem it is (kind, path, record, line, error number), with every file it opened closed; the
 // output holds only complete lines "{%d}{%d}" + text + CR LF, with no LF and no 0x1A in the text;
 // one line per record that a reader on the same bytes gives (decoded here on their own when they
-// begin with a byte-order mark, and then behind the UTF-8 mark), with that record's frames and
+// begin with a byte-order mark, the output never holding one), with that record's frames and
 // text; a second run, fed in other pieces, writes the same bytes; the same text behind a UTF-8
-// mark, and as UTF-16 or UTF-32 with a mark when it is valid UTF-8, converts to the UTF-8 mark and
-// the same bytes; in a run converting UTF-8 to UTF-8, valid text without U+FFFD converts to the
-// same bytes and words, and text that is not valid UTF-8 leaves the old output with that problem
-// alone; and under a fault at the output (a failed write, a failed flush or rename) the
-// old output stays as it was and the run reports the fault, while a source that fails still puts
-// the lines before the failure in place. A source that begins as MicroDVD (behind a mark) is also
-// run as the command line runs it, read by its content: its MicroDVD output holds the lines a
-// MicroDVD reader on the decoded text gives, re-timed, and its problems are the reader's outcome;
-// its SubRip output is the same in any read pieces; and a fault at the output keeps the old
-// output and is reported last. The frame-rate reader and the decoder have targets of their own
-// (fuzz_frame_rate_text, fuzz_decoding_source), and so has the MicroDVD reader.
+// mark, and as UTF-16 or UTF-32 with a mark when it is valid UTF-8, converts to the same bytes; in
+// a run converting UTF-8 to UTF-8, valid text without U+FFFD converts to the same bytes and words,
+// and text that is not valid UTF-8 leaves the old output with that problem alone; and under a fault
+// at the output (a failed write, a failed flush or rename) the old output stays as it was and the
+// run reports the fault, while a source that fails still puts the lines before the failure in
+// place. A source that begins as MicroDVD (behind a mark) is also run as the command line runs it,
+// read by its content: its MicroDVD output holds the lines a MicroDVD reader on the decoded text
+// gives, re-timed, and its problems are the reader's outcome; its SubRip output is the same in any
+// read pieces; and a fault at the output keeps the old output and is reported last. The frame-rate
+// reader and the decoder have targets of their own (fuzz_frame_rate_text, fuzz_decoding_source),
+// and so has the MicroDVD reader.
 
 #include "Charset.h"
 #include "ConversionRun.h"
@@ -198,22 +198,12 @@ std::vector<std::string> OutputLines(std::string_view output)
     return lines;
 }
 
-/// The output behind the UTF-8 mark that a marked source's output must begin with.
-std::string_view AfterMark(std::string_view output, bool bMarked)
-{
-    if (!bMarked)
-        return output;
-    Check(output.starts_with(kUtf8Mark), "a marked source's output without the UTF-8 mark");
-    return output.substr(kUtf8Mark.size());
-}
-
-/// The same text in another marked form converts to the UTF-8 mark and what the text gave.
+/// The same text in another marked form converts to what the text gave: MicroDVD has no mark.
 void CheckMarkedForm(const ConversionSettings& settings, const std::string& strForm,
                      std::size_t nPiece, const RunResult& plain, const char* szForm)
 {
     const RunResult marked = Run(settings, strForm, nPiece);
-    Check(marked.strOutput == std::string(kUtf8Mark) + plain.strOutput,
-          "a marked form wrote other bytes", szForm);
+    Check(marked.strOutput == plain.strOutput, "a marked form wrote other bytes", szForm);
     Check(marked.problems == plain.problems, "a marked form said something else", szForm);
 }
 
@@ -314,7 +304,7 @@ void CheckFault(const ConversionSettings& settings, float fRate, std::string_vie
         const bool bFails = nReadable < source.size();
         const Decoded read = ReferenceDecode(source.substr(0, nReadable));
         const Expected expected = ReadExpected(settings, fRate, read.strText, bFails);
-        Check(OutputLines(AfterMark(faulty.strOutput, read.bMarked)) == expected.lines &&
+        Check(OutputLines(faulty.strOutput) == expected.lines &&
                   faulty.problems == ProblemsFor(expected),
               "a read failure not handled as the reader reports it");
         // Unless a 0x1A mark ended the input first, a failure is never a quiet end.
@@ -423,7 +413,7 @@ void CheckMicroDvdSource(const ConversionSettings& settings, const FrameRate& ra
             Check(whole.problems == expected.problems,
                   "MicroDVD problems differ from the reader's");
             if (bWritten)
-                Check(OutputLines(AfterMark(whole.strOutput, decoded.bMarked)) == expected.lines,
+                Check(OutputLines(whole.strOutput) == expected.lines,
                       "MicroDVD lines differ from the subtitles read");
         }
         if (!bWritten || (fault != Fault::writeFails && fault != Fault::commitFails))
@@ -475,7 +465,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     const Decoded decoded = ReferenceDecode(strSource);
     const Expected expected = ReadExpected(settings, rate.fRate, decoded.strText);
     Check(expected.final != readError, "a memory source failed to read");
-    Check(OutputLines(AfterMark(whole.strOutput, decoded.bMarked)) == expected.lines,
+    Check(OutputLines(whole.strOutput) == expected.lines,
           "output lines differ from the records read");
 
     const std::vector<Problem> problems = ProblemsFor(expected);

@@ -298,6 +298,11 @@ void COutputCharsetSink::Transliterate(const char* pChar, std::size_t nLength,
         NoForm(nOffset);
         return;
     }
+    if (!WithoutStart(*form).empty())
+    {
+        CountWithoutForm(nOffset);
+        ++m_noForm.nNearForms;
+    }
     // The form begins in the initial state: so must what it follows.
     PutInitialState();
     PutOut(form->data(), form->size());
@@ -331,20 +336,25 @@ std::string_view COutputCharsetSink::WithoutStart(std::string_view svForm) const
     return svForm;
 }
 
+// Counts a character without a form, at the staged offset nOffset; the first one's line is kept.
+void COutputCharsetSink::CountWithoutForm(std::uint64_t nOffset)
+{
+    if (m_noForm.nCount++ > 0)
+        return;
+    for (const LineMark& mark : m_lines)
+    {
+        if (mark.nStaged > nOffset)
+            break;
+        m_noForm.nFirstLine = mark.nLine;
+    }
+    m_lines.clear();
+    m_nUnplaced = 0;
+}
+
 // Counts a character without a form and writes "?" for it (nothing in a set without "?").
 void COutputCharsetSink::NoForm(std::uint64_t nOffset)
 {
-    if (m_noForm.nCount++ == 0)
-    {
-        for (const LineMark& mark : m_lines)
-        {
-            if (mark.nStaged > nOffset)
-                break;
-            m_noForm.nFirstLine = mark.nLine;
-        }
-        m_lines.clear();
-        m_nUnplaced = 0;
-    }
+    CountWithoutForm(nOffset);
     const char* pIn = &kQuestion;
     std::size_t nInLeft = 1;
     RunConverter(&pIn, &nInLeft);

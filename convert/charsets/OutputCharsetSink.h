@@ -12,11 +12,13 @@
 #include <string>
 #include <string_view>
 
-/// The characters an output set had no form for, written as "?". The caller keeps it: a sink is
-/// usually owned, and destroyed at its close, by a writer in front of it.
+/// The characters an output set had no form for, each written as a near form or as "?". The
+/// caller keeps it: a sink is usually owned, and destroyed at its close, by a writer in front of
+/// it.
 struct CharactersWithoutForm
 {
-    std::uint64_t nCount = 0;
+    std::uint64_t nCount = 0;     ///< all of them
+    std::uint64_t nNearForms = 0; ///< of those, the ones written as a near form ("..." for "…")
     std::uint64_t nFirstLine = 0; ///< the source line of the first; 0 when no line was set for it
 };
 
@@ -25,12 +27,13 @@ struct CharactersWithoutForm
 /// it as itself, is copied rather than converted.
 ///
 /// A character the set cannot hold is transliterated on its own (glibc's //TRANSLIT: "…" may
-/// become "..."); where that gives nothing better than "?", or for U+FFFD (what a malformed
-/// source became) and bytes that are not UTF-8, "?" is written in the set and the character
-/// counted, with the source line of the first. A character transliterated to nothing (a
-/// zero-width one such as U+FEFF) is left out and not counted. Transliteration always follows the C
-/// locale's table, whatever the process's locale, so the output never depends on the user's
-/// settings.
+/// become "...", "Я" "YA") and counted as a near form; where that gives nothing better than "?",
+/// or for U+FFFD (what a malformed source became) and bytes that are not UTF-8, "?" is written in
+/// the set and the character counted. Both count with the source line of the first: a near form
+/// is a changed text too, and a wrong set can turn a whole script into one. A character
+/// transliterated to nothing (a zero-width one such as U+FEFF) is left out and not counted.
+/// Transliteration always follows the C locale's table, whatever the process's locale, so the
+/// output never depends on the user's settings.
 ///
 /// The mark of the set comes first. Close writes what a stateful set needs to end, then closes
 /// the other sink; a sink destroyed unclosed drops it unclosed, as CByteSink says.
@@ -73,6 +76,7 @@ private:
     void Transliterate(const char* pChar, std::size_t nLength, std::uint64_t nOffset);
     std::optional<std::string> TransliteratedForm(std::string_view svUtf8);
     std::string_view WithoutStart(std::string_view svForm) const;
+    void CountWithoutForm(std::uint64_t nOffset);
     void NoForm(std::uint64_t nOffset);
     void PutInitialState();
     void PutOut(const char* pData, std::size_t nSize);

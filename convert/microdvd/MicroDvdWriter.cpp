@@ -70,8 +70,6 @@ CMicroDvdWriter::CMicroDvdWriter(std::unique_ptr<CByteSink> pSink, MicroDvdLayou
     : m_sink(std::move(pSink)), m_pBuffer(std::make_unique<char[]>(kBufferSize)),
       m_transformText(std::move(layout.transformText))
 {
-    if (layout.bByteOrderMark)
-        Put("\xEF\xBB\xBF");
     if (layout.strFirstLine)
     {
         PutText(*layout.strFirstLine);

@@ -17,8 +17,7 @@ using TextTransform = std::function<std::string(std::string_view svText)>;
 /// What a MicroDVD output holds beyond the plain lines; left empty, the output is the plain one.
 struct MicroDvdLayout
 {
-    bool bByteOrderMark = false;             ///< the output begins with the UTF-8 byte-order mark
-    std::optional<std::string> strFirstLine; ///< a line of its own, behind the mark
+    std::optional<std::string> strFirstLine; ///< a line of its own, before the subtitles
     TextTransform transformText; ///< applied to every record's text before it is written
 };
 

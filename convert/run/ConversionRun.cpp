@@ -53,6 +53,7 @@ struct SubtitleSource
     std::unique_ptr<CSubRipReader> pSubRip = nullptr;
     std::unique_ptr<CMicroDvdReader> pMicroDvd = nullptr;
     int nOpenError = 0; ///< the system's error number when the source could not be opened
+    const char* szOtherFormat = nullptr; ///< the format it is in when that is not read, no reader
 
     bool Opened() const { return pMarkSource != nullptr; }
 
@@ -99,6 +100,12 @@ SubtitleSource OpenSubtitleSource(CRunHost& host, const std::string& strPath,
         options.eSourceFormats == SourceFormats::byContent
             ? DetectSourceFormat(std::move(pDecoded))
             : DetectedSource{SourceFormat::subRip, CTextInput(std::move(pDecoded))};
+    if (const char* szName = OtherFormatName(detected.eFormat);
+        szName != nullptr && options.bNameOtherFormats)
+    {
+        source.szOtherFormat = szName;
+        return source;
+    }
     if (detected.eFormat == SourceFormat::microDvd)
     {
         source.pMicroDvd = std::make_unique<CMicroDvdReader>(
@@ -305,21 +312,23 @@ RunSink WritingSink(std::unique_ptr<CByteSink> pOutput, const ConversionOptions&
     return {std::move(pEncoding), pRaw};
 }
 
-/// The output in the format asked for, from a source with fSourceRate when it is MicroDVD. It
-/// says what encoding it is in, as a marked source did; it holds the mark even when no subtitle
-/// follows. A converting sink writes the mark of its set itself.
+/// The output in the format asked for, from a source with fSourceRate when it is MicroDVD.
+/// SubRip says what encoding it is in, as a marked source did, and holds the mark even when no
+/// subtitle follows. MicroDVD never carries the source's mark: players show it as garbage or
+/// drop the first subtitle behind it. A converting sink writes the mark of its set itself.
 std::unique_ptr<CSubtitleOutput> MakeOutput(RunSink sink, const SubtitleSource& source,
                                             std::optional<float> fSourceRate,
                                             const ConversionSettings& settings,
                                             const ConversionOptions& options, float fRate)
 {
-    const bool bMarked = !options.encoding && source.pMarkSource->Marked();
     if (options.eOutput == OutputFormat::subRip)
+    {
+        const bool bMarked = !options.encoding && source.pMarkSource->Marked();
         return std::make_unique<CSubRipOutput>(std::move(sink.pSink), sink.pEncoding,
                                                SubRipLayout{.bByteOrderMark = bMarked}, settings,
                                                fSourceRate);
+    }
     MicroDvdLayout layout;
-    layout.bByteOrderMark = bMarked;
     // A source's own rate line is not carried over: the header names the rate written with.
     if (options.bRateHeader)
         layout.strFirstLine = "{1}{1}" + FrameRateNumberText(fRate);
@@ -438,6 +447,13 @@ void ConversionRun(ConversionSettings& settings, CRunHost& host, const Conversio
                             .nSystemError = source.nOpenError});
         return;
     }
+    if (source.szOtherFormat != nullptr)
+    {
+        host.ReportProblem({.kind = ProblemKind::otherFormat,
+                            .strPath = settings.m_strSource,
+                            .strFormat = source.szOtherFormat});
+        return;
+    }
     // A MicroDVD source without its rate cannot be re-timed: nothing is written for it.
     std::optional<float> fSourceRate;
     if (source.pMicroDvd)
@@ -496,5 +512,6 @@ void ConversionRun(ConversionSettings& settings, CRunHost& host, const Conversio
                             .strPath = settings.m_strSource,
                             .nLine = static_cast<std::int64_t>(noForm.nFirstLine),
                             .strCharset = options.encoding->strOutputName,
-                            .nCount = noForm.nCount});
+                            .nCount = noForm.nCount,
+                            .nNearForms = noForm.nNearForms});
 }

@@ -86,11 +86,15 @@ struct ConversionOptions
     TextTransform transformText; ///< applied to the text of every SubRip record written as MicroDVD
     bool bLenient = false; ///< read as players read; what still cannot be read is skipped, reported
     SourceFormats eSourceFormats = SourceFormats::subRipOnly;
+    /// With byContent: a source that begins as WebVTT, SubStation or MPL2 is named and not read,
+    /// rather than failing as SubRip at its first line.
+    bool bNameOtherFormats = false;
     std::optional<float> fFromRate; ///< the rate of a MicroDVD source; else its rate line's
     OutputFormat eOutput = OutputFormat::microDvd;
-    /// Without it the source's bytes are written as they are (UTF-16 and UTF-32 as UTF-8 with the
-    /// mark); with it a source not valid in its set stops the run, leaving the old output, and
-    /// characters the output set cannot hold become "?", told once after the output is in place.
+    /// Without it the source's bytes are written as they are (UTF-16 and UTF-32 as UTF-8, SubRip
+    /// behind the mark); with it a source not valid in its set stops the run, leaving the old
+    /// output, and characters the output set cannot hold become "?", told once after the output is
+    /// in place.
     std::optional<EncodingChoice> encoding;
     /// With encoding: an unmarked source that is valid UTF-8 throughout is read as UTF-8, and
     /// only one that is not in the input set named, so that old files in a code page and UTF-8

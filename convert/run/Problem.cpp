@@ -4,15 +4,20 @@
 
 namespace
 {
+// {path}, {record}, {charset}, {characters}, {forms}, {count}, {format} stand for fields.
 struct ProblemRow
 {
-    std::string_view
-        svPattern; // {path}, {record}, {charset}, {characters}, {count} stand for fields
-    std::string_view svLine = "line"; // how the source line is named behind the sentence
+    std::string_view svPattern;
+    std::string_view svLine = "line";  // how the source line is named behind the sentence
+    std::string_view svAdvice = {};    // the command line's next step, behind all the notes
+    std::string_view svRunAdvice = {}; // the command line's line once a run
 };
 
-// The sentences, one row per kind, as neither the window nor the command line adds to them; the
-// compiler sees that no kind is without its row.
+constexpr std::string_view kLenientAdvice =
+    "--lenient reads past what players pass over and names what it skips";
+
+// The sentences, one row per kind, as neither the window nor the command line adds to them, and
+// the command line's advice; the compiler sees that no kind is without its row.
 ProblemRow RowOf(ProblemKind kind)
 {
     switch (kind)
@@ -28,25 +33,42 @@ ProblemRow RowOf(ProblemKind kind)
     case ProblemKind::cantRead:
         return {"Can't read file: {path}"};
     case ProblemKind::invalidFormat:
-        return {"Invalid format: {path} subtitle #{record}"};
+        return {"Invalid format: {path} subtitle #{record}", "line", {}, kLenientAdvice};
     case ProblemKind::textTooLong:
-        return {"Text too long: {path} subtitle #{record}"};
+        return {"Text too long: {path} subtitle #{record}", "line", {}, kLenientAdvice};
     case ProblemKind::skippedSubtitle:
         return {"Skipped unreadable subtitle: {path}"};
     case ProblemKind::skippedTextLines:
         return {"Skipped text lines: {path}"};
     case ProblemKind::notValid:
-        return {"Not valid {charset}: {path}"};
+        return {"Not valid {charset}: {path}", "line",
+                "; give --input-encoding the character set the file is in"};
     case ProblemKind::noForm:
-        return {"{characters} no form in {charset} and became \"?\": {path}", "first on line"};
+        return {"{characters} no form in {charset}{forms}: {path}", "first on line"};
     case ProblemKind::unknownSourceRate:
-        return {"Unknown frame rate of: {path}"};
+        return {"Unknown frame rate of: {path}", "line", " (give --from-rate)"};
     case ProblemKind::subtitleLeftOut:
         return {"1 subtitle ends before 0:00:00 and was left out: {path}"};
     case ProblemKind::subtitlesLeftOut:
         return {"{count} subtitles end before 0:00:00 and were left out: {path}"};
+    case ProblemKind::otherFormat:
+        return {"Not a SubRip or MicroDVD file: {path} ({format})"};
+    case ProblemKind::outputExists:
+        return {"{path} exists", "line", "; give --overwrite to replace it"};
     }
     return {""}; // not a kind at all
+}
+
+// How the characters without a form were written: as "?" alone, the words of old.
+std::string FormsText(std::uint64_t nCount, std::uint64_t nNearForms)
+{
+    if (nNearForms == 0)
+        return " and became \"?\"";
+    if (nNearForms == nCount)
+        return nCount == 1 ? " and was written as a near form" : " and were written as near forms";
+    return " (" + std::to_string(nNearForms) +
+           (nNearForms == 1 ? " written as a near form, " : " written as near forms, ") +
+           std::to_string(nCount - nNearForms) + " as \"?\")";
 }
 
 std::string FieldText(std::string_view svName, const Problem& problem)
@@ -60,8 +82,12 @@ std::string FieldText(std::string_view svName, const Problem& problem)
     if (svName == "characters")
         return std::to_string(problem.nCount) +
                (problem.nCount == 1 ? " character has" : " characters have");
+    if (svName == "forms")
+        return FormsText(problem.nCount, problem.nNearForms);
     if (svName == "count")
         return std::to_string(problem.nCount);
+    if (svName == "format")
+        return problem.strFormat;
     return "{" + std::string(svName) + "}";
 }
 } // namespace
@@ -90,4 +116,14 @@ std::string ProblemLineNote(const Problem& problem)
         return {};
     return " (" + std::string(RowOf(problem.kind).svLine) + " " + std::to_string(problem.nLine) +
            ")";
+}
+
+std::string_view ProblemAdvice(ProblemKind kind)
+{
+    return RowOf(kind).svAdvice;
+}
+
+std::string_view ProblemRunAdvice(ProblemKind kind)
+{
+    return RowOf(kind).svRunAdvice;
 }

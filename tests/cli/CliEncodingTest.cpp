@@ -99,12 +99,27 @@ const ReadingCase kCliReadingCases[] = {
                     "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\n\xD1\x91\xD0\x81\xD0\xAF\n",
                 0, "{25}{50}\xCF\xF0\xE8\xE2\xE5\xF2|\xB8\xA8\xDF\r\n", ""},
     // Curly quotes and the ellipsis are windows-1250's own; ISO-8859-2 writes the ellipsis
-    // as three dots, by the C locale's table, and counts nothing.
+    // as three dots, by the C locale's table, and counts it as a near form.
     ReadingCase{"quotes_to_windows_1250", "--encoding windows-1250",
                 kFirst + "\xE2\x80\x9ETak\xE2\x80\xA6\xE2\x80\x9D\n", 0,
                 "{25}{50}\x84Tak\x85\x94\r\n", ""},
     ReadingCase{"ellipsis_to_iso_8859_2", "--encoding ISO-8859-2",
-                kFirst + "Tak\xE2\x80\xA6 \xC5\xBC\n", 0, "{25}{50}Tak... \xBF\r\n", ""},
+                kFirst + "Tak\xE2\x80\xA6 \xC5\xBC\n", 1, "{25}{50}Tak... \xBF\r\n",
+                "quorvane-cli: 1 character has no form in ISO-8859-2 and was written as a near "
+                "form: film.srt (first on line 3)\n"},
+    // A Russian line in the Polish code page: every letter a near form, counted with the "?"
+    // of a character that has none.
+    ReadingCase{"cyrillic_to_windows_1250", "--encoding windows-1250",
+                kFirst + "A\n" + kSecond +
+                    "\xD0\xAF \xD0\x94\xD0\xB6\xD0\xB5\xD0\xB9\xD0\xBC\xD1\x81\n"
+                    "\xE4\xB8\x96\n",
+                1, "{25}{50}A\r\n{75}{100}YA Dzhejms|?\r\n",
+                "quorvane-cli: 8 characters have no form in windows-1250 (7 written as near forms, "
+                "1 as \"?\"): film.srt (first on line 7)\n"},
+    ReadingCase{"cyrillic_letters_only_to_windows_1250", "--encoding windows-1250",
+                kFirst + "\xD0\xAF\xD0\xB0\n", 1, "{25}{50}YAa\r\n",
+                "quorvane-cli: 2 characters have no form in windows-1250 and were written as "
+                "near forms: film.srt (first on line 3)\n"},
     // A windows-1250 source read in its set: to UTF-8, by --encoding or by default, and kept
     // in its set, bytes that UTF-8 would refuse and all.
     ReadingCase{"windows_1250_source_to_utf8", "--input-encoding windows-1250 --encoding UTF-8",
@@ -140,6 +155,14 @@ const ReadingCase kCliReadingCases[] = {
                 "\xEF\xBB\xBF" + kFirst + "\xC4\x85\n", 0, "\xEF\xBB\xBF{25}{50}\xC4\x85\r\n", ""},
     ReadingCase{"mark_alone", "--mark", kFirst + "\xC4\x85\n", 0,
                 "\xEF\xBB\xBF{25}{50}\xC4\x85\r\n", ""},
+    // MicroDVD has no mark unless --mark asks for one, whatever the source had.
+    ReadingCase{"marked_source_written_without_mark", "", "\xEF\xBB\xBF" + kFirst + "\xC4\x85\n", 0,
+                "{25}{50}\xC4\x85\r\n", ""},
+    ReadingCase{"marked_utf16_source_written_without_mark", "",
+                "\xFF\xFE" + kFirstUtf16Le + Utf16(u"\u0105\n", true), 0, "{25}{50}\xC4\x85\r\n",
+                ""},
+    ReadingCase{"mark_on_marked_source", "--mark", "\xEF\xBB\xBF" + kFirst + "\xC4\x85\n", 0,
+                "\xEF\xBB\xBF{25}{50}\xC4\x85\r\n", ""},
     // Characters without a form: written as "?", counted once per file, with the line where
     // the text of the first one's subtitle begins; the output is written.
     ReadingCase{"cjk_to_windows_1250", "--encoding windows-1250",
@@ -167,13 +190,16 @@ const ReadingCase kCliReadingCases[] = {
                 "quorvane-cli: 1 character has no form in windows-1250 and became \"?\": "
                 "film.srt (first on line 3)\n"},
     // A source not valid in its set stops; a stream has the lines before the fault.
-    ReadingCase{
-        "not_valid_utf8", "--encoding windows-1250",
-        kFirst + "A\n" + kSecond + "B\n" + "\n3\n00:00:05,000 --> 00:00:06,000\n" + "\xC5\n", 1,
-        "{25}{50}A\r\n{75}{100}B\r\n", "quorvane-cli: Not valid UTF-8: film.srt (line 11)\n"},
+    ReadingCase{"not_valid_utf8", "--encoding windows-1250",
+                kFirst + "A\n" + kSecond + "B\n" + "\n3\n00:00:05,000 --> 00:00:06,000\n" +
+                    "\xC5\n",
+                1, "{25}{50}A\r\n{75}{100}B\r\n",
+                "quorvane-cli: Not valid UTF-8: film.srt (line 11); give --input-encoding the "
+                "character set the file is in\n"},
     ReadingCase{"not_valid_in_named_set", "--input-encoding Windows-1250",
                 kFirst + "A\n" + kSecond + "B\x98\n", 1, "{25}{50}A\r\n",
-                "quorvane-cli: Not valid Windows-1250: film.srt (line 7)\n"},
+                "quorvane-cli: Not valid Windows-1250: film.srt (line 7); give --input-encoding "
+                "the character set the file is in\n"},
     // MicroDVD sources and SubRip output go through the same sets; the format is told from
     // the text as read in its set.
     ReadingCase{"microdvd_windows_1250_retimed", "--input-encoding windows-1250 -r 50",
@@ -184,7 +210,8 @@ const ReadingCase kCliReadingCases[] = {
                 "1\r\n00:00:01,000 --> 00:00:02,000\r\n\xCF\xF0\r\n\xB8\r\n\r\n", ""},
     ReadingCase{"microdvd_not_valid_utf8", "--encoding windows-1250",
                 "{1}{1}25\n{25}{50}A\n{50}{75}\xFF\n", 1, "{25}{50}A\r\n",
-                "quorvane-cli: Not valid UTF-8: film.srt (line 3)\n"},
+                "quorvane-cli: Not valid UTF-8: film.srt (line 3); give --input-encoding the "
+                "character set the file is in\n"},
     ReadingCase{"microdvd_no_form_line", "--encoding windows-1250",
                 "{1}{1}25\n{25}{50}A\n\n{50}{75}\xE4\xB8\x96\n", 1, "{25}{50}A\r\n{50}{75}?\r\n",
                 "quorvane-cli: 1 character has no form in windows-1250 and became \"?\": "
@@ -228,7 +255,8 @@ const ReadingCase kCliReadingCases[] = {
 INSTANTIATE_TEST_SUITE_P(Sets, CliReadingTest, ::testing::ValuesIn(kCliReadingCases),
                          testfiles::CaseName());
 
-// A source not valid in its set leaves no output: an existing one keeps its content.
+// A source not valid in its set leaves no output: an existing one keeps its content, though
+// --overwrite allowed replacing it.
 TEST(CliEncoding, NotValidSourceLeavesTheOldOutput)
 {
     CTempDir dir;
@@ -236,11 +264,13 @@ TEST(CliEncoding, NotValidSourceLeavesTheOldOutput)
     WriteBytes(dir / "film.txt", "old");
     WriteBytes(dir / "new.srt", kFirst + "A\n" + kSecond + "\xFF\n");
 
-    const CliResult result = RunCli(dir, "--encoding windows-1250 film.srt new.srt");
+    const CliResult result = RunCli(dir, "--overwrite --encoding windows-1250 film.srt new.srt");
 
     EXPECT_EQ(result.nExit, 1);
-    EXPECT_EQ(result.strErr, "quorvane-cli: Not valid UTF-8: film.srt (line 7)\n"
-                             "quorvane-cli: Not valid UTF-8: new.srt (line 7)\n");
+    EXPECT_EQ(result.strErr, "quorvane-cli: Not valid UTF-8: film.srt (line 7); give "
+                             "--input-encoding the character set the file is in\n"
+                             "quorvane-cli: Not valid UTF-8: new.srt (line 7); give "
+                             "--input-encoding the character set the file is in\n");
     EXPECT_EQ(ReadBytes(dir / "film.txt"), "old");
     EXPECT_FALSE(fs::exists(dir / "new.txt"));
 }
@@ -323,8 +353,8 @@ TEST(CliEncoding, ConvertsInTheCLocale)
 
     EXPECT_EQ(result.nExit, 1);
     EXPECT_EQ(result.strOut, "{25}{50}?...\r\n");
-    EXPECT_EQ(result.strErr, "quorvane-cli: 1 character has no form in ASCII and became \"?\": "
-                             "film.srt (first on line 3)\n");
+    EXPECT_EQ(result.strErr, "quorvane-cli: 2 characters have no form in ASCII (1 written as a "
+                             "near form, 1 as \"?\"): film.srt (first on line 3)\n");
 }
 
 // --extension names the outputs beside their inputs, dot or not; -o and streams keep theirs.

@@ -2,6 +2,7 @@
 // the output is always either its old content or the whole conversion, never a part of it, and
 // no temporary file stays behind; so is every output of a batch killed between its groups.
 
+#include "CliRun.h"
 #include "TemporaryFiles.h"
 #include "TestFiles.h"
 
@@ -264,7 +265,7 @@ TEST(CliFileSafety, FailureWhenTheOutputsArePutInPlaceIsReported)
     const std::string strLarge = MakeSource(large, 200000);
     WriteBytes(dir / "bad.srt", "1\r\nnot a time\r\n");
 
-    const pid_t pid = StartCli(dir, {"a.srt", "bad.srt", "large.srt"});
+    const pid_t pid = StartCli(dir, {"--overwrite", "a.srt", "bad.srt", "large.srt"});
     ASSERT_GT(pid, 0);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!ReadPosition(pid, large) && std::chrono::steady_clock::now() < deadline)
@@ -283,8 +284,8 @@ TEST(CliFileSafety, FailureWhenTheOutputsArePutInPlaceIsReported)
 
     EXPECT_EQ(Wait(pid), 1);
     EXPECT_EQ(ReadBytes(dir / "cli.err"),
-              "quorvane-cli: Invalid format: bad.srt subtitle #1 (line 2)\n"
-              "quorvane-cli: Can't write to file: a.txt (Is a directory)\n");
+              "quorvane-cli: Invalid format: bad.srt subtitle #1 (line 2)\n" + kLenientAdvice +
+                  "quorvane-cli: Can't write to file: a.txt (Is a directory)\n");
     EXPECT_EQ(ReadBytes(dir / "a.txt" / "kept"), "kept");
     EXPECT_EQ(ReadBytes(dir / "large.txt"), strLarge);
     EXPECT_EQ(Others(dir.Path(),
@@ -310,7 +311,7 @@ TEST(CliFileSafety, KilledBatchLeavesEachOutputOldOrWhole)
     constexpr int kFiles = 200;
     constexpr rlim_t kOpenFiles = 100;
     CTempDir dir;
-    std::vector<std::string> args;
+    std::vector<std::string> args{"--overwrite"};
     std::vector<std::string> names{"cli.err"};
     std::vector<std::string> expected;
     for (int i = 0; i < kFiles; ++i)

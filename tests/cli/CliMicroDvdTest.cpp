@@ -1,6 +1,6 @@
 // MicroDVD sources and SubRip output on the command line: the round trip, SubRip re-timed as
-// SubRip and mixed batches. What each MicroDVD source gives is in CliReadingTest, the options
-// that do not go together in CliTest.
+// SubRip, mixed batches and the formats that are named rather than read. What each MicroDVD
+// source gives is in CliReadingTest, the options that do not go together in CliTest.
 
 #include "CliRun.h"
 #include "TestFiles.h"
@@ -84,5 +84,45 @@ TEST(CliMicroDvd, MixedBatch)
     EXPECT_EQ(ReadBytes(dir / "a.txt"), "{25}{50}A\r\n");
     EXPECT_FALSE(fs::exists(dir / "b.txt"));
     EXPECT_EQ(ReadBytes(dir / "c.txt"), "{50}{100}C\r\n");
+}
+// The formats told by their first line are named and not read, before the SubRip or MicroDVD
+// choice; with --lenient they are read as SubRip, a WebVTT file's cues converting.
+const std::string kWebVttSource = "WEBVTT\n\n00:00:01.000 --> 00:00:02.000\nHello\n";
+
+const ReadingCase kOtherFormatCases[] = {
+    ReadingCase{"webvtt", "", "\xEF\xBB\xBF" + kWebVttSource, 1, "",
+                "quorvane-cli: Not a SubRip or MicroDVD file: film.srt (WebVTT)\n"},
+    ReadingCase{"substation", "", "\r\n[Script Info]\r\nTitle: x\r\n", 1, "",
+                "quorvane-cli: Not a SubRip or MicroDVD file: film.srt (SubStation Alpha)\n"},
+    ReadingCase{"mpl2", "--from-rate 25", "[10][25]Hello\n[30][40]Bye\n", 1, "",
+                "quorvane-cli: Not a SubRip or MicroDVD file: film.srt (MPL2)\n"},
+    ReadingCase{"webvtt_lenient", "--lenient", kWebVttSource, 1, "{25}{50}Hello\r\n",
+                "quorvane-cli: Skipped text lines: film.srt (line 1)\n"},
+    // A first line that only begins like one is SubRip's to judge.
+    ReadingCase{"webvtt_word_longer", "", "WEBVTTS\n", 1, "",
+                "quorvane-cli: Invalid format: film.srt subtitle #1 (line 1)\n" + kLenientAdvice},
+};
+
+INSTANTIATE_TEST_SUITE_P(OtherFormats, CliReadingTest, ::testing::ValuesIn(kOtherFormatCases),
+                         testfiles::CaseName());
+
+// The advice to read leniently comes once a command, after the first record that does not
+// read, whichever input it was in; Not valid names --input-encoding each time.
+TEST(CliAdvice, LenientOnceAfterTheFirstFault)
+{
+    CTempDir dir;
+    WriteBytes(dir / "a.srt", "1\n00:00:01,000 -> 00:00:02,000\nA\n");
+    WriteBytes(dir / "b.srt", "1\n00:00:01,000 --> 00:00:02,000\nB\n\nx\n");
+    WriteBytes(dir / "c.srt", "1\n00:00:01,000 --> 00:00:02,000\n\xFF\n");
+
+    const CliResult result = RunCli(dir, "--input-encoding UTF-8 a.srt b.srt c.srt");
+
+    EXPECT_EQ(result.nExit, 1);
+    EXPECT_EQ(result.strErr,
+              "quorvane-cli: Invalid format: a.srt subtitle #1 (line 2)\n" + kLenientAdvice +
+                  "quorvane-cli: Invalid format: b.srt subtitle #2 (line 5)\n"
+                  "quorvane-cli: Not valid UTF-8: c.srt (line 3); give --input-encoding the "
+                  "character set the file is in\n");
+    EXPECT_EQ(ReadBytes(dir / "b.txt"), "{25}{50}B\r\n");
 }
 } // namespace

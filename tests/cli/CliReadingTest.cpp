@@ -47,34 +47,40 @@ INSTANTIATE_TEST_SUITE_P(
         // The line of the fault, by default.
         ReadingCase{"bad_number_behind_blank_lines", "",
                     "1\n00:00:01,000 --> 00:00:02,000\nA\n\n\n  x\n", 1, "{25}{50}A\r\n",
-                    "quorvane-cli: Invalid format: film.srt subtitle #2 (line 6)\n"},
+                    "quorvane-cli: Invalid format: film.srt subtitle #2 (line 6)\n" +
+                        kLenientAdvice},
         ReadingCase{"bad_timing", "",
                     "1\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\n\r\n"
                     "2\r\n00:00:03,000 => 00:00:04,000\r\nB\r\n",
                     1, "{25}{50}A\r\n",
-                    "quorvane-cli: Invalid format: film.srt subtitle #2 (line 6)\n"},
-        ReadingCase{"bad_timing_at_end_of_input", "",
-                    "1\n00:00:01,000 --> 00:00:02,000\nA\n\n2\n00:00:03,000 -->\n\n", 1,
-                    "{25}{50}A\r\n",
-                    "quorvane-cli: Invalid format: film.srt subtitle #2 (line 7)\n"},
+                    "quorvane-cli: Invalid format: film.srt subtitle #2 (line 6)\n" +
+                        kLenientAdvice},
+        ReadingCase{
+            "bad_timing_at_end_of_input", "",
+            "1\n00:00:01,000 --> 00:00:02,000\nA\n\n2\n00:00:03,000 -->\n\n", 1, "{25}{50}A\r\n",
+            "quorvane-cli: Invalid format: film.srt subtitle #2 (line 7)\n" + kLenientAdvice},
         ReadingCase{"text_too_long", "",
                     "1\n00:00:01,000 --> 00:00:02,000\nA\n\n2\n00:00:03,000 --> 00:00:04,000\nB\n" +
                         kLongLine + "\n\n3\n00:00:05,000 --> 00:00:06,000\nC\n",
                     1, "{25}{50}A\r\n",
-                    "quorvane-cli: Text too long: film.srt subtitle #2 (line 8)\n"},
+                    "quorvane-cli: Text too long: film.srt subtitle #2 (line 8)\n" +
+                        kLenientAdvice},
         // A CR alone ends lines, and is counted, when the first line end is one.
         ReadingCase{"line_of_cr_only_file", "",
                     "1\r00:00:01,000 --> 00:00:02,000\rA\r\r"
                     "2\r00:00:03,000 --> 00:00:04,000\rB\r\rx\r",
                     1, "{25}{50}A\r\n{75}{100}B\r\n",
-                    "quorvane-cli: Invalid format: film.srt subtitle #3 (line 9)\n"},
+                    "quorvane-cli: Invalid format: film.srt subtitle #3 (line 9)\n" +
+                        kLenientAdvice},
         // The timing forms players read: by default the first one stops the film.
         ReadingCase{"player_forms_by_default", "",
                     "1\n00:00:01,000 - > 00:00:02,000\nA\n\n"
                     "00:00:03,000 --> 00:00:04,000\nB\n\n"
                     "3\n00:00:05 --> 00:00:06\nC\n\n"
                     "4\n-00:00:01,000 --> 0:07,040 -> 0:08\nD\n",
-                    1, "", "quorvane-cli: Invalid format: film.srt subtitle #1 (line 2)\n"},
+                    1, "",
+                    "quorvane-cli: Invalid format: film.srt subtitle #1 (line 2)\n" +
+                        kLenientAdvice},
         ReadingCase{"player_forms_lenient", "--lenient",
                     "1\n00:00:01,000 - > 00:00:02,000\nA\n\n"
                     "00:00:03,000 --> 00:00:04,000\nB\n\n"
@@ -175,13 +181,14 @@ const ReadingCase kCliReadingMicroDvdSourcesCases[] = {
                 "1\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\n\r\n",
                 ""},
     ReadingCase{"utf16_told_by_its_text", "", MarkedUtf16Le("\r\n{1}{1}25\r\n{25}{50}A\r\n"), 0,
-                "\xEF\xBB\xBF{25}{50}A\r\n", ""},
+                "{25}{50}A\r\n", ""},
     // Bad lines stop the reading, or with --lenient are skipped; the rate line is no
     // subtitle in the count.
     ReadingCase{"bad_line", "--from-rate 25", "{25}{50}A\nfoo\n{75}{100}B\n", 1, "{25}{50}A\r\n",
-                "quorvane-cli: Invalid format: film.srt subtitle #2 (line 2)\n"},
+                "quorvane-cli: Invalid format: film.srt subtitle #2 (line 2)\n" + kLenientAdvice},
     ReadingCase{"bad_line_behind_rate_line", "", "{1}{1}25\n\n{25}{50}A\n{x}{1}B\n", 1,
-                "{25}{50}A\r\n", "quorvane-cli: Invalid format: film.srt subtitle #2 (line 4)\n"},
+                "{25}{50}A\r\n",
+                "quorvane-cli: Invalid format: film.srt subtitle #2 (line 4)\n" + kLenientAdvice},
     ReadingCase{"bad_line_lenient", "--from-rate 25 --lenient",
                 "{25}{50}A\nfoo\n{75}{100}B\n{1}{2\n", 1, "{25}{50}A\r\n{75}{100}B\r\n",
                 "quorvane-cli: Skipped unreadable subtitle: film.srt (line 2)\n"

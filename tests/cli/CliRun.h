@@ -29,6 +29,10 @@ struct CliResult
     std::string strErr;
 };
 
+/// The line the command says once after the first record that does not read by default.
+inline const std::string kLenientAdvice =
+    "quorvane-cli: --lenient reads past what players pass over and names what it skips\n";
+
 /// The shell command that runs quorvane-cli in dir with the arguments (shell syntax), stdin from
 /// szStdin (/dev/null by default), and its output streams into cli.out and cli.err there;
 /// strLauncher, if given, is a command (shell syntax) that runs it. The shell becomes the command

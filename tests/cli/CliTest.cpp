@@ -101,9 +101,8 @@ const CliCase kCliRunCases[] = {
             0,
             nullptr,
             "",
-            {{"movie_utf16le.txt", "movie_25_utf8_marked.txt"}}},
-    CliCase{
-        "utf16_stdin_to_stdout", "-", "movie_utf16le.srt", 0, "movie_25_utf8_marked.txt", "", {}},
+            {{"movie_utf16le.txt", "movie_25_utf8.txt"}}},
+    CliCase{"utf16_stdin_to_stdout", "-", "movie_utf16le.srt", 0, "movie_25_utf8.txt", "", {}},
     CliCase{"header",
             "--header -r '23.976 (NTSC)' movie.srt",
             nullptr,
@@ -111,11 +110,11 @@ const CliCase kCliRunCases[] = {
             nullptr,
             "",
             {{"movie.txt", "movie_23976_header.txt"}}},
-    CliCase{"header_behind_byte_order_mark",
+    CliCase{"header_of_marked_source",
             "--header -o - movie_utf16le.srt",
             nullptr,
             0,
-            "movie_25_utf8_marked_header.txt",
+            "movie_25_utf8_header.txt",
             "",
             {}},
     CliCase{"tags_kept_without_markup", "-o - markup.srt", nullptr, 0, "markup_25.txt", "", {}},
@@ -132,8 +131,8 @@ const CliCase kCliRunCases[] = {
             nullptr,
             1,
             nullptr,
-            "quorvane-cli: Invalid format: broken.srt subtitle #3 (line 9)\n"
-            "quorvane-cli: File not found: missing.srt (No such file or directory)\n",
+            "quorvane-cli: Invalid format: broken.srt subtitle #3 (line 9)\n" + kLenientAdvice +
+                "quorvane-cli: File not found: missing.srt (No such file or directory)\n",
             {{"broken.txt", "broken_expected.txt"}, {"movie.txt", "movie_25.txt"}}},
     CliCase{"stdout_by_name", "-o /dev/stdout movie.srt", nullptr, 0, "movie_25.txt", "", {}},
     CliCase{"devices_on_both_sides", "-o /dev/null /dev/null", nullptr, 0, nullptr, "", {}},
@@ -163,13 +162,92 @@ TEST(Cli, OverwritesExistingOutputAndNamesOutputsByExtension)
     fs::copy_file(Fixture("cli", "movie.srt"), dir / "v1.2.srt");
     WriteBytes(dir / "movie.txt", std::string(5000, 'x'));
 
-    const CliResult result = RunCli(dir, "movie.srt subs v1.2.srt");
+    const CliResult result = RunCli(dir, "-y movie.srt subs v1.2.srt");
 
     EXPECT_EQ(result.nExit, 0) << result.strErr;
     const std::string strExpected = ReadBytes(Fixture("cli", "movie_25.txt"));
     for (const char* szOutput : {"movie.txt", "subs.txt", "v1.2.txt"})
         EXPECT_EQ(ReadBytes(dir / szOutput), strExpected) << szOutput;
 }
+
+// An output beside its input that exists is the user's file: kept without --overwrite, the other
+// inputs converted; -y replaces it, and so does -o, which names a file the user means.
+struct ExistingCase
+{
+    const char* szName;
+    const char* szArgs;
+    int nExit;
+    std::string strStderr;
+    std::vector<std::pair<const char*, std::string>> files; // file -> its bytes afterwards
+};
+
+std::ostream& operator<<(std::ostream& os, const ExistingCase& c)
+{
+    return os << c.szArgs;
+}
+
+class CliExistingOutputTest : public ::testing::TestWithParam<ExistingCase>
+{
+};
+
+constexpr const char* kFilmSource = "1\n00:00:01,000 --> 00:00:02,000\nA\n";
+constexpr const char* kFilmSub = "{1}{1}25\n{50}{75}C\n";
+
+TEST_P(CliExistingOutputTest, KeepsOrReplacesAsAsked)
+{
+    const ExistingCase& c = GetParam();
+    CTempDir dir;
+    WriteBytes(dir / "film.srt", kFilmSource);
+    WriteBytes(dir / "film.txt", "old");
+    WriteBytes(dir / "film.sub", kFilmSub);
+    WriteBytes(dir / "other.srt", "1\n00:00:03,000 --> 00:00:04,000\nB\n");
+
+    const CliResult result = RunCli(dir, c.szArgs);
+
+    EXPECT_EQ(result.nExit, c.nExit);
+    EXPECT_EQ(result.strErr, c.strStderr);
+    for (const auto& [szFile, strBytes] : c.files)
+        EXPECT_EQ(ReadBytes(dir / szFile), strBytes) << szFile;
+}
+
+const ExistingCase kExistingCases[] = {
+    ExistingCase{"kept_others_converted",
+                 "film.srt other.srt",
+                 1,
+                 "quorvane-cli: film.txt exists; give --overwrite to replace it\n",
+                 {{"film.txt", "old"}, {"other.txt", "{75}{100}B\r\n"}}},
+    ExistingCase{"short_option_replaces",
+                 "-y film.srt other.srt",
+                 0,
+                 "",
+                 {{"film.txt", "{25}{50}A\r\n"}, {"other.txt", "{75}{100}B\r\n"}}},
+    ExistingCase{
+        "long_option_replaces", "--overwrite film.srt", 0, "", {{"film.txt", "{25}{50}A\r\n"}}},
+    ExistingCase{
+        "named_output_replaced", "-o film.txt film.srt", 0, "", {{"film.txt", "{25}{50}A\r\n"}}},
+    // The original SubRip beside a MicroDVD file.
+    ExistingCase{"subrip_original_kept",
+                 "--to subrip film.sub",
+                 1,
+                 "quorvane-cli: film.srt exists; give --overwrite to replace it\n",
+                 {{"film.srt", kFilmSource}}},
+    ExistingCase{"subrip_original_replaced_when_asked",
+                 "--to subrip -y film.sub",
+                 0,
+                 "",
+                 {{"film.srt", "1\r\n00:00:02,000 --> 00:00:03,000\r\nC\r\n\r\n"}}},
+    // Safety wins over --overwrite: the source itself is never the output.
+    ExistingCase{"input_never_replaced",
+                 "-y --extension srt film.srt",
+                 2,
+                 "quorvane-cli: nothing converted: the output film.srt is the input film.srt "
+                 "(choose another name with -o or --extension)\nRun with --help for more "
+                 "information.\n",
+                 {{"film.srt", kFilmSource}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliExistingOutputTest, ::testing::ValuesIn(kExistingCases),
+                         testfiles::CaseName());
 
 /// Every file below dir with its bytes, the command's own cli.out and cli.err left out.
 std::map<fs::path, std::string> Snapshot(const CTempDir& dir)

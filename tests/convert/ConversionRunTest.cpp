@@ -166,9 +166,10 @@ std::string Utf16Be(std::string_view ascii)
     return strBytes;
 }
 
-// A byte-order mark at the very start is dropped, and the output begins with the UTF-8 mark;
-// UTF-16 and UTF-32 reach the reader as UTF-8. The fixtures hold one text in four encodings.
-constexpr const char* kMarkedOutput = "\xEF\xBB\xBF{25}{87}Gr\xC3\xBC\xC3\x9F"
+// A byte-order mark at the very start is dropped, and MicroDVD output has none, whatever the
+// source had; UTF-16 and UTF-32 reach the reader as UTF-8. The fixtures hold one text in four
+// encodings.
+constexpr const char* kMarkedOutput = "{25}{87}Gr\xC3\xBC\xC3\x9F"
                                       "e, "
                                       "\xE4\xB8\x96\xE7\x95\x8C|\xF0\x9F\x98\x80 smile\r\n"
                                       "{1500}{1551}Bye\r\n";
@@ -178,24 +179,24 @@ const RunCase kRunFilesMarkedCases[] = {
     RunCase{"utf16le", "marked_utf16le.srt", "", 0, kMarkedOutput, std::nullopt},
     RunCase{"utf16be", "marked_utf16be.srt", "", 0, kMarkedOutput, std::nullopt},
     RunCase{"utf32le", "marked_utf32le.srt", "", 0, kMarkedOutput, std::nullopt},
-    RunCase{"utf16_odd_length", "odd_length_utf16le.srt", "", 0,
-            "\xEF\xBB\xBF{25}{50}Odd\xEF\xBF\xBD\r\n", std::nullopt},
-    RunCase{"utf8_mark_alone", nullptr, "\xEF\xBB\xBF", 0, "\xEF\xBB\xBF", std::nullopt},
-    RunCase{"utf16_mark_alone", nullptr, "\xFE\xFF", 0, "\xEF\xBB\xBF", std::nullopt},
-    RunCase{"first_record_without_number", nullptr, "\xEF\xBB\xBFHello\n", 0, "\xEF\xBB\xBF",
+    RunCase{"utf16_odd_length", "odd_length_utf16le.srt", "", 0, "{25}{50}Odd\xEF\xBF\xBD\r\n",
+            std::nullopt},
+    RunCase{"utf8_mark_alone", nullptr, "\xEF\xBB\xBF", 0, "", std::nullopt},
+    RunCase{"utf16_mark_alone", nullptr, "\xFE\xFF", 0, "", std::nullopt},
+    RunCase{"first_record_without_number", nullptr, "\xEF\xBB\xBFHello\n", 0, "",
             SourceProblem{ProblemKind::invalidFormat, 1, 1}},
     RunCase{"utf16_unpaired_surrogates", nullptr,
             "\xFE\xFF" + Utf16Be(std::string("1\n") + kTiming + "\nA") + "\xD8\x3D" + Utf16Be("B") +
                 std::string("\xDE\x00", 2) + Utf16Be("\n"),
             0,
-            "\xEF\xBB\xBF{25}{50}A\xEF\xBF\xBD"
+            "{25}{50}A\xEF\xBF\xBD"
             "B\xEF\xBF\xBD\r\n",
             std::nullopt},
     RunCase{"utf16_end_of_input_character", nullptr,
             "\xFE\xFF" + Utf16Be(std::string("1\n") + kTiming +
                                  "\nA\x1A"
                                  "B\n"),
-            0, "\xEF\xBB\xBF{25}{50}A\r\n", std::nullopt},
+            0, "{25}{50}A\r\n", std::nullopt},
     RunCase{"mark_in_text_is_text", nullptr,
             std::string("1\n") + kTiming +
                 "\nA\xEF\xBB\xBF"
@@ -213,7 +214,7 @@ const RunCase kRunFilesMarkedCases[] = {
             std::string("\xEF\xBB\xBF\xEF\xBB\xBF"
                         "1\n") +
                 kTiming + "\nA\n",
-            0, "\xEF\xBB\xBF", SourceProblem{ProblemKind::invalidFormat, 1, 1}}};
+            0, "", SourceProblem{ProblemKind::invalidFormat, 1, 1}}};
 
 INSTANTIATE_TEST_SUITE_P(Marked, RunFilesTest, ::testing::ValuesIn(kRunFilesMarkedCases),
                          testfiles::CaseName());
@@ -554,12 +555,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "{1}{1}23.976\r\n{23}{47}A\r\n",
                     {}},
         OptionsCase{"header_of_empty_source", "", true, false, "{1}{1}23.976\r\n", {}},
-        OptionsCase{"header_behind_byte_order_mark",
+        OptionsCase{"header_of_marked_source_first",
                     "\xEF\xBB\xBF"
                     "1\n00:00:01,000 --> 00:00:02,000\nA\n",
                     true,
                     false,
-                    "\xEF\xBB\xBF{1}{1}23.976\r\n{23}{47}A\r\n",
+                    "{1}{1}23.976\r\n{23}{47}A\r\n",
                     {}},
         OptionsCase{
             "header_before_a_bad_first_record",

@@ -302,25 +302,30 @@ TEST_P(SourceFormatTest, TellsFromTheFirstLine)
 constexpr std::optional<SourceFormat> kUndecided;
 constexpr SourceFormat kSubRip = SourceFormat::subRip;
 constexpr SourceFormat kMicroDvd = SourceFormat::microDvd;
+constexpr SourceFormat kWebVtt = SourceFormat::webVtt;
+constexpr SourceFormat kSubStation = SourceFormat::subStation;
+constexpr SourceFormat kMpl2 = SourceFormat::mpl2;
 
-const FormatCase kSourceFormatCases[] = {FormatCase{"{1}{2}a", false, kMicroDvd},
-                                         FormatCase{"{-1}{2}a", false, kMicroDvd},
-                                         FormatCase{"{+", false, kMicroDvd},
-                                         FormatCase{"\r\n \t\r\n{0", false, kMicroDvd},
-                                         FormatCase{"\r{0", false, kMicroDvd},
-                                         FormatCase{"1\r\n{1}", true, kSubRip},
-                                         FormatCase{"{y:i}", false, kSubRip},
-                                         FormatCase{"{}", false, kSubRip},
-                                         FormatCase{" {1}{2}a", false, kSubRip},
-                                         FormatCase{"\n\t{1}{2}a", false, kSubRip},
-                                         FormatCase{"\xEF\xBB\xBF{1}", false, kSubRip},
-                                         FormatCase{"", false, kUndecided},
-                                         FormatCase{"", true, kSubRip},
-                                         FormatCase{"\r\n\r\n ", false, kUndecided},
-                                         FormatCase{"\r\n\r\n ", true, kSubRip},
-                                         FormatCase{"\n{", false, kUndecided},
-                                         FormatCase{"\n{", true, kSubRip},
-                                         FormatCase{"\n\x1A{1}{2}", false, kSubRip}};
+const FormatCase kSourceFormatCases[] = {
+    FormatCase{"{1}{2}a", false, kMicroDvd}, FormatCase{"{-1}{2}a", false, kMicroDvd},
+    FormatCase{"{+", false, kMicroDvd}, FormatCase{"\r\n \t\r\n{0", false, kMicroDvd},
+    FormatCase{"\r{0", false, kMicroDvd}, FormatCase{"1\r\n{1}", true, kSubRip},
+    FormatCase{"{y:i}", false, kSubRip}, FormatCase{"{}", false, kSubRip},
+    FormatCase{" {1}{2}a", false, kSubRip}, FormatCase{"\n\t{1}{2}a", false, kSubRip},
+    FormatCase{"\xEF\xBB\xBF{1}", false, kSubRip}, FormatCase{"", false, kUndecided},
+    FormatCase{"", true, kSubRip}, FormatCase{"\r\n\r\n ", false, kUndecided},
+    FormatCase{"\r\n\r\n ", true, kSubRip}, FormatCase{"\n{", false, kUndecided},
+    FormatCase{"\n{", true, kSubRip}, FormatCase{"\n\x1A{1}{2}", false, kSubRip},
+    // The formats told by name, from their first lines.
+    FormatCase{"\r\nWEBVTT\r\n", false, kWebVtt}, FormatCase{"WEBVTT - film", false, kWebVtt},
+    FormatCase{"WEBVTT", true, kWebVtt}, FormatCase{"WEBVTT", false, kUndecided},
+    FormatCase{"WEB", false, kUndecided}, FormatCase{"WEB", true, kSubRip},
+    FormatCase{"WEBVTTX\n", false, kSubRip}, FormatCase{" WEBVTT\n", false, kSubRip},
+    FormatCase{"[Script Info]\n", false, kSubStation}, FormatCase{"[Script", false, kUndecided},
+    FormatCase{"[Scripts]\n", false, kSubRip}, FormatCase{"[12][345]Hi\n", false, kMpl2},
+    FormatCase{"\n[0][1]", false, kMpl2}, FormatCase{"[12][3", false, kUndecided},
+    FormatCase{"[12][3", true, kSubRip}, FormatCase{"[12]x", false, kSubRip},
+    FormatCase{"[][1]", false, kSubRip}, FormatCase{"[1234567890123][1]", false, kSubRip}};
 
 INSTANTIATE_TEST_SUITE_P(Starts, SourceFormatTest, ::testing::ValuesIn(kSourceFormatCases));
 
@@ -333,14 +338,16 @@ struct DetectionCase
 
 TEST(DetectSourceFormat, ItsReaderGoesOnFromTheStart)
 {
-    // Blank starts shorter and longer than the input's 64 KiB buffer, and a brace behind a blank
-    // just where the buffer ends.
-    const std::array<DetectionCase, 5> cases{{
+    // Blank starts shorter and longer than the input's 64 KiB buffer, a brace behind a blank
+    // just where the buffer ends, and another format's first line across the buffer's end.
+    const std::array<DetectionCase, 7> cases{{
         {std::string(10000, '\n') + "{1}{2}a\n", SourceFormat::microDvd, 10001},
         {std::string(70000, '\n') + "{1}{2}a\n", SourceFormat::microDvd, 70001},
         {std::string(65535, '\n') + "{1}{2}a\n", SourceFormat::microDvd, 65536},
         {std::string(65535, ' ') + "{1}{2}a\n", SourceFormat::subRip, 0},
         {std::string(70000, ' ') + "\r\n \n{1}{2}a", SourceFormat::microDvd, 3},
+        {std::string(65530, '\n') + "WEBVTT\n", SourceFormat::webVtt, 0},
+        {std::string(65533, '\n') + "[12][34]a\n", SourceFormat::mpl2, 0},
     }};
     for (const DetectionCase& c : cases)
         for (const std::size_t nPiece : std::array<std::size_t, 2>{3, std::string_view::npos})

@@ -34,6 +34,7 @@ struct Encoded
 {
     std::string strBytes;
     std::uint64_t nNoForm = 0;
+    std::uint64_t nNearForms = 0;
     std::uint64_t nFirstLine = 0;
     bool bClosed = false;
 };
@@ -63,6 +64,7 @@ Encoded Encode(std::string_view svUtf8, std::string_view svSet, std::size_t nPie
     }
     encoded.bClosed = pSink->Close();
     encoded.nNoForm = noForm.nCount;
+    encoded.nNearForms = noForm.nNearForms;
     encoded.nFirstLine = noForm.nFirstLine;
     return encoded;
 }
@@ -72,10 +74,11 @@ struct EncodeCase
     const char* szName;
     const char* szSet;
     std::string strUtf8;
-    std::string strBytes; // written by hand from the sets' code charts
-    std::uint64_t nNoForm;
+    std::string strBytes;  // written by hand from the sets' code charts
+    std::uint64_t nNoForm; // counted, written as near forms or as "?"
     bool bMark = false;
     const char* szFrom = nullptr; // the one-byte set strUtf8 is in instead of UTF-8
+    std::uint64_t nNearForms = 0; // of nNoForm, those written as near forms
 };
 
 std::ostream& operator<<(std::ostream& os, const EncodeCase& c)
@@ -100,6 +103,7 @@ TEST_P(EncodeTest, WritesTheSet)
         const Encoded encoded = Encode(c.strUtf8, c.szSet, nPiece, c.bMark, c.szFrom);
         EXPECT_EQ(encoded.strBytes, c.strBytes);
         EXPECT_EQ(encoded.nNoForm, c.nNoForm);
+        EXPECT_EQ(encoded.nNearForms, c.nNearForms);
         EXPECT_TRUE(encoded.bClosed);
     }
 }
@@ -113,11 +117,17 @@ const EncodeCase kEncodeCases[] = {
                "\xCF\xF0\xE8\xE2\xE5\xF2, \xA8\xE6\xE8\xEA! \xD9\xF3\xEA\xE0", 0},
     EncodeCase{"cp1251_alias", "cp1251", "я", "\xFF", 0},
     EncodeCase{"polish_has_no_form_in_1251", "windows-1251", "ząb ść", "z?b ??", 3},
-    // The C locale's table spells Cyrillic in Latin letters.
-    EncodeCase{"russian_transliterated_in_1250", "windows-1250", "Да", "Da", 0},
+    // The C locale's table spells Cyrillic in Latin letters; every near form counts.
+    EncodeCase{"russian_transliterated_in_1250", "windows-1250", "Да", "Da", 2, false, nullptr, 2},
     EncodeCase{"cjk_1250", "windows-1250", "a世界b", "a??b", 2},
-    EncodeCase{"ellipsis_transliterated", "ISO-8859-2", "Tak…", "Tak...", 0},
-    EncodeCase{"quotes_transliterated", "ISO-8859-2", "“ó”", "\"\xF3\"", 0},
+    EncodeCase{"near_forms_and_no_form", "windows-1250", "Я世", "YA?", 2, false, nullptr, 1},
+    EncodeCase{"ellipsis_transliterated", "ISO-8859-2", "Tak…", "Tak...", 1, false, nullptr, 1},
+    EncodeCase{"quotes_transliterated", "ISO-8859-2", "“ó”", "\"\xF3\"", 2, false, nullptr, 2},
+    // A zero-width character is left out, neither written nor counted.
+    EncodeCase{"zero_width_left_out", "windows-1250",
+               "a\xEF\xBB\xBF"
+               "b",
+               "ab", 0},
     EncodeCase{"ellipsis_held_by_1250", "windows-1250", "…„”€", "\x85\x84\x94\x80", 0},
     EncodeCase{"replacement_character", "windows-1250",
                "a\xEF\xBF\xBD"
@@ -173,9 +183,9 @@ const EncodeCase kEncodeCases[] = {
         "ąćęłńóśźż ěščřžýáíéůú\r\n", 0, false, "windows-1250"},
     EncodeCase{"from_1250_to_1250", "windows-1250", "{1}{2}\x85\xB9|\xA5\r\n",
                "{1}{2}\x85\xB9|\xA5\r\n", 0, false, "windows-1250"},
-    EncodeCase{"from_1250_to_8859_2", "ISO-8859-2", "\xB9\x85", "\xB1...", 0, false,
-               "windows-1250"},
-    EncodeCase{"from_1251_to_1250", "windows-1250", "\xC4\xE0", "Da", 0, false, "windows-1251"},
+    EncodeCase{"from_1250_to_8859_2", "ISO-8859-2", "\xB9\x85", "\xB1...", 1, false, "windows-1250",
+               1},
+    EncodeCase{"from_1251_to_1250", "windows-1250", "\xC4\xE0", "Da", 2, false, "windows-1251", 2},
     EncodeCase{"from_1251_to_utf16le", "UTF-16LE", "\xCF\r\n", "\xFF\xFE\x1F\x04\r\0\n\0"s, 0,
                false, "windows-1251"},
     EncodeCase{"from_1250_undefined_byte", "windows-1250", "a\x81", "a?", 1, false, "windows-1250"},
@@ -301,6 +311,8 @@ TEST_F(COutputEncodingTest, FirstCharacterWithoutFormHasItsSourceLine)
         {"first_record", {"世", "b"}, 1, 3},
         {"third_record", {"a", "b", "x世y世", "世"}, 3, 11},
         {"malformed_source", {"a", "\xEF\xBF\xBD"}, 1, 7},
+        // A near form is the first as much as a "?" is.
+        {"near_form_before_no_form", {"a", "\xD0\xAF", "\xE4\xB8\x96"}, 2, 7},
     };
     for (const LineCase& c : cases)
     {

@@ -38,6 +38,10 @@ const char* KindName(ProblemKind kind)
         return "subtitleLeftOut";
     case ProblemKind::subtitlesLeftOut:
         return "subtitlesLeftOut";
+    case ProblemKind::otherFormat:
+        return "otherFormat";
+    case ProblemKind::outputExists:
+        return "outputExists";
     }
     return "?";
 }
@@ -58,6 +62,10 @@ std::string Describe(const Problem& problem)
         strText += " in " + problem.strCharset;
     if (problem.nCount != 0)
         strText += " count " + std::to_string(problem.nCount);
+    if (problem.nNearForms != 0)
+        strText += " near forms " + std::to_string(problem.nNearForms);
+    if (!problem.strFormat.empty())
+        strText += " format " + problem.strFormat;
     return strText;
 }
 

@@ -604,12 +604,15 @@ struct TypeCase
     std::string strText;     ///< the source's one subtitle line
     std::string strExpected; ///< the output's one subtitle line
     const char* pszKey;
+    const char* szSourceStart = ""; ///< what the source begins with: a byte-order mark, or nothing
 };
 
 const std::string kTagged = "<i>Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87</i>";
 
 const TypeCase kTypeCases[] = {
     {"text_files_as_ever", 0, kTagged, kTagged, "Text"},
+    // MicroDVD carries no byte-order mark, whatever the source had.
+    {"text_files_from_marked_source", 0, kTagged, kTagged, "Text", "\xEF\xBB\xBF"},
     {"windows_1250", 1, kTagged, "{y:i}Za\xBF\xF3\xB3\xE6", "windows-1250"},
     {"windows_1251", 2, "<b>\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82</b>",
      "{y:b}\xCF\xF0\xE8\xE2\xE5\xF2", "windows-1251"},
@@ -636,7 +639,9 @@ TEST_P(Types, WriteTheirSetAndCodes)
     const TypeCase& c = GetParam();
     testfiles::CTempDir dir;
     const std::string strSource = (dir / "film.srt").string();
-    testfiles::WriteBytes(strSource, "1\n00:00:01,000 --> 00:00:02,000\n" + c.strText + "\n");
+    testfiles::WriteBytes(strSource, c.szSourceStart +
+                                         std::string("1\n00:00:01,000 --> 00:00:02,000\n") +
+                                         c.strText + "\n");
     FormFixture fixture;
     fixture.view.Type(strSource, "0", "0", "25");
     fixture.view.m_answers.emplace_back((dir / "out.sub").string());

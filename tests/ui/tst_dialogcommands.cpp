@@ -216,11 +216,10 @@ void TestDialogCommands::save_data()
     QTest::newRow("two records") << DialogFields{strSource, "0", "0", "25 (PAL)"} << "<dir>/out.txt"
                                  << true << QByteArray("{25}{87}Hello|world\r\n{1500}{1551}Bye\r\n")
                                  << QStringList{} << QString();
-    QTest::newRow("UTF-16 source with its mark")
+    QTest::newRow("UTF-16 source with its mark, written without one")
         << DialogFields{QStringLiteral("<data>/two_records_utf16be.srt"), "0", "0", "25 (PAL)"}
-        << "<dir>/out.txt" << true
-        << QByteArray("\xEF\xBB\xBF{25}{87}Hello|world\r\n{1500}{1551}Bye\r\n") << QStringList{}
-        << QString();
+        << "<dir>/out.txt" << true << QByteArray("{25}{87}Hello|world\r\n{1500}{1551}Bye\r\n")
+        << QStringList{} << QString();
     QTest::newRow("missing source")
         << DialogFields{"<dir>/missing.srt", "0", "0", "25 (PAL)"} << "<dir>/out.txt" << false
         << QByteArray() << QStringList{"File not found: <dir>/missing.srt\n"} << QString();
