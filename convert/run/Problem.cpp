@@ -6,9 +6,10 @@ namespace
 {
 struct ProblemRow
 {
-    std::string_view
-        svPattern; // {path}, {record}, {charset}, {characters}, {count} stand for fields
-    std::string_view svLine = "line"; // how the source line is named behind the sentence
+    // {path}, {record}, {charset}, {characters}, {count}, {timing lines} stand for fields
+    std::string_view svPattern;
+    std::string_view svLine =
+        "line"; // how the source line is named behind the sentence, fields too
 };
 
 // The sentences, one row per kind, as neither the window nor the command line adds to them; the
@@ -45,6 +46,12 @@ ProblemRow RowOf(ProblemKind kind)
         return {"1 subtitle ends before 0:00:00 and was left out: {path}"};
     case ProblemKind::subtitlesLeftOut:
         return {"{count} subtitles end before 0:00:00 and were left out: {path}"};
+    case ProblemKind::skippedLongText:
+        return {"Skipped subtitle with too long a text: {path}"};
+    case ProblemKind::nothingRead:
+        return {"No subtitle could be read: {path}", "{timing lines}; first on line"};
+    case ProblemKind::stoppedAtEndMark:
+        return {"Stopped at an end-of-file mark (0x1A), which --lenient reads past: {path}"};
     }
     return {""}; // not a kind at all
 }
@@ -62,13 +69,17 @@ std::string FieldText(std::string_view svName, const Problem& problem)
                (problem.nCount == 1 ? " character has" : " characters have");
     if (svName == "count")
         return std::to_string(problem.nCount);
+    if (svName == "timing lines")
+        return problem.nCount == 0 ? std::string("no timing line")
+               : problem.nCount == 1
+                   ? std::string("1 timing line, not readable")
+                   : std::to_string(problem.nCount) + " timing lines, none readable";
     return "{" + std::string(svName) + "}";
 }
-} // namespace
 
-std::string ProblemSentence(const Problem& problem)
+/// The pattern with its fields filled in.
+std::string WithFields(std::string_view svRest, const Problem& problem)
 {
-    std::string_view svRest = RowOf(problem.kind).svPattern;
     std::string strSentence;
     for (std::size_t nOpen = svRest.find('{'); nOpen != std::string_view::npos;
          nOpen = svRest.find('{'))
@@ -83,11 +94,17 @@ std::string ProblemSentence(const Problem& problem)
     strSentence.append(svRest);
     return strSentence;
 }
+} // namespace
+
+std::string ProblemSentence(const Problem& problem)
+{
+    return WithFields(RowOf(problem.kind).svPattern, problem);
+}
 
 std::string ProblemLineNote(const Problem& problem)
 {
     if (problem.nLine == 0)
         return {};
-    return " (" + std::string(RowOf(problem.kind).svLine) + " " + std::to_string(problem.nLine) +
-           ")";
+    return " (" + WithFields(RowOf(problem.kind).svLine, problem) + " " +
+           std::to_string(problem.nLine) + ")";
 }

@@ -20,6 +20,9 @@ enum class ProblemKind
     unknownSourceRate, ///< a MicroDVD source has no rate line and no rate was given for it
     subtitleLeftOut,   ///< one subtitle ended before 0:00:00 and was not written as SubRip
     subtitlesLeftOut,  ///< several did, nCount of them
+    skippedLongText,   ///< lenient reading passed over a record whose text does not fit
+    nothingRead,       ///< lenient reading read no subtitle; nCount timing lines were skipped
+    stoppedAtEndMark,  ///< a 0x1A ended the input with more than blank lines behind it
 };
 
 /// One problem a run met, handed to its host as it happens; what is shown is made from it.

@@ -38,6 +38,12 @@ const char* KindName(ProblemKind kind)
         return "subtitleLeftOut";
     case ProblemKind::subtitlesLeftOut:
         return "subtitlesLeftOut";
+    case ProblemKind::skippedLongText:
+        return "skippedLongText";
+    case ProblemKind::nothingRead:
+        return "nothingRead";
+    case ProblemKind::stoppedAtEndMark:
+        return "stoppedAtEndMark";
     }
     return "?";
 }
