@@ -228,6 +228,16 @@ const ReadingCase kCliReadingMicroDvdSourcesCases[] = {
                 "quorvane-cli: Invalid format: film.srt subtitle #2 (line 2)\n"},
     ReadingCase{"bad_line_behind_rate_line", "", "{1}{1}25\n\n{25}{50}A\n{x}{1}B\n", 1,
                 "{25}{50}A\r\n", "quorvane-cli: Invalid format: film.srt subtitle #2 (line 4)\n"},
+    // The 0x1A end and what --lenient makes of it, as for SubRip sources.
+    ReadingCase{"end_mark_in_the_middle", "", "{1}{1}25\n{25}{50}A\n\x1A{75}{100}B\n", 1,
+                "{25}{50}A\r\n",
+                "quorvane-cli: Stopped at an end-of-file mark (0x1A), which --lenient reads past: "
+                "film.srt (line 3)\n"},
+    ReadingCase{"end_mark_in_the_middle_lenient", "--lenient",
+                "{1}{1}25\n{25}{50}A\n\x1A{75}{100}B\n", 0, "{25}{50}A\r\n{75}{100}B\r\n", ""},
+    ReadingCase{"nothing_read_lenient", "--from-rate 25 --lenient", "{1}{x}A\nfoo\n", 1, "",
+                "quorvane-cli: No subtitle could be read: film.srt (2 timing lines, none readable; "
+                "first on line 1)\n"},
     ReadingCase{"bad_line_lenient", "--from-rate 25 --lenient",
                 "{25}{50}A\nfoo\n{75}{100}B\n{1}{2\n", 1, "{25}{50}A\r\n{75}{100}B\r\n",
                 "quorvane-cli: Skipped unreadable subtitle: film.srt (line 2)\n"
