@@ -308,8 +308,8 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
     app.add_flag("--lenient", options.bLenient,
                  "read as players read; never loses the rest of a film to one bad record: also "
                  "reads the arrows -> - > -- >, times without hours or milliseconds, negative "
-                 "times and records without a number; skips what still does not read, with a "
-                 "message");
+                 "times and records without a number; skips what still does not read and "
+                 "texts over 1,024 bytes, with a message; reads past a 0x1A byte");
     bool bMarkup = false;
     app.add_flag("--markup", bMarkup,
                  "SubRip tags <i>, <b>, <u> and <font color> that cover whole lines become "

@@ -130,7 +130,8 @@ struct Expected
     std::vector<std::string> lines;
     ReadResult final = readOk;
     std::int32_t nNumber = 0;
-    std::int64_t nLine = 0; // where the reading ended
+    std::int64_t nLine = 0;                   // where the reading ended
+    std::optional<std::int64_t> nEndMarkLine; // a 0x1A that cut off more than blank lines
 };
 
 Expected ReadExpected(const ConversionSettings& settings, float fRate, std::string_view text,
@@ -154,6 +155,7 @@ Expected ReadExpected(const ConversionSettings& settings, float fRate, std::stri
     }
     expected.nNumber = record.nNumber;
     expected.nLine = reader.Line();
+    expected.nEndMarkLine = reader.EndMarkLine();
     reader.Close();
     return expected;
 }
@@ -218,6 +220,10 @@ std::vector<Problem> ProblemsFor(const Expected& expected)
     switch (expected.final)
     {
     case readEnd:
+        if (expected.nEndMarkLine)
+            return {{.kind = ProblemKind::stoppedAtEndMark,
+                     .strPath = kSourcePath,
+                     .nLine = *expected.nEndMarkLine}};
         return {};
     case readBadNumber:
         return {
@@ -231,6 +237,7 @@ std::vector<Problem> ProblemsFor(const Expected& expected)
     case readError:
         return {{.kind = ProblemKind::cantRead, .strPath = kSourcePath, .nSystemError = EIO}};
     case readOk:
+    case readTextSkipped:
         break;
     }
     Fail("reader ended with readOk");

@@ -16,19 +16,23 @@ struct LineStyle
     std::optional<std::string_view> colour; // "BBGGRR" as written
 };
 
-/// Takes the styles of a {y:...} code's value: i, b and u, separated by commas.
+/// Takes the styles of a {y:...} code's value: i, b and u, separated by commas or, as real files
+/// write them too, run together ("ui"). A name with any other letter in it gives no style.
 void AddStyles(std::string_view value, LineStyle& style)
 {
+    constexpr std::string_view kStyleLetters = "iIbBuU";
     while (!value.empty())
     {
         const std::size_t nComma = value.find(',');
         const std::string_view name = value.substr(0, nComma);
-        if (name == "i" || name == "I")
-            style.bItalic = true;
-        else if (name == "b" || name == "B")
-            style.bBold = true;
-        else if (name == "u" || name == "U")
-            style.bUnderline = true;
+        if (name.find_first_not_of(kStyleLetters) == std::string_view::npos)
+            for (const char c : name)
+            {
+                const char cLower = ToAsciiLower(c);
+                style.bItalic = style.bItalic || cLower == 'i';
+                style.bBold = style.bBold || cLower == 'b';
+                style.bUnderline = style.bUnderline || cLower == 'u';
+            }
         if (nComma == std::string_view::npos)
             break;
         value.remove_prefix(nComma + 1);

@@ -42,7 +42,9 @@ std::uint32_t ThreeSecondsOfFrames(float fRate)
 } // namespace
 
 CMicroDvdReader::CMicroDvdReader(std::unique_ptr<CByteSource> pSource, MicroDvdReadOptions options)
-    : CMicroDvdReader(CTextInput(std::move(pSource)), options)
+    : CMicroDvdReader(
+          CTextInput(std::move(pSource), options.bLenient ? EndMark::dropped : EndMark::endsInput),
+          options)
 {
 }
 

@@ -46,7 +46,8 @@ struct MicroDvdReadResult
 struct MicroDvdReadOptions
 {
     std::optional<float> fRate; ///< the source's frame rate when given; else its rate line's
-    bool bLenient = false;      ///< a line that is no subtitle is skipped rather than stopping
+    bool bLenient = false;      ///< a line that is no subtitle is skipped rather than stopping, and
+                                ///< a 0x1A byte is dropped rather than ending the input
 };
 
 /// Reads MicroDVD subtitles, "{start}{end}text" one to a line, from already decoded bytes, as a
@@ -76,6 +77,10 @@ public:
     /// further call gives the same. A line skipped while the reader looks ahead for an empty
     /// end's next start is reported before the subtitle that waits for it.
     MicroDvdReadResult Read(MicroDvdSubtitle& subtitle);
+
+    /// After end: the line of a 0x1A that ended the input with more than blank lines behind it,
+    /// which only lenient reading reads past; none otherwise.
+    std::optional<std::int64_t> EndMarkLine() const { return m_input.EndMarkLine(); }
 
 private:
     bool TakeBufferedLine();

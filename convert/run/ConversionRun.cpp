@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -96,10 +97,12 @@ SubtitleSource OpenSubtitleSource(CRunHost& host, const std::string& strPath,
         source.pByteSet = input.byteCharset ? &*input.byteCharset : nullptr;
         pDecoded = std::move(pCharset);
     }
+    // Lenient reading reads past a 0x1A, as players do.
+    const EndMark eEndMark = options.bLenient ? EndMark::dropped : EndMark::endsInput;
     DetectedSource detected =
         options.eSourceFormats == SourceFormats::byContent
-            ? DetectSourceFormat(std::move(pDecoded))
-            : DetectedSource{SourceFormat::subRip, CTextInput(std::move(pDecoded))};
+            ? DetectSourceFormat(std::move(pDecoded), eEndMark)
+            : DetectedSource{SourceFormat::subRip, CTextInput(std::move(pDecoded), eEndMark)};
     if (const char* szName = OtherFormatName(detected.eFormat);
         szName != nullptr && options.bNameOtherFormats)
     {
@@ -339,24 +342,110 @@ std::unique_ptr<CSubtitleOutput> MakeOutput(RunSink sink, const SubtitleSource& 
                                              std::move(layout), settings, fRate, fSourceRate);
 }
 
+/// What lenient reading skipped, told in order before the subtitle behind it. Until a subtitle
+/// has been read the skips are held, a few hundred at most, since a source where none reads gets
+/// one message instead; past that many they are told as met, and that message still follows.
+class CSkipReport
+{
+public:
+    CSkipReport(CRunHost& host, const std::string& strSource) : m_host(host), m_strSource(strSource)
+    {
+    }
+
+    void Skipped(const Problem& problem)
+    {
+        if (m_nSkips++ == 0)
+            m_nFirstLine = problem.nLine;
+        if (m_bTelling)
+            m_host.ReportProblem(problem);
+        else if (m_held.size() < kMostHeld)
+            m_held.push_back(problem);
+        else
+            TellHeld();
+    }
+
+    /// A subtitle was read, or the reading stopped at a fault: what was held is told.
+    void Tell()
+    {
+        if (!m_bTelling)
+            TellHeld();
+    }
+
+    /// At the end of the source: when something was skipped and no subtitle read, tells so
+    /// with the number of timing lines among what was skipped, and gives true, since no output is
+    /// to be put in place.
+    bool NothingRead(std::uint64_t nTimingLines)
+    {
+        if (m_bTelling || m_nSkips == 0)
+            return false;
+        m_host.ReportProblem({.kind = ProblemKind::nothingRead,
+                              .strPath = m_strSource,
+                              .nLine = m_nFirstLine,
+                              .nCount = nTimingLines});
+        return true;
+    }
+
+    std::uint64_t Skips() const { return m_nSkips; }
+
+private:
+    static constexpr std::size_t kMostHeld = 256;
+
+    void TellHeld()
+    {
+        for (const Problem& problem : m_held)
+            m_host.ReportProblem(problem);
+        m_held.clear();
+        m_held.shrink_to_fit();
+        m_bTelling = true;
+    }
+
+    CRunHost& m_host;
+    const std::string& m_strSource;
+    std::vector<Problem> m_held;
+    std::uint64_t m_nSkips = 0;
+    std::int64_t m_nFirstLine = 0;
+    bool m_bTelling = false; // a subtitle was read, or too many skips came before one
+};
+
+/// Tells of a 0x1A that cut off the rest of the source, when the reading reached it.
+void ReportEndMark(std::optional<std::int64_t> nMarkLine, CRunHost& host,
+                   const std::string& strSource)
+{
+    if (nMarkLine)
+        host.ReportProblem(
+            {.kind = ProblemKind::stoppedAtEndMark, .strPath = strSource, .nLine = *nMarkLine});
+}
+
 /// Copies every SubRip record to the output; a skip is told before the record behind it, a
 /// bad record while both files are still open. True when the output is to be abandoned.
 bool CopySubRip(const SubtitleSource& source, CSubtitleOutput& output, CRunHost& host,
                 const std::string& strSource)
 {
     CSubRipReader& reader = *source.pSubRip;
+    CSkipReport skips(host, strSource);
     SubtitleRecord record;
     ReadResult result = readOk;
     while (output.Ok())
     {
         result = reader.ReadRecord(record);
         if (const std::optional<ReadSkip>& skip = reader.Skipped())
-            host.ReportProblem(SkipProblem(*skip, strSource));
+            skips.Skipped(SkipProblem(*skip, strSource));
         if (result != readOk)
-            break;
+        {
+            if (result != readTextSkipped)
+                break;
+            skips.Skipped({.kind = ProblemKind::skippedLongText,
+                           .strPath = strSource,
+                           .nLine = reader.Line()});
+            continue;
+        }
+        skips.Tell();
         output.SetSourceLine(reader.TextLine());
         output.PutSubRip(record);
     }
+    if (result == readEnd && skips.NothingRead(reader.TimingLinesSkipped()))
+        return true;
+    skips.Tell();
     switch (result)
     {
     case readBadNumber:
@@ -373,8 +462,11 @@ bool CopySubRip(const SubtitleSource& source, CSubtitleOutput& output, CRunHost&
         break;
     case readError:
         return ReportReadFailure(source, host, strSource);
-    case readOk:
     case readEnd:
+        ReportEndMark(reader.EndMarkLine(), host, strSource);
+        break;
+    case readOk:
+    case readTextSkipped:
         break;
     }
     return false;
@@ -384,24 +476,32 @@ bool CopySubRip(const SubtitleSource& source, CSubtitleOutput& output, CRunHost&
 bool CopyMicroDvd(const SubtitleSource& source, CSubtitleOutput& output, CRunHost& host,
                   const std::string& strSource)
 {
+    CSkipReport skips(host, strSource);
     MicroDvdSubtitle subtitle;
     MicroDvdReadResult result{.eRead = MicroDvdRead::subtitle};
     while (output.Ok())
     {
         result = source.pMicroDvd->Read(subtitle);
         if (result.eRead == MicroDvdRead::skipped)
-            host.ReportProblem({.kind = ProblemKind::skippedSubtitle,
-                                .strPath = strSource,
-                                .nLine = result.nLine});
+            skips.Skipped({.kind = ProblemKind::skippedSubtitle,
+                           .strPath = strSource,
+                           .nLine = result.nLine});
         else if (result.eRead == MicroDvdRead::subtitle)
         {
+            skips.Tell();
             output.SetSourceLine(subtitle.nLine);
             output.PutMicroDvd(subtitle);
         }
         else
             break;
     }
-    if (result.eRead == MicroDvdRead::badLine)
+    // Every line a MicroDVD reading skips is one subtitle's timing and text.
+    if (result.eRead == MicroDvdRead::end && skips.NothingRead(skips.Skips()))
+        return true;
+    skips.Tell();
+    if (result.eRead == MicroDvdRead::end)
+        ReportEndMark(source.pMicroDvd->EndMarkLine(), host, strSource);
+    else if (result.eRead == MicroDvdRead::badLine)
         host.ReportProblem(
             RecordProblem(ProblemKind::invalidFormat, strSource, result.nPosition, result.nLine));
     else if (result.eRead == MicroDvdRead::readError)

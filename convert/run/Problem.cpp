@@ -4,12 +4,14 @@
 
 namespace
 {
-// {path}, {record}, {charset}, {characters}, {forms}, {count}, {format} stand for fields.
+// {path}, {record}, {charset}, {characters}, {forms}, {count}, {format}, {timing lines} stand for
+// fields.
 struct ProblemRow
 {
     std::string_view svPattern;
-    std::string_view svLine = "line";  // how the source line is named behind the sentence
-    std::string_view svAdvice = {};    // the command line's next step, behind all the notes
+    std::string_view svLine =
+        "line";                     // how the source line is named behind the sentence, fields too
+    std::string_view svAdvice = {}; // the command line's next step, behind all the notes
     std::string_view svRunAdvice = {}; // the command line's line once a run
 };
 
@@ -55,6 +57,12 @@ ProblemRow RowOf(ProblemKind kind)
         return {"Not a SubRip or MicroDVD file: {path} ({format})"};
     case ProblemKind::outputExists:
         return {"{path} exists", "line", "; give --overwrite to replace it"};
+    case ProblemKind::skippedLongText:
+        return {"Skipped subtitle with too long a text: {path}"};
+    case ProblemKind::nothingRead:
+        return {"No subtitle could be read: {path}", "{timing lines}; first on line"};
+    case ProblemKind::stoppedAtEndMark:
+        return {"Stopped at an end-of-file mark (0x1A), which --lenient reads past: {path}"};
     }
     return {""}; // not a kind at all
 }
@@ -88,13 +96,17 @@ std::string FieldText(std::string_view svName, const Problem& problem)
         return std::to_string(problem.nCount);
     if (svName == "format")
         return problem.strFormat;
+    if (svName == "timing lines")
+        return problem.nCount == 0 ? std::string("no timing line")
+               : problem.nCount == 1
+                   ? std::string("1 timing line, not readable")
+                   : std::to_string(problem.nCount) + " timing lines, none readable";
     return "{" + std::string(svName) + "}";
 }
-} // namespace
 
-std::string ProblemSentence(const Problem& problem)
+/// The pattern with its fields filled in.
+std::string WithFields(std::string_view svRest, const Problem& problem)
 {
-    std::string_view svRest = RowOf(problem.kind).svPattern;
     std::string strSentence;
     for (std::size_t nOpen = svRest.find('{'); nOpen != std::string_view::npos;
          nOpen = svRest.find('{'))
@@ -109,13 +121,19 @@ std::string ProblemSentence(const Problem& problem)
     strSentence.append(svRest);
     return strSentence;
 }
+} // namespace
+
+std::string ProblemSentence(const Problem& problem)
+{
+    return WithFields(RowOf(problem.kind).svPattern, problem);
+}
 
 std::string ProblemLineNote(const Problem& problem)
 {
     if (problem.nLine == 0)
         return {};
-    return " (" + std::string(RowOf(problem.kind).svLine) + " " + std::to_string(problem.nLine) +
-           ")";
+    return " (" + WithFields(RowOf(problem.kind).svLine, problem) + " " +
+           std::to_string(problem.nLine) + ")";
 }
 
 std::string_view ProblemAdvice(ProblemKind kind)

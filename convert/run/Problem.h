@@ -23,6 +23,9 @@ enum class ProblemKind
     subtitlesLeftOut,  ///< several did, nCount of them
     otherFormat,       ///< the source is in a subtitle format that is not read, strFormat
     outputExists,      ///< the output beside its input exists, and replacing it was not asked for
+    skippedLongText,   ///< lenient reading passed over a record whose text does not fit
+    nothingRead,       ///< lenient reading read no subtitle; nCount timing lines were skipped
+    stoppedAtEndMark,  ///< a 0x1A ended the input with more than blank lines behind it
 };
 
 /// One problem a run met, handed to its host as it happens; what is shown is made from it.

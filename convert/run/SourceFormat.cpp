@@ -93,10 +93,10 @@ std::optional<SourceFormat> SourceFormatOf(std::string_view start, bool bWhole)
     return IsAsciiDigit(c) || c == '+' || c == '-' ? SourceFormat::microDvd : SourceFormat::subRip;
 }
 
-DetectedSource DetectSourceFormat(std::unique_ptr<CByteSource> pSource)
+DetectedSource DetectSourceFormat(std::unique_ptr<CByteSource> pSource, EndMark eEndMark)
 {
     // The start is looked at with all of it in the buffer; the reader then begins where it began.
-    CTextInput input(std::move(pSource));
+    CTextInput input(std::move(pSource), eEndMark);
     input.BeginLookAhead();
     for (;;)
     {

@@ -38,6 +38,8 @@ struct DetectedSource
     CTextInput input;
 };
 
-/// Reads the start of a decoded source (not null) until its format shows. A blank start longer
-/// than the input's buffer is taken but for its last byte, which both readers read alike.
-DetectedSource DetectSourceFormat(std::unique_ptr<CByteSource> pSource);
+/// Reads the start of a decoded source (not null), its 0x1A bytes taken as eEndMark says, until
+/// its format shows. A blank start longer than the input's buffer is taken but for its last byte,
+/// which both readers read alike.
+DetectedSource DetectSourceFormat(std::unique_ptr<CByteSource> pSource,
+                                  EndMark eEndMark = EndMark::endsInput);

@@ -1,23 +1,28 @@
 #include "TextInput.h"
 
+#include "AsciiChars.h"
+
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace
 {
 constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
+constexpr char kEndMarkByte = '\x1A';
 } // namespace
 
 std::size_t TextBeforeEndMark(std::string_view bytes)
 {
-    const std::size_t nMark = bytes.find('\x1A');
+    const std::size_t nMark = bytes.find(kEndMarkByte);
     return nMark == std::string_view::npos ? bytes.size() : nMark;
 }
 
 CTextInput::CTextInput() : CTextInput(nullptr) {}
 
-CTextInput::CTextInput(std::unique_ptr<CByteSource> pSource)
+CTextInput::CTextInput(std::unique_ptr<CByteSource> pSource, EndMark eEndMark)
     : m_pSource(std::move(pSource)), m_pBuffer(std::make_unique<char[]>(kBufferSize)),
-      m_bInputEnded(m_pSource == nullptr)
+      m_bInputEnded(m_pSource == nullptr), m_eEndMark(eEndMark)
 {
 }
 
@@ -54,12 +59,42 @@ bool CTextInput::Refill()
         }
         if (const std::size_t nText = TextBeforeEndMark({pFrom, nRead}); nText < nRead)
         {
-            nRead = nText;
-            m_bInputEnded = true;
+            if (m_eEndMark == EndMark::dropped)
+                nRead = static_cast<std::size_t>(
+                    std::remove(pFrom + nText, pFrom + nRead, kEndMarkByte) - pFrom);
+            else
+            {
+                m_bTextBehindEndMark = TextFollows({pFrom + nText, nRead - nText});
+                nRead = nText;
+                m_bInputEnded = true;
+            }
         }
         TakeLineEnds(nFrom + nRead);
     }
     return m_nPos < m_nLength;
+}
+
+// Whether anything but blanks and marks follows a mark, from rest on to the end of the source.
+// The source is read on a piece at a time and nothing is kept, so a long rest costs no memory; a
+// read that fails there has failed on bytes, which are no blank line either.
+bool CTextInput::TextFollows(std::string_view rest)
+{
+    const auto text = [](std::string_view bytes)
+    {
+        return std::any_of(bytes.begin(), bytes.end(),
+                           [](char c) { return c != kEndMarkByte && !IsAsciiWhitespace(c); });
+    };
+    if (text(rest))
+        return true;
+    std::array<char, 4096> piece{};
+    for (;;)
+    {
+        const std::size_t nRead = m_pSource->Read(piece.data(), piece.size());
+        if (nRead == 0)
+            return m_pSource->Failed();
+        if (text({piece.data(), nRead}))
+            return true;
+    }
 }
 
 // The first CR or LF of the input decides how lines end. In a file whose lines end in a CR

@@ -5,16 +5,25 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 /// How many of the bytes come before the first 0x1A, the old end-of-file mark that ends every
 /// subtitle text.
 std::size_t TextBeforeEndMark(std::string_view bytes);
 
+/// What a 0x1A byte, the old end-of-file mark, does to a text input.
+enum class EndMark
+{
+    endsInput, ///< the first one ends the input, as text mode did
+    dropped    ///< every one is left out, as no player shows it, and reading goes on
+};
+
 /// A byte source read as subtitle readers take it, through a 64 KiB buffer. The first 0x1A byte
-/// or a read failure ends the input. Lines end at LF, CR LF being one line end; when the first
-/// line end of the source is a CR alone, every CR that no LF follows ends a line as well, and
-/// reads as an LF, so that readers see LFs alone. Lines are counted from 1 as the LFs are taken.
+/// (unless marks are dropped) or a read failure ends the input. Lines end at LF, CR LF being one
+/// line end; when the first line end of the source is a CR alone, every CR that no LF follows ends
+/// a line as well, and reads as an LF, so that readers see LFs alone. Lines are counted from 1 as
+/// the LFs are taken.
 class CTextInput
 {
 public:
@@ -23,7 +32,8 @@ public:
     /// An input that has ended before its first byte.
     CTextInput();
     /// Takes the source (null gives an input that has ended).
-    explicit CTextInput(std::unique_ptr<CByteSource> pSource);
+    explicit CTextInput(std::unique_ptr<CByteSource> pSource,
+                        EndMark eEndMark = EndMark::endsInput);
     ~CTextInput();
     CTextInput(CTextInput&&) noexcept;
     CTextInput& operator=(CTextInput&&) noexcept;
@@ -89,8 +99,16 @@ public:
     /// True when the input ended because the source failed to read.
     bool Failed() const { return m_bReadFailed; }
 
+    /// Once all is taken: the line of a 0x1A that ended the input when something other than
+    /// blank lines and further 0x1A bytes followed it, the rest of the source being cut off.
+    std::optional<std::int64_t> EndMarkLine() const
+    {
+        return m_bTextBehindEndMark ? std::optional(m_nLine) : std::nullopt;
+    }
+
 private:
     void TakeLineEnds(std::size_t nEnd);
+    bool TextFollows(std::string_view rest);
 
     enum class LineEnds
     {
@@ -106,6 +124,8 @@ private:
     std::size_t m_nHeld = 0;    // behind them, a CR whose next byte decides what it is
     bool m_bInputEnded = false; // end of source, read failure or 0x1A: nothing more is read
     bool m_bReadFailed = false; // the source failed, so what was read may be cut short
+    EndMark m_eEndMark = EndMark::endsInput;
+    bool m_bTextBehindEndMark = false;
     LineEnds m_eLineEnds = LineEnds::undecided;
     bool m_bLastLineFeed = false; // the last byte taken into the buffer is an LF
     std::int64_t m_nLine = 1;     // the line of the byte at m_nPos

@@ -160,7 +160,8 @@ bool CSubRipReader::Open(const std::string& strPath)
 bool CSubRipReader::Open(std::unique_ptr<CByteSource> pSource)
 {
     const bool bOpened = pSource != nullptr;
-    Open(CTextInput(std::move(pSource)));
+    Open(CTextInput(std::move(pSource),
+                    m_eMode == ReadingMode::lenient ? EndMark::dropped : EndMark::endsInput));
     return bOpened;
 }
 
@@ -170,6 +171,7 @@ void CSubRipReader::Open(CTextInput input)
     m_nRecordLine = m_nResultLine = m_nTextLine = m_input.Line();
     m_nLastNumber = 0;
     m_skipped.reset();
+    m_nTimingLinesSkipped = 0;
 }
 
 void CSubRipReader::Close()
@@ -235,8 +237,12 @@ bool CSubRipReader::Expect(char c)
 // "%2d:%2d:%2d%c%3d": the separator before the milliseconds may be any character.
 bool CSubRipReader::ReadTime(SubtitleTime& time)
 {
-    return ReadNumber(2, time.nHours) == NumberResult::ok && Expect(':') &&
-           ReadNumber(2, time.nMinutes) == NumberResult::ok && Expect(':') &&
+    SkipWhitespace();
+    const bool bMinus = m_input.Peek() == '-';
+    if (ReadNumber(2, time.nHours) != NumberResult::ok)
+        return false;
+    m_bMinusZeroHour = m_bMinusZeroHour || (bMinus && time.nHours == 0);
+    return Expect(':') && ReadNumber(2, time.nMinutes) == NumberResult::ok && Expect(':') &&
            ReadNumber(2, time.nSeconds) == NumberResult::ok && m_input.Get() != kEnd &&
            ReadNumber(3, time.nMillis) == NumberResult::ok;
 }
@@ -244,6 +250,7 @@ bool CSubRipReader::ReadTime(SubtitleTime& time)
 // The record number and the timing line up to the end time's milliseconds, element by element.
 ReadResult CSubRipReader::ReadHead(std::int32_t& nNumber, SubtitleTime& start, SubtitleTime& end)
 {
+    m_bMinusZeroHour = false;
     switch (ReadNumber(0, nNumber))
     {
     case NumberResult::end:
@@ -268,13 +275,26 @@ bool CSubRipReader::SkipBehindTiming()
     return SkipLine() && SkipWhitespace() > 0;
 }
 
-// The rest of the line with its LF; false when the input ends first.
-bool CSubRipReader::SkipLine()
+// The rest of the line with its LF; false when the input ends first. With pArrow, whether the
+// rest holds an arrow "->", the mark of a timing line.
+bool CSubRipReader::SkipLine(bool* pArrow)
 {
+    char cLast = '\0'; // the last byte taken from the line so far
     do
     {
         const std::string_view buffered = m_input.Buffered();
-        if (const void* pLineFeed = std::memchr(buffered.data(), '\n', buffered.size()))
+        const void* pLineFeed = std::memchr(buffered.data(), '\n', buffered.size());
+        const std::string_view piece = buffered.substr(
+            0, pLineFeed == nullptr ? buffered.size()
+                                    : static_cast<std::size_t>(static_cast<const char*>(pLineFeed) -
+                                                               buffered.data()));
+        if (pArrow != nullptr && !piece.empty())
+        {
+            *pArrow = *pArrow || (cLast == '-' && piece.front() == '>') ||
+                      piece.find("->") != std::string_view::npos;
+            cLast = piece.back();
+        }
+        if (pLineFeed != nullptr)
         {
             m_input.TakeTo(static_cast<const char*>(pLineFeed) + 1);
             m_input.CountLines(1);
@@ -285,17 +305,35 @@ bool CSubRipReader::SkipLine()
     return false;
 }
 
-// A number and a timing line ahead, within what the buffer can hold from here; nothing is taken.
+// A number and a timing line ahead by the reading in force, within what the buffer can hold from
+// here; nothing is taken.
 bool CSubRipReader::RecordBeginsHere()
 {
     if (m_input.Peek() == kEnd)
         return false;
     m_input.BeginLookAhead();
     RecordHead head;
-    const bool bBegins = ReadHead(head.nNumber, head.start, head.end) == readOk;
+    const bool bBegins = ReadNumberedHead(head) == readOk;
     m_input.BackToAnchor();
     m_input.EndLookAhead();
     return bBegins;
+}
+
+// At the start of a text line that begins with a digit or a blank: a line of blanks or of digits
+// alone, and a record beginning there, the line of digits being its number. Players find cue
+// boundaries so, where a cue lacks the empty line before the next or has one of spaces or a tab.
+bool CSubRipReader::TextEndsHere()
+{
+    m_input.BeginLookAhead();
+    SkipBlanks();
+    std::uint32_t nDigits = 0;
+    if (ReadDigits(SIZE_MAX, nDigits) > 0)
+        SkipBlanks();
+    Expect('\r');
+    const bool bLineAlone = Expect('\n');
+    m_input.BackToAnchor();
+    m_input.EndLookAhead();
+    return bLineAlone && RecordBeginsHere();
 }
 
 void CSubRipReader::SkipBlanks()
@@ -354,18 +392,35 @@ bool CSubRipReader::ReadLenientTiming(SubtitleTime& start, SubtitleTime& end)
     return ReadLenientTime(end);
 }
 
-// Looking ahead from where a record should begin: the standard reading first, so that whatever
-// it reads is read alike, then a number and a lenient timing line, then a lenient timing line
-// alone. Behind the end time when one reads; back where it began otherwise.
-ReadResult CSubRipReader::ReadAnyHead(RecordHead& head)
+// Looking ahead from where a record should begin, a number and its timing line: the standard
+// reading first, so that whatever it reads is read alike, then in lenient reading a lenient timing
+// line. An hour of "-0" reads as 0 in the standard reading; lenient reading keeps its minus. Behind
+// the end time when one reads; back where it began otherwise.
+ReadResult CSubRipReader::ReadNumberedHead(RecordHead& head)
 {
     const ReadResult result = ReadHead(head.nNumber, head.start, head.end);
-    if (result == readOk || result == readEnd)
+    if (m_eMode == ReadingMode::standard || result == readEnd ||
+        (result == readOk && !m_bMinusZeroHour))
         return result;
     m_input.BackToAnchor();
-    if (ReadNumber(0, head.nNumber) == NumberResult::ok &&
-        (SkipWhitespace(), ReadLenientTiming(head.start, head.end)))
+    RecordHead lenient;
+    if (ReadNumber(0, lenient.nNumber) == NumberResult::ok &&
+        (SkipWhitespace(), ReadLenientTiming(lenient.start, lenient.end)))
+    {
+        head = lenient;
         return readOk;
+    }
+    m_input.BackToAnchor();
+    return result == readOk ? ReadHead(head.nNumber, head.start, head.end) : result;
+}
+
+// Looking ahead from where a record should begin: a number and its timing line, then a lenient
+// timing line alone. Behind the end time when one reads; back where it began otherwise.
+ReadResult CSubRipReader::ReadAnyHead(RecordHead& head)
+{
+    const ReadResult result = ReadNumberedHead(head);
+    if (result == readOk || result == readEnd)
+        return result;
     m_input.BackToAnchor();
     if (ReadLenientTiming(head.start, head.end))
     {
@@ -410,8 +465,13 @@ ReadResult CSubRipReader::ReadHeadLeniently(SubtitleRecord& record)
 // Whole lines up to the next one that begins a record in either reading, or to the end.
 void CSubRipReader::SkipToRecord()
 {
-    while (SkipLine())
+    for (;;)
     {
+        bool bArrow = false;
+        const bool bLineEnd = SkipLine(&bArrow);
+        m_nTimingLinesSkipped += bArrow ? 1 : 0;
+        if (!bLineEnd)
+            return;
         SkipWhitespace();
         m_input.BeginLookAhead();
         RecordHead head;
@@ -432,8 +492,11 @@ bool CSubRipReader::ReadText(char* szText)
     constexpr std::size_t kCharLimit = kSubtitleTextSize - 1; // the zero byte's place
     const bool bLineFeeds = m_eLines == TextLines::joinedByLineFeed;
     std::size_t nUsed = 0;
-    while (m_input.Peek() != kEnd)
+    for (int c = m_input.Peek(); c != kEnd; c = m_input.Peek())
     {
+        // Most text lines begin with neither, and the first byte tells them apart at once.
+        if ((IsAsciiDigit(c) || c == ' ' || c == '\t') && TextEndsHere())
+            break;
         const std::size_t nLineStart = nUsed;
         bool bLineFeed = false;
         while (m_input.Next() < m_input.Last() || m_input.Refill())
@@ -515,7 +578,8 @@ ReadResult CSubRipReader::ReadRecord(SubtitleRecord& record)
 {
     m_skipped.reset();
     const ReadResult result = ReadFields(record);
-    m_nResultLine = result == readOk ? m_nRecordLine : m_input.StopLine();
+    m_nResultLine =
+        result == readOk || result == readTextSkipped ? m_nRecordLine : m_input.StopLine();
     return m_input.Failed() ? readError : result;
 }
 
@@ -545,5 +609,10 @@ ReadResult CSubRipReader::ReadFields(SubtitleRecord& record)
         record.szText[0] = '\0';
         return readOk;
     }
-    return ReadText(record.szText) ? readOk : readTextTooLong;
+    if (ReadText(record.szText))
+        return readOk;
+    if (m_eMode == ReadingMode::standard)
+        return readTextTooLong;
+    SkipToRecord();
+    return readTextSkipped;
 }

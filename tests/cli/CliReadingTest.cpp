@@ -104,14 +104,60 @@ INSTANTIATE_TEST_SUITE_P(
         ReadingCase{"skips_to_end_of_input", "--lenient",
                     "1\n00:00:01,000 --> 00:00:02,000\nA\n\njunk\n9\n\n", 1, "{25}{50}A\r\n",
                     "quorvane-cli: Skipped text lines: film.srt (line 5)\n"},
-        // Each message as it is met: the skip, then the fault that stops the reading.
+        // Each message as it is met, and a text too long is skipped too.
         ReadingCase{"skip_then_text_too_long", "--lenient",
                     "1\n00:00:01,000 --> 00:00:02,000\nA\n\njunk\n\n"
                     "2\n00:00:03,000 --> 00:00:04,000\n" +
                         kLongLine + "\n",
                     1, "{25}{50}A\r\n",
                     "quorvane-cli: Skipped text lines: film.srt (line 5)\n"
-                    "quorvane-cli: Text too long: film.srt subtitle #2 (line 9)\n"}),
+                    "quorvane-cli: Skipped subtitle with too long a text: film.srt (line 7)\n"},
+        ReadingCase{"text_too_long_lenient", "--lenient",
+                    "1\n00:00:01,000 --> 00:00:02,000\nA\n\n2\n00:00:03,000 --> 00:00:04,000\nB\n" +
+                        kLongLine + "\n\n3\n00:00:05,000 --> 00:00:06,000\nC\n",
+                    1, "{25}{50}A\r\n{125}{150}C\r\n",
+                    "quorvane-cli: Skipped subtitle with too long a text: film.srt (line 5)\n"},
+        // Nothing readable: one message, and no output.
+        ReadingCase{"nothing_read_lenient", "--lenient",
+                    "1\n00.00.01,000 --> 00.00.02,000\nA\n\n"
+                    "2\n00.00.03,000 --> 00.00.04,000\nB\n",
+                    1, "",
+                    "quorvane-cli: No subtitle could be read: film.srt (2 timing lines, none "
+                    "readable; first on line 1)\n"},
+        ReadingCase{"nothing_read_lenient_no_timing", "--lenient", "Title\n\nSome text\n", 1, "",
+                    "quorvane-cli: No subtitle could be read: film.srt (no timing line; first on "
+                    "line 1)\n"},
+        // Cue boundaries, by default and with --lenient: no blank line before the next number
+        // and timing, or one of blanks.
+        ReadingCase{"cue_without_blank_line", "",
+                    "1\n00:00:01,000 --> 00:00:02,000\nA\n2\n00:00:03,000 --> 00:00:04,000\nB\n", 0,
+                    "{25}{50}A\r\n{75}{100}B\r\n", ""},
+        ReadingCase{"cue_without_blank_line_lenient", "--lenient",
+                    "1\n00:00:01,000 --> 00:00:02,000\nA\n2\n0:03 -> 0:04\nB\n", 0,
+                    "{25}{50}A\r\n{75}{100}B\r\n", ""},
+        ReadingCase{"blank_line_of_blanks", "",
+                    "1\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\n \t\r\n"
+                    "2\r\n00:00:03,000 --> 00:00:04,000\r\nB\r\n",
+                    0, "{25}{50}A\r\n{75}{100}B\r\n", ""},
+        ReadingCase{"number_line_then_text", "", "1\n00:00:01,000 --> 00:00:02,000\nA\n2\nB\n", 0,
+                    "{25}{50}A|2|B\r\n", ""},
+        // A minus before an hour of 0 is kept with --lenient.
+        ReadingCase{"minus_zero_hour_lenient", "--lenient -r 100",
+                    "1\n-0:00:04,567 --> 0:00:05,000\nA\n", 0, "{-456}{500}A\r\n", ""},
+        // A 0x1A ends the input by default, told when more than blank lines follow; --lenient
+        // drops it.
+        ReadingCase{"end_mark_in_text", "",
+                    "1\n00:00:01,000 --> 00:00:02,000\nHel\x1Alo\n\n"
+                    "2\n00:00:03,000 --> 00:00:04,000\nB\n",
+                    1, "{25}{50}Hel\r\n",
+                    "quorvane-cli: Stopped at an end-of-file mark (0x1A), which --lenient reads "
+                    "past: film.srt (line 3)\n"},
+        ReadingCase{"end_mark_in_text_lenient", "--lenient",
+                    "1\n00:00:01,000 --> 00:00:02,000\nHel\x1Alo\n\n"
+                    "2\n00:00:03,000 --> 00:00:04,000\nB\n",
+                    0, "{25}{50}Hello\r\n{75}{100}B\r\n", ""},
+        ReadingCase{"end_mark_last", "", "1\n00:00:01,000 --> 00:00:02,000\nA\n\x1A\r\n", 0,
+                    "{25}{50}A\r\n", ""}),
     testfiles::CaseName());
 
 // MicroDVD sources, in film.srt all the same: their content tells. Frames at 23.976 are computed
@@ -189,6 +235,16 @@ const ReadingCase kCliReadingMicroDvdSourcesCases[] = {
     ReadingCase{"bad_line_behind_rate_line", "", "{1}{1}25\n\n{25}{50}A\n{x}{1}B\n", 1,
                 "{25}{50}A\r\n",
                 "quorvane-cli: Invalid format: film.srt subtitle #2 (line 4)\n" + kLenientAdvice},
+    // The 0x1A end and what --lenient makes of it, as for SubRip sources.
+    ReadingCase{"end_mark_in_the_middle", "", "{1}{1}25\n{25}{50}A\n\x1A{75}{100}B\n", 1,
+                "{25}{50}A\r\n",
+                "quorvane-cli: Stopped at an end-of-file mark (0x1A), which --lenient reads past: "
+                "film.srt (line 3)\n"},
+    ReadingCase{"end_mark_in_the_middle_lenient", "--lenient",
+                "{1}{1}25\n{25}{50}A\n\x1A{75}{100}B\n", 0, "{25}{50}A\r\n{75}{100}B\r\n", ""},
+    ReadingCase{"nothing_read_lenient", "--from-rate 25 --lenient", "{1}{x}A\nfoo\n", 1, "",
+                "quorvane-cli: No subtitle could be read: film.srt (2 timing lines, none readable; "
+                "first on line 1)\n"},
     ReadingCase{"bad_line_lenient", "--from-rate 25 --lenient",
                 "{25}{50}A\nfoo\n{75}{100}B\n{1}{2\n", 1, "{25}{50}A\r\n{75}{100}B\r\n",
                 "quorvane-cli: Skipped unreadable subtitle: film.srt (line 2)\n"
@@ -204,6 +260,21 @@ const std::string kMendedSource = "1\n00:00:01,000 --> 00:00:02,000\n\n\n"
                                   "2\n00:00:03,000 --> 00:00:04,000  X1:100 X2:600\n\tB\n\n";
 const std::string kCrOnlySource =
     "1\r00:00:01,000 --> 00:00:02,000\rA\r\r2\r00:00:03,000 --> 00:00:04,000\rB\r";
+
+// A source in which nothing reads puts no output in place, not even an empty one; the old
+// output stays as it was.
+TEST(CliLenient, NothingReadPutsNoOutputInPlace)
+{
+    CTempDir dir;
+    WriteBytes(dir / "film.srt", "1\n00.00.01,000 --> 00.00.02,000\nA\n");
+    WriteBytes(dir / "old.txt", "{1}{2}Old\r\n");
+
+    EXPECT_EQ(RunCli(dir, "--lenient film.srt").nExit, 1);
+    EXPECT_EQ(RunCli(dir, "--lenient -o old.txt film.srt").nExit, 1);
+
+    EXPECT_FALSE(fs::exists(dir / "film.txt"));
+    EXPECT_EQ(testfiles::ReadBytes(dir / "old.txt"), "{1}{2}Old\r\n");
+}
 
 // A file the default reads without a message converts to the same bytes with --lenient.
 TEST(CliLenient, CleanFileGivesTheDefaultOutput)

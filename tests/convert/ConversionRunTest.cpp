@@ -138,6 +138,16 @@ const RunCase kRunFilesSourcesCases[] = {
             std::nullopt},
     RunCase{"no_final_line_end", "no_final_line_end.srt", "", 0,
             "{25}{50}First\r\n{75}{100}Last line, no line end\r\n", std::nullopt},
+    // Cue boundaries as players find them.
+    RunCase{"cue_without_blank_line", "cue_without_blank_line.srt", "", 0,
+            "{25}{50}First\r\n{75}{100}Second\r\n", std::nullopt},
+    RunCase{"blank_line_of_spaces", "blank_line_of_spaces.srt", "", 0,
+            "{25}{50}First\r\n{75}{100}Second\r\n", std::nullopt},
+    // A 0x1A ends the input; what it cut off is told.
+    RunCase{"end_mark_in_middle", "end_mark_in_middle.srt", "", 0, "{25}{50}First\r\n",
+            SourceProblem{ProblemKind::stoppedAtEndMark, 0, 5}},
+    RunCase{"end_mark_at_end", nullptr, std::string("1\n") + kTiming + "\nA\n\x1A\r\n\x1A", 0,
+            "{25}{50}A\r\n", std::nullopt},
     RunCase{"first_record_without_number", nullptr, "Hello\n", 0, "",
             SourceProblem{ProblemKind::invalidFormat, 1, 1}},
     // The window reads SubRip alone, MicroDVD being no SubRip.
@@ -196,7 +206,7 @@ const RunCase kRunFilesMarkedCases[] = {
             "\xFE\xFF" + Utf16Be(std::string("1\n") + kTiming +
                                  "\nA\x1A"
                                  "B\n"),
-            0, "{25}{50}A\r\n", std::nullopt},
+            0, "{25}{50}A\r\n", SourceProblem{ProblemKind::stoppedAtEndMark, 0, 3}},
     RunCase{"mark_in_text_is_text", nullptr,
             std::string("1\n") + kTiming +
                 "\nA\xEF\xBB\xBF"

@@ -24,6 +24,12 @@ TEST(ProblemLineNote, NamesTheLineAsTheKindMeansIt)
         {{.kind = ProblemKind::noForm, .nLine = 88, .nCount = 3}, " (first on line 88)"},
         {{.kind = ProblemKind::noForm, .nCount = 3}, ""},
         {{.kind = ProblemKind::cantRead, .nSystemError = EIO}, ""},
+        // What was skipped where nothing read: its timing lines.
+        {{.kind = ProblemKind::nothingRead, .nLine = 1, .nCount = 17},
+         " (17 timing lines, none readable; first on line 1)"},
+        {{.kind = ProblemKind::nothingRead, .nLine = 3, .nCount = 1},
+         " (1 timing line, not readable; first on line 3)"},
+        {{.kind = ProblemKind::nothingRead, .nLine = 2}, " (no timing line; first on line 2)"},
     };
     for (const auto& c : cases)
     {

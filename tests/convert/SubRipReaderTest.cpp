@@ -37,6 +37,7 @@ struct ReadAllResult
     std::vector<SubtitleRecord> records;
     std::vector<std::int64_t> lines; // Line() after each record
     std::vector<SkipAt> skips;
+    std::vector<std::int64_t> textSkips; // the lines of records skipped for their long texts
     ReadResult final = readOk;
     std::int64_t nFinalLine = 0;
     SubtitleRecord last; // the run's one record after the final read
@@ -53,9 +54,15 @@ ReadAllResult ReadAll(std::string_view input, std::size_t nChunk = 1 << 20,
         if (const std::optional<ReadSkip>& skip = reader.Skipped())
             result.skips.push_back({result.records.size(), skip->eKind, skip->nLine});
     };
-    while ((result.final = reader.ReadRecord(result.last)) == readOk)
+    while ((result.final = reader.ReadRecord(result.last)) == readOk ||
+           result.final == readTextSkipped)
     {
         noteSkip();
+        if (result.final == readTextSkipped)
+        {
+            result.textSkips.push_back(reader.Line());
+            continue;
+        }
         result.records.push_back(result.last);
         result.lines.push_back(reader.Line());
     }
@@ -89,6 +96,8 @@ struct ReadCase
     std::int64_t nFinalLine = 0; ///< where the final result stands
     ReadingMode eMode = ReadingMode::standard;
     std::vector<SkipAt> skips = {};
+    std::vector<std::int64_t> textSkips = {};
+    bool bLenientAlike = true; ///< lenient reading reads what the standard reading reads to its end
 };
 
 void ExpectSameReading(const ReadAllResult& a, const ReadAllResult& b)
@@ -103,6 +112,7 @@ void ExpectSameReading(const ReadAllResult& a, const ReadAllResult& b)
     }
     EXPECT_EQ(a.lines, b.lines);
     EXPECT_EQ(a.skips, b.skips);
+    EXPECT_EQ(a.textSkips, b.textSkips);
     EXPECT_EQ(a.final, b.final);
     EXPECT_EQ(a.nFinalLine, b.nFinalLine);
 }
@@ -125,8 +135,11 @@ TEST_P(ReadingTest, RecordsAndFinalResult)
         SCOPED_TRACE("chunk " + std::to_string(nChunk));
         const ReadAllResult result = ReadAll(c.strInput, nChunk, c.eMode);
         EXPECT_EQ(result.skips, c.skips);
-        // Whatever the standard reading reads to its end, lenient reading reads alike.
-        if (c.eMode == ReadingMode::standard && c.final == readEnd)
+        EXPECT_EQ(result.textSkips, c.textSkips);
+        // Whatever the standard reading reads to its end, lenient reading reads alike, but for
+        // what lies behind a 0x1A.
+        if (c.eMode == ReadingMode::standard && c.final == readEnd && c.bLenientAlike &&
+            c.strInput.find('\x1A') == std::string::npos)
         {
             SCOPED_TRACE("lenient");
             ExpectSameReading(ReadAll(c.strInput, nChunk, ReadingMode::lenient), result);
@@ -281,11 +294,57 @@ const ReadCase kReadingCases[] = {
              12,
              ReadingMode::lenient,
              {{1, SkipKind::textLines, 5}, {2, SkipKind::unreadableSubtitle, 11}}},
-    ReadCase{"lenient_text_too_long_still_stops",
-             Record(1, std::string(1100, 'x') + "\n\n") + Record(2, "B\n"),
+    ReadCase{"lenient_skips_text_too_long",
+             Record(1, "A\n" + std::string(1100, 'x') + "\nB\n\n") + Record(2, "C\n"),
+             {{2, "C", 7}},
+             readEnd,
+             9,
+             ReadingMode::lenient,
              {},
-             readTextTooLong,
-             3,
+             {1}},
+    ReadCase{"lenient_skips_text_too_long_behind_skipped_lines",
+             Record(1, "A\n\n") + "junk\n\n" + Record(2, std::string(1100, 'x') + "\n\n") +
+                 Record(3, std::string(1100, 'y')),
+             {{1, "A", 1}},
+             readEnd,
+             13,
+             ReadingMode::lenient,
+             {{1, SkipKind::textLines, 5}},
+             {7, 11}},
+    // A minus before an hour of 0 is kept.
+    ReadCase{"lenient_minus_zero_hour_keeps_the_rest",
+             "1\n-0:00:04,567 --> 0:00:05,000\nA\n\n" + Record(2, "B\n"),
+             {{1, "A", 1}, {2, "B", 5}},
+             readEnd,
+             7,
+             ReadingMode::lenient},
+    // A line of digits alone, and a timing line by the reading in force, begin a record.
+    ReadCase{"number_line_then_lenient_timing_ends_text_in_lenient_reading",
+             Record(1, "A\n2\n0:03 -> 0:04\nB\n"),
+             {{1, "A", 1}, {2, "B", 4}},
+             readEnd,
+             6,
+             ReadingMode::lenient},
+    ReadCase{"number_line_then_lenient_timing_is_text_by_default",
+             Record(1, "A\n2\n0:03 -> 0:04\nB\n"),
+             {{1, "A|2|0:03 -> 0:04|B"}},
+             readEnd,
+             0,
+             ReadingMode::standard,
+             {},
+             {},
+             false},
+    ReadCase{"lenient_timing_alone_is_text_in_a_text",
+             Record(1, "A\n0:03 -> 0:04\nB\n"),
+             {{1, "A|0:03 -> 0:04|B"}},
+             readEnd,
+             0,
+             ReadingMode::lenient},
+    ReadCase{"lenient_reads_past_eof_mark",
+             Record(1, "Hel\x1Alo\n\n\x1A") + Record(2, "X\n"),
+             {{1, "Hello", 1}, {2, "X", 5}},
+             readEnd,
+             7,
              ReadingMode::lenient},
     // Blank lines behind a timing line, then a timing line alone: text, in either reading.
     ReadCase{"blank_lines_then_timing_alone_is_text",
@@ -303,10 +362,49 @@ const ReadCase kReadingCases[] = {
              {{1, "A"}, {2, "B"}},
              readEnd},
     ReadCase{"line_of_spaces_behind_text", Record(1, "Hello\n  \n\n"), {{1, "Hello|"}}, readEnd},
-    ReadCase{"line_of_spaces_does_not_end_text",
+    // Cue boundaries: a line of blanks, or a number alone, where a record begins ends the text.
+    ReadCase{"line_of_spaces_ends_text_before_record",
              Record(1, "Hello\n  \n") + Record(2, "World\n"),
-             {{1, std::string("Hello||2|") + kTiming + "|World"}},
+             {{1, "Hello", 1}, {2, "World", 5}},
+             readEnd,
+             7},
+    ReadCase{"line_of_tab_ends_text_before_record_crlf",
+             "1\r\n" + std::string(kTiming) + "\r\nA\r\nB\r\n\t\r\n \r\n2\r\n" + kTiming +
+                 "\r\nC\r\n",
+             {{1, "A|B", 1}, {2, "C", 7}},
+             readEnd,
+             9},
+    ReadCase{"no_blank_line_before_next_record",
+             Record(1, "A\nB\n") + Record(2, "C\n\n") + Record(3, "D\n"),
+             {{1, "A|B", 1}, {2, "C", 5}, {3, "D", 9}},
+             readEnd,
+             11},
+    ReadCase{"number_line_with_blanks_around",
+             Record(1, "A\n  12\t\n") + kTiming + "\nB\n",
+             {{1, "A", 1}, {12, "B", 4}},
+             readEnd,
+             6},
+    ReadCase{"number_line_crlf",
+             "1\r\n" + std::string(kTiming) + "\r\nA\r\n2\r\n" + kTiming + "\r\nB\r\n",
+             {{1, "A", 1}, {2, "B", 4}},
              readEnd},
+    ReadCase{"number_line_then_text_stays_text", Record(1, "A\n2\nB\n"), {{1, "A|2|B"}}, readEnd},
+    ReadCase{"number_line_then_unreadable_timing_stays_text",
+             Record(1, "A\n2\n00:00:03,000 => 00:00:04,000\nB\n\n") + Record(3, "C\n"),
+             {{1, "A|2|00:00:03,000 => 00:00:04,000|B"}, {3, "C"}},
+             readEnd},
+    ReadCase{"number_line_at_end_stays_text", Record(1, "A\n2\n"), {{1, "A|2"}}, readEnd},
+    ReadCase{"signed_number_line_stays_text",
+             Record(1, "A\n+2\n") + kTiming + "\nB\n",
+             {{1, std::string("A|+2|") + kTiming + "|B"}},
+             readEnd},
+    ReadCase{"number_and_timing_on_one_line_stay_text",
+             Record(1, "A\n2 ") + kTiming + "\nB\n",
+             {{1, std::string("A|2 ") + kTiming + "|B"}},
+             readEnd},
+    ReadCase{
+        "line_of_spaces_then_text_stays_text", Record(1, "A\n \t\nB\n"), {{1, "A| \t|B"}}, readEnd},
+
     ReadCase{"numbers_not_validated",
              Record(5, "a\n\n") + Record(3, "b\n\n") + Record(3, "c\n\n") + Record(-1, "d\n"),
              {{5, "a"}, {3, "b"}, {3, "c"}, {-1, "d"}},
@@ -352,9 +450,9 @@ const ReadCase kReadingCases[] = {
              Record(1, "\n2\n00:00:03,000 --> 00:00:04,000"),
              {{1, ""}, {2, ""}},
              readEnd},
-    ReadCase{"no_blank_line_number_and_timing_are_text",
+    ReadCase{"number_and_timing_right_behind_timing_begin_a_record",
              Record(1, "2\n00:00:03,000 --> 00:00:04,000\nHi\n"),
-             {{1, std::string("2|00:00:03,000 --> 00:00:04,000|Hi")}},
+             {{1, "", 1}, {2, "Hi", 3}},
              readEnd},
     ReadCase{"without_text_head_across_buffer_end",
              std::string(65530, '\n') + Record(1, "\n") + Record(2, "Hi\n"),
@@ -500,6 +598,9 @@ const TimingCase kTimingLineLenientLinesCases[] = {
     TimingCase{"100:00:00,000 --> 123:4:5,6", {100, 0, 0, 0}, {123, 4, 5, 6}, kLenient},
     TimingCase{"00:00,000 --> 00:01,000", {0, 0, 0, 0}, {0, 0, 1, 0}, kLenient},
     TimingCase{"-00:00:01,000 --> -1:02.5", {0, 0, -1, 0}, {0, -1, -2, -5}, kLenient},
+    // The standard reading reads an hour "-0" as 0; lenient reading keeps its minus.
+    TimingCase{"-0:00:04,567 --> 0:00:05,000", {0, 0, -4, -567}, {0, 0, 5, 0}, kLenient},
+    TimingCase{"00:00:01,000 --> -0:00:02,500", {0, 0, 1, 0}, {0, 0, -2, -500}, kLenient},
     TimingCase{"4294967297:00:00,000 --> 0:0", {1, 0, 0, 0}, {0, 0, 0, 0}, kLenient},
     // What the standard reading reads stays as it reads it.
     TimingCase{"-1:30:00,000 --> 00:00:01,000", {-1, 30, 0, 0}, {0, 0, 1, 0}, kLenient},

@@ -42,6 +42,12 @@ const char* KindName(ProblemKind kind)
         return "otherFormat";
     case ProblemKind::outputExists:
         return "outputExists";
+    case ProblemKind::skippedLongText:
+        return "skippedLongText";
+    case ProblemKind::nothingRead:
+        return "nothingRead";
+    case ProblemKind::stoppedAtEndMark:
+        return "stoppedAtEndMark";
     }
     return "?";
 }

@@ -720,6 +720,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeptType, ::testing::ValuesIn(kKeptTypeCases),
 // ---------------------------------------------------------------------------------------------
 // A record that does not read: the message asks whether to convert again, skipping it.
 
+constexpr const char* kOfferSource = "1\n00:00:01,000 --> 00:00:02,000\nA\n\n"
+                                     "2\nnot a time\nB\n\n"
+                                     "3\n00:00:05,000 --> 00:00:06,000\nC\n";
+
 struct OfferCase
 {
     const char* szName;
@@ -727,6 +731,7 @@ struct OfferCase
     bool bCloseDuringQuestion;
     std::vector<std::string> events; ///< after the chooser; "<src>" stands for the source
     const char* pszOutput;
+    std::string strSource = kOfferSource;
 };
 
 const OfferCase kOfferCases[] = {
@@ -750,6 +755,33 @@ const OfferCase kOfferCases[] = {
       "rest?",
       "dismiss", "end"},
      "{25}{50}A\r\n"},
+    // Where nothing reads even so, that is said once; the first run's output stays.
+    {"yes_but_nothing_reads",
+     {true},
+     false,
+     {"question: Invalid format: <src> subtitle #1\n\nSkip what does not read and convert the "
+      "rest?",
+      "message plain: No subtitle could be read: <src> (2 timing lines, none readable; first on "
+      "line 1)\n"},
+     "",
+     "1\n00.00.01,000 --> 00.00.02,000\nA\n\n2\n00.00.03,000 --> 00.00.04,000\nB\n"},
+    // Cues that players split read without a question: no blank line before the next, or one of
+    // blanks.
+    {"cue_boundaries_need_no_question",
+     {},
+     false,
+     {},
+     "{25}{50}A\r\n{75}{100}B\r\n{125}{150}C\r\n",
+     "1\n00:00:01,000 --> 00:00:02,000\nA\n2\n00:00:03,000 --> 00:00:04,000\nB\n \t\n"
+     "3\n00:00:05,000 --> 00:00:06,000\nC\n"},
+    // The window keeps its texts: a 0x1A ends the source without a word.
+    {"end_mark_says_nothing",
+     {},
+     false,
+     {},
+     "{25}{50}A\r\n",
+     "1\n00:00:01,000 --> 00:00:02,000\nA\n\n\x1A"
+     "2\n00:00:03,000 --> 00:00:04,000\nB\n"},
 };
 
 class Offer : public ::testing::TestWithParam<OfferCase>
@@ -761,9 +793,7 @@ TEST_P(Offer, SkipsOnlyWhenAccepted)
     const OfferCase& c = GetParam();
     testfiles::CTempDir dir;
     const std::string strSource = (dir / "bad.srt").string();
-    testfiles::WriteBytes(strSource, "1\n00:00:01,000 --> 00:00:02,000\nA\n\n"
-                                     "2\nnot a time\nB\n\n"
-                                     "3\n00:00:05,000 --> 00:00:06,000\nC\n");
+    testfiles::WriteBytes(strSource, c.strSource);
     FormFixture fixture;
     fixture.view.Type(strSource, "0", "0", "25");
     fixture.view.m_answers.emplace_back((dir / "out.txt").string());

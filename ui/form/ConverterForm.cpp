@@ -162,6 +162,9 @@ public:
 
     void ReportProblem(const Problem& problem) override
     {
+        // The window keeps the old rule without a word: the first 0x1A ends the source.
+        if (problem.kind == ProblemKind::stoppedAtEndMark)
+            return;
         if (m_bCollect)
         {
             m_strCollected += ProblemSentence(problem) + ProblemLineNote(problem) + "\n";
