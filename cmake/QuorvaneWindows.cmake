@@ -7,6 +7,8 @@ if(QUORVANE_GUI OR QUORVANE_VIDEO)
                       "configure it with -DQUORVANE_GUI=OFF -DQUORVANE_VIDEO=OFF")
 endif()
 
+add_subdirectory(files)
+
 add_library(quorvane_settings_record INTERFACE)
 target_include_directories(quorvane_settings_record INTERFACE ${PROJECT_SOURCE_DIR}/convert/record)
 
@@ -41,7 +43,7 @@ quorvane_strict_warnings(quorvane_convert)
 add_library(quorvane_cli_windows STATIC cli/windows/WindowsCommandLine.cpp)
 target_include_directories(quorvane_cli_windows PUBLIC ${PROJECT_SOURCE_DIR}/cli/windows)
 target_compile_definitions(quorvane_cli_windows PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX)
-target_link_libraries(quorvane_cli_windows PRIVATE shell32)
+target_link_libraries(quorvane_cli_windows PUBLIC quorvane_files PRIVATE shell32)
 quorvane_strict_warnings(quorvane_cli_windows)
 
 enable_testing()
