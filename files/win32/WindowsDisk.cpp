@@ -380,6 +380,9 @@ ReplacedFile CWindowsDisk::WhatWritingReplaces(const std::string& strPath)
 {
     if (const std::wstring strDevice = DevicePath(strPath); !strDevice.empty())
         return {ReplacedFile::Kind::unknown, {}, Utf8FromUtf16(strDevice)};
+    // A name the writer refuses writes nothing: it is told apart by its spelling alone.
+    if (NameRefusal(strPath) != 0)
+        return {ReplacedFile::Kind::unknown, {}, strPath};
     if (const std::optional<FileIdentity> existing = Identify(strPath, FileKinds::any))
         return {ReplacedFile::Kind::existing, *existing, {}};
     // Windows matches names in either case: two names that differ in case alone are one file.
