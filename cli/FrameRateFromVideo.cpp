@@ -10,7 +10,22 @@
 void CFrameRateFromVideoOption::AddTo(CLI::App& app)
 {
     if (!VideoRateReadingBuilt())
+    {
+#ifdef _WIN32
+        // Users of the other build may know the option: a usage error says why it is not here,
+        // and --help leaves it out.
+        app.add_option("--frame-rate-from", m_strVideo)
+            ->group("")
+            ->each(
+                [](const std::string&)
+                {
+                    throw CLI::ValidationError("--frame-rate-from",
+                                               "not in the Windows build, which reads no video; "
+                                               "give the rate with -r");
+                });
+#endif
         return;
+    }
     m_pOption = app.add_option("--frame-rate-from", m_strVideo,
                                "take the frame rate from this video (Matroska, MP4, AVI, MPEG, "
                                "...): a preset's text when within 0.001 of one")

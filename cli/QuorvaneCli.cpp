@@ -2,6 +2,7 @@
 // from either, from the command line, with the same engine as the window.
 
 #include "BatchPlan.h"
+#include "CommandLine.h"
 #include "ConversionRun.h"
 #include "FileAccess.h"
 #include "FileSystem.h"
@@ -21,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,11 +54,10 @@ public:
         if (problem.nSystemError != 0)
             strLine += " (" + SystemErrorText(problem.nSystemError) + ")";
         strLine += ProblemAdvice(problem.kind);
-        std::fprintf(stderr, "quorvane-cli: %s\n", strLine.c_str());
+        WriteMessage("quorvane-cli: " + strLine + "\n");
         const std::string_view svRunAdvice = ProblemRunAdvice(problem.kind);
         if (!svRunAdvice.empty() && !m_bLenient && m_runAdviceGiven.insert(svRunAdvice).second)
-            std::fprintf(stderr, "quorvane-cli: %.*s\n", static_cast<int>(svRunAdvice.size()),
-                         svRunAdvice.data());
+            WriteMessage("quorvane-cli: " + std::string(svRunAdvice) + "\n");
     }
 
 private:
@@ -148,7 +149,14 @@ std::string OutputBeside(const std::string& strInput, const std::string& strExte
 {
     if (strInput == kStreamName)
         return kStreamName;
-    return std::filesystem::path(strInput).replace_extension("." + strExtension).string();
+    // As UTF-8 both ways: a narrow path on Windows is read in the system's code page, where a
+    // name in another script has no form.
+    const std::string strDotted = "." + strExtension;
+    const std::u8string strOutput =
+        std::filesystem::path(std::u8string(strInput.begin(), strInput.end()))
+            .replace_extension(std::u8string(strDotted.begin(), strDotted.end()))
+            .u8string();
+    return {strOutput.begin(), strOutput.end()};
 }
 
 /// The character sets the options name: the output's (UTF-8 unless given), and the one unmarked
@@ -159,7 +167,8 @@ EncodingChoice ChosenEncoding(const std::string& strOutputName, const std::strin
     const auto known = [](auto charset, const std::string& strName)
     {
         if (!charset)
-            throw CLI::ValidationError("unknown character set: " + strName + " (see iconv --list)");
+            throw CLI::ValidationError("unknown character set: " + strName + " (" +
+                                       CharsetNamesHint() + ")");
         return *std::move(charset);
     };
     return {strOutputName, known(ResolveOutputCharset(strOutputName, bMark), strOutputName),
@@ -190,7 +199,7 @@ int Convert(ConversionSettings settings, const std::string& strInput, const std:
 /// The first option given an empty value ("--output=", "-o ''"), which would otherwise take the
 /// next argument or an empty path; empty when there is none. Every option of app that takes a
 /// value counts, so a new one cannot be forgotten here.
-std::string EmptyOptionValue(const CLI::App& app, int argc, char** argv)
+std::string EmptyOptionValue(const CLI::App& app, const std::vector<std::string>& arguments)
 {
     std::vector<std::string> valueOptions;
     for (const CLI::Option* pOption : app.get_options())
@@ -202,15 +211,15 @@ std::string EmptyOptionValue(const CLI::App& app, int argc, char** argv)
         for (const std::string& strName : pOption->get_lnames())
             valueOptions.push_back("--" + strName);
     }
-    for (int i = 1; i < argc; ++i)
+    for (std::size_t i = 1; i < arguments.size(); ++i)
     {
-        const std::string_view arg = argv[i];
+        const std::string_view arg = arguments[i];
         if (arg == "--")
             break;
         for (const std::string& strOption : valueOptions)
         {
             if (arg == strOption + "=" ||
-                (arg == strOption && i + 1 < argc && std::string_view(argv[i + 1]).empty()))
+                (arg == strOption && i + 1 < arguments.size() && arguments[i + 1].empty()))
                 return strOption;
         }
     }
@@ -221,6 +230,8 @@ std::string EmptyOptionValue(const CLI::App& app, int argc, char** argv)
 // Parse errors are caught below; what else can throw (out of memory) ends the program either way.
 int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
 {
+    PrepareStandardStreams();
+    const std::vector<std::string> arguments = ProgramArguments(argc, argv);
     // What is written must not depend on the user's settings: iconv's transliteration and the
     // C library follow the C locale whatever the environment says.
     std::setlocale(LC_ALL, "C");
@@ -378,10 +389,13 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
     std::vector<std::string> outputs;
     try
     {
-        const std::string strEmpty = EmptyOptionValue(app, argc, argv);
+        const std::string strEmpty = EmptyOptionValue(app, arguments);
         if (!strEmpty.empty())
             throw CLI::ValidationError(strEmpty, "needs a value that is not empty");
-        app.parse(argc, argv);
+        // CLI11 takes the arguments last first, without the program's name.
+        std::vector<std::string> reversed(arguments.rbegin(), arguments.rend() - 1);
+        app.parse(reversed);
+        inputs = ExpandedInputs(SystemDisk(), inputs);
         if (pOutputOption->count() > 0 && inputs.size() > 1)
             throw CLI::ValidationError("--output", "takes a single INPUT only");
         options.eOutput = strTo == "subrip" ? OutputFormat::subRip : OutputFormat::microDvd;
@@ -403,7 +417,11 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
     }
     catch (const CLI::ParseError& error)
     {
-        const int nExit = app.exit(error);
+        std::ostringstream out;
+        std::ostringstream err;
+        const int nExit = app.exit(error, out, err);
+        std::fputs(out.str().c_str(), stdout);
+        WriteMessage(err.str());
         return nExit == 0 ? kExitOk : kExitUsage;
     }
     // Read once for the whole batch, before any output is touched.

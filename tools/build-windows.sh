@@ -17,13 +17,7 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-win64/CMakeCache.tx
 stage=build-win64/zip/quorvane-$version-win64
 rm -rf build-win64/zip
 mkdir -p "$stage"
-# Until the file layer works on Windows the command line does not link: the zip holds what exists.
-if [ -f build-win64/bin/quorvane-cli.exe ]; then
-    cp build-win64/bin/quorvane-cli.exe "$stage/"
-else
-    echo "build-windows.sh: no quorvane-cli.exe yet (the file layer has no Windows implementation);" \
-        "packing the documents alone" >&2
-fi
+cp build-win64/bin/quorvane-cli.exe "$stage/"
 # Notepad before Windows 10 1809 shows LF-only text as one line.
 sed 's/\r*$/\r/' README.md >"$stage/README.txt"
 sed 's/\r*$/\r/' LICENSE >"$stage/LICENSE.txt"

@@ -1,5 +1,7 @@
 #include "WindowsCommandLine.h"
 
+#include "WindowsPath.h"
+
 #include <windows.h>
 
 #include <shellapi.h>
@@ -8,27 +10,6 @@
 
 namespace
 {
-/// Where the last component of a path begins: after its last '\', '/' or drive's ':'.
-std::size_t LastComponent(std::string_view svPath)
-{
-    const std::size_t nSeparator = svPath.find_last_of("\\/:");
-    return nSeparator == std::string_view::npos ? 0 : nSeparator + 1;
-}
-
-/// The text in capitals as Windows compares file names: by the invariant upper case of each
-/// character, not by a language's rules.
-std::wstring Upper(std::wstring_view svText)
-{
-    if (svText.empty())
-        return {};
-    std::wstring strUpper(svText.size(), L'\0');
-    const int nLength = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, svText.data(),
-                                      static_cast<int>(svText.size()), strUpper.data(),
-                                      static_cast<int>(strUpper.size()), nullptr, nullptr, 0);
-    strUpper.resize(nLength > 0 ? static_cast<std::size_t>(nLength) : 0);
-    return strUpper;
-}
-
 /// A whole character at p: one unit, or two for a surrogate pair.
 std::size_t CharLength(std::wstring_view svText, std::size_t nAt)
 {
@@ -75,30 +56,6 @@ bool Matches(std::wstring_view svPattern, std::wstring_view svName)
 }
 } // namespace
 
-std::string Utf8FromUtf16(std::wstring_view svText)
-{
-    if (svText.empty())
-        return {};
-    const int nSize = static_cast<int>(svText.size());
-    const int nLength =
-        WideCharToMultiByte(CP_UTF8, 0, svText.data(), nSize, nullptr, 0, nullptr, nullptr);
-    std::string strText(static_cast<std::size_t>(std::max(nLength, 0)), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, svText.data(), nSize, strText.data(), nLength, nullptr,
-                        nullptr);
-    return strText;
-}
-
-std::wstring Utf16FromUtf8(std::string_view svText)
-{
-    if (svText.empty())
-        return {};
-    const int nSize = static_cast<int>(svText.size());
-    const int nLength = MultiByteToWideChar(CP_UTF8, 0, svText.data(), nSize, nullptr, 0);
-    std::wstring strText(static_cast<std::size_t>(std::max(nLength, 0)), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, svText.data(), nSize, strText.data(), nLength);
-    return strText;
-}
-
 std::vector<std::string> Utf8Arguments()
 {
     int nCount = 0;
@@ -133,23 +90,24 @@ void WriteStandardError(std::string_view svText)
 
 bool HasWildcard(std::string_view svPath)
 {
-    return svPath.find_first_of("*?", LastComponent(svPath)) != std::string_view::npos;
+    return HasWildcardName(svPath);
 }
 
 bool MatchesWildcard(std::string_view svPattern, std::string_view svName)
 {
-    return Matches(Upper(Utf16FromUtf8(svPattern)), Upper(Utf16FromUtf8(svName)));
+    return Matches(UpperAsNames(Utf16FromUtf8(svPattern)), UpperAsNames(Utf16FromUtf8(svName)));
 }
 
 std::vector<std::string> ExpandWildcard(std::string_view svPattern,
                                         const std::vector<std::string>& folderNames)
 {
-    const std::size_t nName = LastComponent(svPattern);
-    const std::wstring strPattern = Upper(Utf16FromUtf8(svPattern.substr(nName)));
+    const std::size_t nName = LastComponentAt(svPattern);
+    const std::wstring strPattern = UpperAsNames(Utf16FromUtf8(svPattern.substr(nName)));
     std::vector<std::string> paths;
     for (const std::string& strName : folderNames)
     {
-        if (strName != "." && strName != ".." && Matches(strPattern, Upper(Utf16FromUtf8(strName))))
+        if (strName != "." && strName != ".." &&
+            Matches(strPattern, UpperAsNames(Utf16FromUtf8(strName))))
             paths.push_back(std::string(svPattern.substr(0, nName)) + strName);
     }
     std::sort(paths.begin(), paths.end());

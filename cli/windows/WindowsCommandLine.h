@@ -4,6 +4,8 @@
 // messages, which a console shows only as UTF-16, and the expansion of wildcards, which Windows
 // shells leave to each program.
 
+#include "WideText.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,10 +17,6 @@ std::vector<std::string> Utf8Arguments();
 /// text in UTF-8 on standard error: through WriteConsoleW when it is a console, which shows every
 /// character whatever the console's code page; as the bytes themselves when it is redirected.
 void WriteStandardError(std::string_view svText);
-
-/// UTF-16 and UTF-8 of each other; a unit or byte that is not valid becomes U+FFFD.
-std::string Utf8FromUtf16(std::wstring_view svText);
-std::wstring Utf16FromUtf8(std::string_view svText);
 
 /// True when the last component of the path holds '*' or '?'.
 bool HasWildcard(std::string_view svPath);

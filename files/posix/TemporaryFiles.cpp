@@ -1,5 +1,7 @@
 #include "TemporaryFiles.h"
 
+#include "TemporaryNames.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -14,20 +16,8 @@
 
 namespace
 {
-constexpr std::string_view kPrefix = ".quorvane-";
-constexpr std::string_view kCreatedEnd = ".new"; // while it is made: never matched by the cleanup
-constexpr std::string_view kTemporaryEnd = ".tmp";
-constexpr std::size_t kHexDigits = 16;
 constexpr int kNameTries = 16;
 constexpr unsigned kPrivateMode = 0600;
-
-std::uint64_t Mixed(std::uint64_t value)
-{
-    // splitmix64's finaliser: every input bit moves every output bit.
-    value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    value = (value ^ (value >> 27)) * 0x94D049BB133111EBULL;
-    return value ^ (value >> 31);
-}
 
 std::uint32_t RandomHalf()
 {
@@ -36,22 +26,8 @@ std::uint32_t RandomHalf()
         return value;
     static std::uint64_t s_counter = 0;
     const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-    return static_cast<std::uint32_t>(
-        Mixed(static_cast<std::uint64_t>(now) ^ (std::uint64_t(::getpid()) << 32) ^ ++s_counter));
-}
-
-std::uint32_t Mark(std::uint32_t random, const struct stat& st)
-{
-    return static_cast<std::uint32_t>(
-        Mixed(Mixed((std::uint64_t(random) << 32) ^ std::uint64_t(st.st_ino)) ^
-              std::uint64_t(st.st_dev)));
-}
-
-std::string Name(std::uint32_t high, std::uint32_t low, std::string_view end)
-{
-    char digits[kHexDigits + 1];
-    std::snprintf(digits, sizeof digits, "%08x%08x", unsigned(high), unsigned(low));
-    return std::string(kPrefix).append(digits).append(end);
+    return static_cast<std::uint32_t>(MixedBits(static_cast<std::uint64_t>(now) ^
+                                                (std::uint64_t(::getpid()) << 32) ^ ++s_counter));
 }
 
 /// The cleanup name of the file open as fd, or empty when the file cannot be looked at.
@@ -62,8 +38,7 @@ std::string CleanupName(int fd)
     };
     if (::fstat(fd, &st) != 0)
         return {};
-    const std::uint32_t random = RandomHalf();
-    return Name(random, Mark(random, st), kTemporaryEnd);
+    return CleanupTemporaryName(RandomHalf(), st.st_ino, st.st_dev);
 }
 
 /// Locks a file just made; the system's error number, or 0. A live writer's lock tells a cleaner
@@ -81,7 +56,7 @@ TemporaryFile CreateNamedTemporary(int folderFd, unsigned permissions)
     std::string created;
     for (int tries = 0; tries < kNameTries && !temporary.fd.IsOpen(); ++tries)
     {
-        created = Name(RandomHalf(), RandomHalf(), kCreatedEnd);
+        created = CreatedTemporaryName(RandomHalf(), RandomHalf());
         temporary.fd = OpenAt(folderFd, created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW,
                               permissions);
         if (!temporary.fd.IsOpen() && errno != EEXIST)
@@ -160,7 +135,7 @@ TemporaryFile CreateStagingFile()
     const CFileDescriptor folderFd = OpenAt(AT_FDCWD, folder, O_PATH | O_DIRECTORY);
     for (int tries = 0; tries < kNameTries && folderFd.IsOpen() && !staging.fd.IsOpen(); ++tries)
     {
-        const std::string name = Name(RandomHalf(), RandomHalf(), kCreatedEnd);
+        const std::string name = CreatedTemporaryName(RandomHalf(), RandomHalf());
         staging.fd = OpenAt(folderFd.Get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW,
                             kPrivateMode);
         if (staging.fd.IsOpen())
@@ -173,25 +148,11 @@ TemporaryFile CreateStagingFile()
     return staging;
 }
 
-bool HasCleanupName(std::string_view name)
-{
-    const std::size_t length = kPrefix.size() + kHexDigits + kTemporaryEnd.size();
-    return name.size() == length && name.starts_with(kPrefix) && name.ends_with(kTemporaryEnd) &&
-           name.substr(kPrefix.size(), kHexDigits).find_first_not_of("0123456789abcdef") ==
-               std::string_view::npos;
-}
-
 bool IsMarkedTemporary(int fd, std::string_view name)
 {
     struct stat st
     {
     };
-    if (!HasCleanupName(name) || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    const auto Half = [&](std::size_t offset)
-    {
-        const std::string digits(name.substr(kPrefix.size() + offset, kHexDigits / 2));
-        return static_cast<std::uint32_t>(std::strtoul(digits.c_str(), nullptr, 16));
-    };
-    return Mark(Half(0), st) == Half(kHexDigits / 2);
+    return HasCleanupName(name) && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+           CarriesTemporaryMark(name, st.st_ino, st.st_dev);
 }

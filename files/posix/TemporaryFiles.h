@@ -1,11 +1,10 @@
-// The temporary files a replacement writes before it puts the new content in place. Each is made
-// under a name the cleanup never takes, locked, and only then given its cleanup name: a dot,
-// "quorvane-", sixteen hexadecimal digits and ".tmp", whatever the target's name, so that a target
-// may have a name as long as the system allows. Half of the digits are a mark worked out from the
-// file's own identity, so that a file merely named like one (a copy, a user's) is never taken.
+// The temporary files a replacement writes before it puts the new content in place, named as
+// TemporaryNames.h says whatever the target's name, so that a target may have a name as long as
+// the system allows. The mark rests on the file's inode and device.
 #pragma once
 
 #include "Descriptor.h"
+#include "TemporaryNames.h"
 
 #include <string>
 #include <string_view>
@@ -34,9 +33,6 @@ int NameTemporary(int folderFd, TemporaryFile& temporary);
 /// A file that holds staged content for this process alone: mode 0600, in the folder $TMPDIR
 /// (/tmp when unset), without a name or unlinked at once.
 TemporaryFile CreateStagingFile();
-
-/// Whether name has the form of a temporary file's cleanup name.
-bool HasCleanupName(std::string_view name);
 
 /// Whether the regular file open as fd, named name, carries the mark of a temporary file made by
 /// CreateTemporary: a copy of one, or a file merely named like one, does not.

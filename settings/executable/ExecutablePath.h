@@ -12,7 +12,11 @@ enum class PathStyle
 };
 
 /// The path style of the system this program runs on.
+#ifdef _WIN32
+inline constexpr PathStyle kHostPathStyle = PathStyle::Windows;
+#else
 inline constexpr PathStyle kHostPathStyle = PathStyle::Posix;
+#endif
 
 /// The running executable's full path; empty when the system cannot tell.
 std::string RunningExecutablePath();
