@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sums the compile time of a build from its .ninja_log: the product's objects against the tests'
-# (objects and precompiled headers under tests/, fuzz/ and a built GoogleTest), and their ratio.
+# (objects and precompiled headers under tests/, fuzz/, a built GoogleTest or of a target named
+# *test*), and their ratio.
 # Meaningful after a clean build with the compiler cache off, for example:
 #   CCACHE_DISABLE=1 cmake --build build-ct -j2 && tools/compile-times.sh build-ct [TOP]
 # TOP (default 0) also lists that many of the slowest compiles.
@@ -15,7 +16,7 @@ awk -v top="$top" '
     !/^#/ && $4 ~ /\.(o|obj|gch|pch)$/ { ms[$4] = $2 - $1 }
     END {
         for (out in ms) {
-            if (out ~ /^(tests|fuzz|googletest)\//) tests += ms[out]; else product += ms[out]
+            if (out ~ /^(tests|fuzz|googletest)\/|test[^/]*\.dir\//) tests += ms[out]; else product += ms[out]
             if (top > 0) printf "%9.1f %s\n", ms[out] / 1000, out | "sort -rn | head -n " top
         }
         close("sort -rn | head -n " top)
