@@ -11,11 +11,7 @@ ensure_packages "${QUORVANE_BUILD_PACKAGES[@]}" "${QUORVANE_TEST_PACKAGES[@]}"
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
 export QT_QPA_PLATFORM=offscreen
-# A fresh clone on a machine that built before compiles mostly from the cache, wherever it is:
-# paths inside the clone are hashed relative to the build folder.
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+. tools/ccache-env.sh
 
 echo "== Formatting (.clang-format)"
 tools/check-format.sh

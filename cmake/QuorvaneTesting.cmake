@@ -43,12 +43,40 @@ function(quorvane_discover_gtests name)
   endif()
 endfunction()
 
+# Test sources compile quickly: optimised only as far as debugging allows (-Og; the product keeps
+# its flags), and GoogleTest with the standard headers parsed once, into a header that every
+# GoogleTest executable reuses. A reused header needs the same flags where it is made and where
+# it is used: the optimisation, and position-independent code, which Qt's targets ask of whoever
+# links them.
+function(quorvane_test_compile_flags name)
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Og>
+    ${CMAKE_CXX_COMPILE_OPTIONS_PIC})
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # Without its build time in the header, ccache can reuse what uses it.
+    target_compile_options(${name} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+  elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # ccache hashes the header that was used, not its text.
+    target_compile_options(${name} PRIVATE -fpch-preprocess)
+  endif()
+endfunction()
+
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/quorvane_test_pch.cpp
+  CONTENT "// Makes the GoogleTest executables' precompiled header.\n")
+add_library(quorvane_test_pch OBJECT ${CMAKE_BINARY_DIR}/generated/quorvane_test_pch.cpp)
+target_link_libraries(quorvane_test_pch PRIVATE GTest::gtest)
+quorvane_test_compile_flags(quorvane_test_pch)
+target_precompile_headers(quorvane_test_pch PRIVATE
+  <gtest/gtest.h> <algorithm> <cstdint> <filesystem> <fstream> <optional> <string>
+  <string_view> <vector>)
+
 # quorvane_add_gtest(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
 function(quorvane_add_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   quorvane_test_target_common(${name})
+  quorvane_test_compile_flags(${name})
+  target_precompile_headers(${name} REUSE_FROM quorvane_test_pch)
   if(CMAKE_CROSSCOMPILING)
     # Each start under Wine costs a good part of a second: one test per executable, which fails
     # when any of its cases does.
@@ -70,6 +98,7 @@ function(quorvane_add_qtest name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test Qt6::Widgets)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   quorvane_test_target_common(${name})
+  quorvane_test_compile_flags(${name})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     LABELS "${ARG_LABELS}")

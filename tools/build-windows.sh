@@ -6,8 +6,7 @@ cd "$(dirname "$0")/.."
 . tools/ensure-packages.sh
 ensure_packages "${QUORVANE_WINDOWS_PACKAGES[@]}"
 
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+. tools/ccache-env.sh
 cmake -S . -B build-win64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
     -DCMAKE_BUILD_TYPE=Release -DQUORVANE_GUI=OFF -DQUORVANE_VIDEO=OFF \
     -DQUORVANE_WERROR="${QUORVANE_WERROR:-OFF}" "${launcher[@]}" >/dev/null
