@@ -289,8 +289,9 @@ TEST(CliEncoding, Utf8FirstTellsStandardInputByItsFirstBytes)
 
     const CliResult stream = RunCli(dir, strOptions + "-", "film.srt");
     EXPECT_EQ(stream.nExit, 1);
-    EXPECT_EQ(stream.strErr,
-              "quorvane-cli: Not valid UTF-8: - (line " + std::to_string(4 * nRecords + 3) + ")\n");
+    EXPECT_EQ(stream.strErr, "quorvane-cli: Not valid UTF-8: - (line " +
+                                 std::to_string(4 * nRecords + 3) +
+                                 "); give --input-encoding the character set the file is in\n");
     EXPECT_TRUE(stream.strOut == filled.strOutput);
 
     const CliResult file = RunCli(dir, strOptions + "film.srt");
