@@ -211,8 +211,8 @@ const NoFormCase kNoFormCases[] = {
      "a?b", 1},
     // Windows gives holes of windows-1252 C1 controls; glibc has no character there.
     {"c1_hole_of_1252", "windows-1252", "\xC2\x81", "?", 1},
-    // A near form is written and not counted.
-    {"best_fit_a_macron", "windows-1252", "\xC4\x80", "A", 0},
+    // A near form is written and counted, as on Linux.
+    {"best_fit_a_macron", "windows-1252", "\xC4\x80", "A", 1},
     {"japanese_in_latin1", "ISO-8859-1", "\xE6\x97\xA5\xE6\x9C\xAC", "??", 2},
 };
 

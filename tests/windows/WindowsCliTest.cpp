@@ -129,7 +129,7 @@ TEST(WindowsCli, BatchLeavesAHeldOutputOldAndConvertsTheOthers)
     const CFileHandle held = OpenHandle((dir / "b.txt").wstring(), GENERIC_READ,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
     ASSERT_TRUE(held.IsOpen());
-    const CliResult run = RunCli(dir.Path(), "a.srt b.srt c.srt");
+    const CliResult run = RunCli(dir.Path(), "--overwrite a.srt b.srt c.srt");
     EXPECT_EQ(run.nExit, 1U);
     EXPECT_EQ(run.strErr,
               "quorvane-cli: Can't write to file: b.txt " + Reason(ERROR_SHARING_VIOLATION) + "\n");
@@ -144,7 +144,7 @@ TEST(WindowsCli, ReadOnlyOutputIsRefused)
     WriteBytes(dir / "movie.srt", Movie());
     WriteBytes(dir / "movie.txt", "old");
     ASSERT_NE(SetFileAttributesW((dir / "movie.txt").c_str(), FILE_ATTRIBUTE_READONLY), 0);
-    const CliResult run = RunCli(dir.Path(), "movie.srt");
+    const CliResult run = RunCli(dir.Path(), "--overwrite movie.srt");
     EXPECT_EQ(run.nExit, 1U);
     EXPECT_EQ(run.strErr,
               "quorvane-cli: Can't write to file: movie.txt " + Reason(ERROR_ACCESS_DENIED) + "\n");
