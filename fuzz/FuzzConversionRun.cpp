@@ -386,7 +386,13 @@ ExpectedMicroDvd ReadExpectedMicroDvd(const ConversionSettings& settings, float 
         expected.problems.push_back(
             AtRecord(ProblemKind::invalidFormat, result.nPosition, result.nLine));
     else
+    {
         Check(result.eRead == MicroDvdRead::end, "a memory source failed to read as MicroDVD");
+        if (const std::optional<std::int64_t> nEndMarkLine = reader.EndMarkLine())
+            expected.problems.push_back({.kind = ProblemKind::stoppedAtEndMark,
+                                         .strPath = kSourcePath,
+                                         .nLine = *nEndMarkLine});
+    }
     return expected;
 }
 
