@@ -6,9 +6,9 @@ bool CDisk::IsSameFile(const std::string& strPathA, const std::string& strPathB)
     return a && a == Identify(strPathB, FileKinds::any);
 }
 
-bool CDisk::ReplaceFileContents(const std::string& strPath, std::string_view svBytes)
+bool CDisk::ReplaceFileContents(const std::string& strPath,
+                                const std::function<bool(CDiskWriter&)>& writeContent)
 {
     const DiskOpening<CDiskWriter> opened = StartReplacement(strPath, FileKinds::regularOnly);
-    return opened.pFile != nullptr && opened.pFile->Write(svBytes.data(), svBytes.size()) &&
-           opened.pFile->Commit();
+    return opened.pFile != nullptr && writeContent(*opened.pFile) && opened.pFile->Commit();
 }

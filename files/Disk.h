@@ -175,9 +175,12 @@ public:
     /// regular file is emptied by writing it; a device or a pipe on both sides is no danger.
     virtual bool IsSameFile(const std::string& strPathA, const std::string& strPathB);
 
-    /// Makes svBytes the content of the regular file at strPath (created when missing) through a
-    /// replacement; false, with the old file untouched unless writing it in place failed midway.
-    bool ReplaceFileContents(const std::string& strPath, std::string_view svBytes);
+    /// Makes what writeContent writes the content of the regular file at strPath (created when
+    /// missing) through a replacement, so that a large content can be written in pieces and is
+    /// never held whole; false, with the old file untouched unless writing it in place failed
+    /// midway, when a write failed or writeContent gave false.
+    bool ReplaceFileContents(const std::string& strPath,
+                             const std::function<bool(CDiskWriter&)>& writeContent);
 };
 
 /// The running system's disk. It keeps no state, so that every caller may share it.

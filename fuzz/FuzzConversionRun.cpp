@@ -385,6 +385,9 @@ ExpectedMicroDvd ReadExpectedMicroDvd(const ConversionSettings& settings, float 
     else if (result.eRead == MicroDvdRead::badLine)
         expected.problems.push_back(
             AtRecord(ProblemKind::invalidFormat, result.nPosition, result.nLine));
+    else if (result.eRead == MicroDvdRead::textTooLong)
+        expected.problems.push_back(
+            AtRecord(ProblemKind::textTooLong, result.nPosition, result.nLine));
     else
     {
         Check(result.eRead == MicroDvdRead::end, "a memory source failed to read as MicroDVD");

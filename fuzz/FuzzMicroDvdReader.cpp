@@ -53,7 +53,7 @@ Reading ReadAll(CTextInput input, MicroDvdReadOptions options, std::int64_t nLin
     {
         MicroDvdSubtitle subtitle;
         const MicroDvdReadResult result = reader.Read(subtitle);
-        if (result.eRead == MicroDvdRead::skipped)
+        if (result.eRead == MicroDvdRead::skipped || result.eRead == MicroDvdRead::longTextSkipped)
         {
             Check(options.bLenient, "skips only when lenient");
             Check(result.nLine > nLastSkip && result.nLine <= nLines, "skip line");
@@ -69,6 +69,7 @@ Reading ReadAll(CTextInput input, MicroDvdReadOptions options, std::int64_t nLin
         Check(reading.subtitles.empty() || subtitle.nLine > reading.subtitles.back().nLine,
               "subtitle lines rise");
         Check(subtitle.strText.find('\n') == std::string::npos, "no LF in a text");
+        Check(subtitle.strText.size() < kSubtitleTextSize, "a text that fits");
         reading.subtitles.push_back(std::move(subtitle));
     }
 }
@@ -123,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
 
     const Reading first = ReadAll(InputOf(input, nPiece), options, nLines);
     CheckDetection(input, nPiece, options, first, nLines);
-    if (first.stop.eRead == MicroDvdRead::badLine)
+    if (first.stop.eRead == MicroDvdRead::badLine || first.stop.eRead == MicroDvdRead::textTooLong)
         Check(first.stop.nLine >= 1 && first.stop.nLine <= nLines &&
                   first.stop.nPosition == static_cast<std::int64_t>(first.subtitles.size()) + 1,
               "bad line's place");

@@ -182,22 +182,29 @@ std::string WithIniString(std::string_view svIni, std::string_view svSection,
     return WithIniStrings(svIni, svSection, {&entry, 1}, svNewLineEnd);
 }
 
-std::string WithIniStrings(std::string_view svIni, std::string_view svSection,
-                           std::span<const IniEntry> entries, std::string_view svNewLineEnd)
+bool WriteIniStrings(std::string_view svIni, std::string_view svSection,
+                     std::span<const IniEntry> entries, const IniWrite& write,
+                     std::string_view svNewLineEnd)
 {
     std::vector<std::string> values;
-    std::size_t nAdded = svSection.size() + 8;
     for (const IniEntry& entry : entries)
-    {
         // A line break inside the value would split the line and forge keys or sections of its own.
         values.push_back(StoredForm(entry.svValue.substr(0, entry.svValue.find_first_of("\r\n"))));
-        nAdded += entry.svKey.size() + values.back().size() + 8;
-    }
     auto svLineEnd = LineEndOf(svIni, svNewLineEnd);
     const bool bHasLineEnd = svIni.find('\n') != std::string_view::npos;
     const auto loc = LocateKeys(svIni, svSection, entries);
-    std::string strOut;
-    strOut.reserve(svIni.size() + nAdded);
+
+    // What has been handed out, as far as the line ends of added keys depend on it.
+    std::size_t nWritten = 0;
+    char cLast = '\0';
+    const auto put = [&](std::string_view svPiece)
+    {
+        if (svPiece.empty())
+            return true;
+        nWritten += svPiece.size();
+        cLast = svPiece.back();
+        return write(svPiece);
+    };
 
     // The values found are replaced in place, in the order of the text.
     std::vector<std::size_t> found;
@@ -210,37 +217,57 @@ std::string WithIniStrings(std::string_view svIni, std::string_view svSection,
     std::size_t nCopied = 0;
     for (const std::size_t i : found)
     {
-        strOut.append(svIni.substr(nCopied, loc.values[i].nBegin - nCopied));
-        strOut.append(values[i]);
+        if (!put(svIni.substr(nCopied, loc.values[i].nBegin - nCopied)) || !put(values[i]))
+            return false;
         nCopied = loc.values[i].nEnd;
     }
 
-    // The missing keys are added in their order, where each would be added alone.
+    // The missing keys are added in their order, where each would be added alone: in one piece,
+    // made up behind what was handed out before it.
     const auto nInsertAt = loc.bSectionFound ? loc.nInsertAt : svIni.size();
     const auto nFirstLine = svIni.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;
     bool bSectionThere = loc.bSectionFound;
+    std::string strAdded;
     for (std::size_t i = 0; i < entries.size(); ++i)
     {
         if (loc.values[i].bFound)
             continue;
-        strOut.append(svIni.substr(nCopied, nInsertAt - nCopied));
+        if (!put(svIni.substr(nCopied, nInsertAt - nCopied)))
+            return false;
         nCopied = nInsertAt;
         // A last line without its line end gets one; a lone CR there only lacks its LF, and a
         // second CR would become part of that line's value.
+        const char cBefore = strAdded.empty() ? cLast : strAdded.back();
         bool bCrCompleted = false;
-        if (strOut.size() > nFirstLine && strOut.back() != '\n')
+        if (nWritten + strAdded.size() > nFirstLine && cBefore != '\n')
         {
-            bCrCompleted = strOut.back() == '\r';
-            strOut.append(bCrCompleted ? "\n" : svLineEnd);
+            bCrCompleted = cBefore == '\r';
+            strAdded.append(bCrCompleted ? "\n" : svLineEnd);
         }
         if (!bSectionThere)
-            strOut.append("[").append(svSection).append("]").append(svLineEnd);
+            strAdded.append("[").append(svSection).append("]").append(svLineEnd);
         bSectionThere = true;
-        strOut.append(entries[i].svKey).append("=").append(values[i]).append(svLineEnd);
+        strAdded.append(entries[i].svKey).append("=").append(values[i]).append(svLineEnd);
         // A text that had no line end has one now, and the lines added after take it.
         if (bCrCompleted && !bHasLineEnd)
             svLineEnd = "\r\n";
     }
-    strOut.append(svIni.substr(nCopied));
+    return put(strAdded) && put(svIni.substr(nCopied));
+}
+
+std::string WithIniStrings(std::string_view svIni, std::string_view svSection,
+                           std::span<const IniEntry> entries, std::string_view svNewLineEnd)
+{
+    std::string strOut;
+    // Room for what the keys add to a text of a few lines, so that a large one is copied once.
+    strOut.reserve(svIni.size() + kIniStringMax);
+    WriteIniStrings(
+        svIni, svSection, entries,
+        [&strOut](std::string_view svPiece)
+        {
+            strOut.append(svPiece);
+            return true;
+        },
+        svNewLineEnd);
     return strOut;
 }

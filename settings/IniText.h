@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,9 +43,18 @@ struct IniEntry
     std::string_view svValue;
 };
 
-/// svIni with each key (all of different names) of svSection set to its value: the text that
-/// WithIniString gives for each in turn, made in one pass over svIni and one copy of it, so that
-/// a large file costs no more than it takes to read.
+/// Takes the next piece of a text being written; false when it could not be written.
+using IniWrite = std::function<bool(std::string_view)>;
+
+/// Hands write, piece by piece, svIni with each key (all of different names) of svSection set to
+/// its value: the text that WithIniString gives for each in turn. One pass over svIni, and the
+/// pieces are views into it but for the values, so that a large file is never copied. False as
+/// soon as write gives false.
+bool WriteIniStrings(std::string_view svIni, std::string_view svSection,
+                     std::span<const IniEntry> entries, const IniWrite& write,
+                     std::string_view svNewLineEnd = kHostLineEnd);
+
+/// The text that WriteIniStrings hands out, as one string.
 std::string WithIniStrings(std::string_view svIni, std::string_view svSection,
                            std::span<const IniEntry> entries,
                            std::string_view svNewLineEnd = kHostLineEnd);

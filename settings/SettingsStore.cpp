@@ -57,7 +57,12 @@ void LoadSettingsFromText(std::string_view svIni, ConversionSettings& settings)
             key);
 }
 
-std::string SaveSettingsToText(std::string_view svIni, const ConversionSettings& settings)
+namespace
+{
+/// Hands write the bytes of a settings file after the five keys are written into svIni, in
+/// pieces; false as soon as write gives false.
+bool WriteSettingsToText(std::string_view svIni, const ConversionSettings& settings,
+                         const IniWrite& write)
 {
     std::array<std::string, kSettingKeys.size()> values;
     std::array<IniEntry, kSettingKeys.size()> entries;
@@ -73,8 +78,22 @@ std::string SaveSettingsToText(std::string_view svIni, const ConversionSettings&
         values[i] = strValue;
         entries[i] = {svName, values[i]};
     }
-    // All five in one pass: a large file is copied once, not once a key.
-    return WithIniStrings(svIni, kSection, entries);
+    // All five in one pass: a large file is read through once, not once a key.
+    return WriteIniStrings(svIni, kSection, entries, write);
+}
+} // namespace
+
+std::string SaveSettingsToText(std::string_view svIni, const ConversionSettings& settings)
+{
+    std::string strOut;
+    strOut.reserve(svIni.size() + kIniStringMax);
+    WriteSettingsToText(svIni, settings,
+                        [&strOut](std::string_view svPiece)
+                        {
+                            strOut.append(svPiece);
+                            return true;
+                        });
+    return strOut;
 }
 
 void LoadSettings(const std::string& strIniPath, ConversionSettings& settings)
@@ -91,5 +110,14 @@ void SaveSettings(const std::string& strIniPath, const ConversionSettings& setti
     std::string strIni;
     if (disk.ReadWholeFile(strIniPath, strIni) == FileReadState::Unreadable)
         return;
-    disk.ReplaceFileContents(strIniPath, SaveSettingsToText(strIni, settings));
+    // Written straight from the text read: the file is read once and written once, and never
+    // copied in memory on the way.
+    disk.ReplaceFileContents(strIniPath,
+                             [&](CDiskWriter& file)
+                             {
+                                 return WriteSettingsToText(
+                                     strIni, settings,
+                                     [&file](std::string_view svPiece)
+                                     { return file.Write(svPiece.data(), svPiece.size()); });
+                             });
 }

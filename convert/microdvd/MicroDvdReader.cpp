@@ -3,6 +3,7 @@
 #include "AsciiChars.h"
 #include "FrameTiming.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -10,6 +11,10 @@
 
 namespace
 {
+/// How much of a line that runs past the input's buffer is kept: room for any head and any text
+/// that fits, and far more. The rest only tells whether it is blank.
+constexpr std::size_t kLineKept = std::size_t{64} * 1024;
+
 /// Reads "[sign]digits" at p into nValue, modulo 2^32 as frame numbers are kept; where it ends,
 /// or null without a digit.
 const char* ReadFrame(const char* p, const char* pEnd, std::int32_t& nValue)
@@ -75,14 +80,28 @@ bool CMicroDvdReader::TakeBufferedLine()
     if (nEnd > 0 && buffered[nEnd - 1] == '\r')
         --nEnd;
     m_line = buffered.substr(0, nEnd);
+    m_bLineCut = false;
+    m_bTextDropped = false;
     m_nLine = m_input.Line();
     m_input.CountLines(1);
     return true;
 }
 
+void CMicroDvdReader::KeepOfLine(std::string_view bytes)
+{
+    const std::size_t nRoom = kLineKept - std::min(kLineKept, m_strLine.size());
+    m_strLine.append(bytes.substr(0, std::min(nRoom, bytes.size())));
+    if (bytes.size() <= nRoom)
+        return;
+    m_bLineCut = true;
+    m_bTextDropped = m_bTextDropped || !IsBlankLine(bytes.substr(nRoom));
+}
+
 bool CMicroDvdReader::GatherLine()
 {
     m_strLine.clear();
+    m_bLineCut = false;
+    m_bTextDropped = false;
     m_nLine = m_input.Line();
     bool bAny = false;
     for (;;)
@@ -100,15 +119,15 @@ bool CMicroDvdReader::GatherLine()
             static_cast<const char*>(std::memchr(buffered.data(), '\n', buffered.size()));
         if (pLineFeed == nullptr)
         {
-            m_strLine.append(buffered);
+            KeepOfLine(buffered);
             m_input.Take(buffered.size());
             continue;
         }
         const auto nEnd = static_cast<std::size_t>(pLineFeed - buffered.data());
-        m_strLine.append(buffered.substr(0, nEnd));
+        KeepOfLine(buffered.substr(0, nEnd));
         m_input.Take(nEnd + 1);
         m_input.CountLines(1);
-        if (!m_strLine.empty() && m_strLine.back() == '\r')
+        if (!m_bLineCut && !m_strLine.empty() && m_strLine.back() == '\r')
             m_strLine.pop_back();
         break;
     }
@@ -130,7 +149,7 @@ MicroDvdReadResult CMicroDvdReader::ParseNext(MicroDvdSubtitle& subtitle, bool& 
         if (!NextLine())
             return {m_input.Failed() ? MicroDvdRead::readError : MicroDvdRead::end};
         const std::string_view line = m_line;
-        if (IsBlankLine(line))
+        if (IsBlankLine(line) && !m_bTextDropped)
             continue;
         const char* const pEnd = line.data() + line.size();
         const char* p = Expect(line.data(), pEnd, '{');
@@ -149,6 +168,14 @@ MicroDvdReadResult CMicroDvdReader::ParseNext(MicroDvdSubtitle& subtitle, bool& 
             if (m_options.bLenient)
                 return {MicroDvdRead::skipped, m_nLine};
             return {MicroDvdRead::badLine, m_nLine, m_nSubtitles + 1};
+        }
+        // A cut line has a head within what was kept (a frame number of tens of thousands of
+        // digits aside, which then does not read), and a text behind it that does not fit.
+        if (m_bLineCut || static_cast<std::size_t>(pEnd - pText) >= kSubtitleTextSize)
+        {
+            if (m_options.bLenient)
+                return {MicroDvdRead::longTextSkipped, m_nLine};
+            return {MicroDvdRead::textTooLong, m_nLine, m_nSubtitles + 1};
         }
         if (bEndEmpty)
             subtitle.nEnd = subtitle.nStart;
@@ -181,6 +208,7 @@ void CMicroDvdReader::ReadHead()
         Hold(m_next, bEndEmpty);
         break;
     case MicroDvdRead::skipped:
+    case MicroDvdRead::longTextSkipped:
         m_firstSkip = result;
         break;
     default:
@@ -229,7 +257,7 @@ MicroDvdReadResult CMicroDvdReader::Read(MicroDvdSubtitle& subtitle)
         MicroDvdSubtitle& read = m_bHeld ? m_next : subtitle;
         bool bEndEmpty = false;
         const MicroDvdReadResult result = ParseNext(read, bEndEmpty);
-        if (result.eRead == MicroDvdRead::skipped)
+        if (result.eRead == MicroDvdRead::skipped || result.eRead == MicroDvdRead::longTextSkipped)
             return result;
         if (result.eRead != MicroDvdRead::subtitle)
         {

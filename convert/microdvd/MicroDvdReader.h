@@ -24,20 +24,22 @@ struct MicroDvdSubtitle
 /// What one CMicroDvdReader::Read found.
 enum class MicroDvdRead
 {
-    subtitle,    ///< a subtitle was read
-    skipped,     ///< lenient reading skipped a line that is no subtitle; reading goes on
-    end,         ///< the input has ended
-    badLine,     ///< a line that is no subtitle stopped the reading
-    readError,   ///< the source failed to read; what came before was handed out
-    unknownRate, ///< no rate was given and the source has no rate line: nothing is read
+    subtitle,        ///< a subtitle was read
+    skipped,         ///< lenient reading skipped a line that is no subtitle; reading goes on
+    longTextSkipped, ///< lenient reading skipped a subtitle whose text does not fit
+    end,             ///< the input has ended
+    badLine,         ///< a line that is no subtitle stopped the reading
+    textTooLong,     ///< a subtitle whose text does not fit stopped the reading
+    readError,       ///< the source failed to read; what came before was handed out
+    unknownRate,     ///< no rate was given and the source has no rate line: nothing is read
 };
 
 /// Where CMicroDvdReader::Read stopped, with the place of a skipped or bad line.
 struct MicroDvdReadResult
 {
     MicroDvdRead eRead = MicroDvdRead::end;
-    std::int64_t nLine = 0;     ///< skipped, badLine: its source line
-    std::int64_t nPosition = 0; ///< badLine: its place among the subtitles, from 1
+    std::int64_t nLine = 0;     ///< skipped, badLine, textTooLong and its skip: its source line
+    std::int64_t nPosition = 0; ///< badLine, textTooLong: its place among the subtitles, from 1
 
     bool operator==(const MicroDvdReadResult&) const = default;
 };
@@ -55,7 +57,8 @@ struct MicroDvdReadOptions
 /// that is not blank is exactly "{1}{1}" and a text whose leading number is a valid frame rate, it
 /// gives the source's rate and is no subtitle. An empty end ("{}") is the next subtitle's start
 /// when that is later, else the start plus three seconds at the source rate, rounded to the nearest
-/// frame.
+/// frame. A text (the line behind its frames, its line end excluded) takes at most
+/// kSubtitleTextSize - 1 bytes, as a SubRip record's does, so that no line is ever held whole.
 class CMicroDvdReader
 {
 public:
@@ -84,6 +87,7 @@ public:
 
 private:
     bool TakeBufferedLine();
+    void KeepOfLine(std::string_view bytes);
     bool GatherLine();
     bool NextLine();
     MicroDvdReadResult ParseNext(MicroDvdSubtitle& subtitle, bool& bEndEmpty);
@@ -95,10 +99,13 @@ private:
     MicroDvdReadOptions m_options;
 
     // The line read last, without its line end: where it stands in the input's buffer when it
-    // stood there whole, else gathered in m_strLine. Valid until the next line is read. The byte
-    // behind it, its line end or the string's closing NUL, is always there to read.
+    // stood there whole, else gathered in m_strLine, which keeps no more than its first bytes.
+    // Valid until the next line is read. The byte behind it, its line end or the string's
+    // closing NUL, is always there to read.
     std::string_view m_line;
     std::string m_strLine;
+    bool m_bLineCut = false;       // m_strLine dropped the line's further bytes
+    bool m_bTextDropped = false;   // and some of them were not blank
     std::int64_t m_nLine = 0;      // its source line
     std::int64_t m_nSubtitles = 0; // subtitle lines met so far, the rate line not counted
 

@@ -482,8 +482,10 @@ bool CopyMicroDvd(const SubtitleSource& source, CSubtitleOutput& output, CRunHos
     while (output.Ok())
     {
         result = source.pMicroDvd->Read(subtitle);
-        if (result.eRead == MicroDvdRead::skipped)
-            skips.Skipped({.kind = ProblemKind::skippedSubtitle,
+        if (result.eRead == MicroDvdRead::skipped || result.eRead == MicroDvdRead::longTextSkipped)
+            skips.Skipped({.kind = result.eRead == MicroDvdRead::skipped
+                                       ? ProblemKind::skippedSubtitle
+                                       : ProblemKind::skippedLongText,
                            .strPath = strSource,
                            .nLine = result.nLine});
         else if (result.eRead == MicroDvdRead::subtitle)
@@ -501,9 +503,11 @@ bool CopyMicroDvd(const SubtitleSource& source, CSubtitleOutput& output, CRunHos
     skips.Tell();
     if (result.eRead == MicroDvdRead::end)
         ReportEndMark(source.pMicroDvd->EndMarkLine(), host, strSource);
-    else if (result.eRead == MicroDvdRead::badLine)
-        host.ReportProblem(
-            RecordProblem(ProblemKind::invalidFormat, strSource, result.nPosition, result.nLine));
+    else if (result.eRead == MicroDvdRead::badLine || result.eRead == MicroDvdRead::textTooLong)
+        host.ReportProblem(RecordProblem(result.eRead == MicroDvdRead::badLine
+                                             ? ProblemKind::invalidFormat
+                                             : ProblemKind::textTooLong,
+                                         strSource, result.nPosition, result.nLine));
     else if (result.eRead == MicroDvdRead::readError)
         return ReportReadFailure(source, host, strSource);
     return false;

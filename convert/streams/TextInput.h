@@ -8,6 +8,10 @@
 #include <optional>
 #include <string_view>
 
+/// Bytes a subtitle's text may take with a zero byte behind it, in either source format: the
+/// text of a SubRip record's fixed buffer, which MicroDVD lines are held to as well.
+inline constexpr std::size_t kSubtitleTextSize = 1024;
+
 /// How many of the bytes come before the first 0x1A, the old end-of-file mark that ends every
 /// subtitle text.
 std::size_t TextBeforeEndMark(std::string_view bytes);

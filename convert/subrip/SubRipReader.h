@@ -10,9 +10,6 @@
 #include <optional>
 #include <string>
 
-/// Bytes of SubtitleRecord::szText, its zero byte included.
-inline constexpr std::size_t kSubtitleTextSize = 1024;
-
 /// One SubRip record as read. A read that fails keeps the fields it did not reach.
 struct SubtitleRecord
 {

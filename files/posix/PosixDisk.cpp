@@ -5,6 +5,7 @@
 #include "ReadFile.h"
 #include "ReplacementPlan.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -63,10 +64,11 @@ FileReadState CPosixDisk::ReadWholeFile(const std::string& strPath, std::string&
     CReadFile file(strPath, FileKinds::regularOnly);
     if (!file.IsOpen())
         return file.Error() == ENOENT ? FileReadState::Missing : FileReadState::Unreadable;
-    // Read straight into the string, doubling it as it fills: a large settings file costs a few
-    // large reads, not one small read and one copy per page.
+    // Read straight into the string, sized once for the whole file and a byte more, so that the
+    // read that finds the end needs no room of its own; doubling only for a file that grows
+    // meanwhile. A large settings file costs one allocation and a few large reads.
     std::size_t nUsed = 0;
-    strBytes.resize(std::size_t{64} * 1024);
+    strBytes.resize(std::max(file.SizeNow() + 1, std::size_t{64} * 1024));
     for (;;)
     {
         if (nUsed == strBytes.size())

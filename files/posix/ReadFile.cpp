@@ -50,3 +50,13 @@ bool CReadFile::Rewind()
     m_nError = 0;
     return true;
 }
+
+std::size_t CReadFile::SizeNow() const
+{
+    struct stat st
+    {
+    };
+    if (!m_bRegular || ::fstat(m_fd.Get(), &st) != 0 || st.st_size < 0)
+        return 0;
+    return static_cast<std::size_t>(st.st_size);
+}

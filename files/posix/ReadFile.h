@@ -26,6 +26,9 @@ public:
     /// Seeks back to the start of a regular file.
     bool Rewind() override;
 
+    /// The size of a regular file as it is now; 0 for any other file, or when it is not known.
+    std::size_t SizeNow() const;
+
 private:
     CFileDescriptor m_fd;
     int m_nError = 0;

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 namespace
@@ -125,4 +127,65 @@ TEST(CliAdvice, LenientOnceAfterTheFirstFault)
                   "character set the file is in\n");
     EXPECT_EQ(ReadBytes(dir / "b.txt"), "{25}{50}B\r\n");
 }
+
+struct LongLineCase
+{
+    const char* szName;
+    const char* szOptions;
+    int nExit;
+    std::string strStdout;
+    std::string strStderr;
+};
+
+std::ostream& operator<<(std::ostream& os, const LongLineCase& c)
+{
+    return os << c.szName;
+}
+
+class CliMicroDvdLongLineTest : public ::testing::TestWithParam<LongLineCase>
+{
+};
+
+// A MicroDVD line of 100 MB, made as it is read and never stored, converts in the memory of any
+// conversion: under an address-space limit that the line alone would pass, and within the 16 MB
+// that the README promises.
+TEST_P(CliMicroDvdLongLineTest, ConvertsInBoundedMemory)
+{
+    if (QUORVANE_SANITIZED != 0)
+        GTEST_SKIP() << "the sanitizers reserve far more address space than any limit allows";
+    const LongLineCase& c = GetParam();
+    CTempDir dir;
+    constexpr long kAddressSpaceKiB = 96 * 1024;
+    const std::string strCommand =
+        "cd '" + dir.Path().string() +
+        "' && { printf '{1}{1}25\\n{25}{50}A\\n{75}{100}'; head -c 104857600 /dev/zero | "
+        "tr '\\0' x; printf '\\n{125}{150}C\\n'; } | (ulimit -v " +
+        std::to_string(kAddressSpaceKiB) + " && exec '" QUORVANE_PEAK_MEMORY "' peak.txt '" +
+        QUORVANE_BIN_DIR "/quorvane-cli' " + c.szOptions + " -) >cli.out 2>cli.err";
+
+    const CliResult result = CliResultOf(dir, std::system(strCommand.c_str()));
+
+    EXPECT_EQ(result.nExit, c.nExit) << result.strErr;
+    EXPECT_EQ(result.strOut, c.strStdout);
+    EXPECT_EQ(result.strErr, c.strStderr);
+    const long nPeakKiB = std::strtol(ReadBytes(dir / "peak.txt").c_str(), nullptr, 10);
+    EXPECT_GT(nPeakKiB, 0);
+    EXPECT_LT(nPeakKiB, 16 * 1024);
+}
+
+const std::string kToSubRipFirst = "1\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\n\r\n";
+
+const LongLineCase kCliMicroDvdLongLineCases[] = {
+    {"too_long", "", 1, "{25}{50}A\r\n",
+     "quorvane-cli: Text too long: - subtitle #2 (line 3)\n" + kLenientAdvice},
+    {"too_long_to_subrip", "--to subrip", 1, kToSubRipFirst,
+     "quorvane-cli: Text too long: - subtitle #2 (line 3)\n" + kLenientAdvice},
+    {"skipped", "--lenient", 1, "{25}{50}A\r\n{125}{150}C\r\n",
+     "quorvane-cli: Skipped subtitle with too long a text: - (line 3)\n"},
+    {"skipped_to_subrip", "--lenient --to subrip", 1,
+     kToSubRipFirst + "2\r\n00:00:05,000 --> 00:00:06,000\r\nC\r\n\r\n",
+     "quorvane-cli: Skipped subtitle with too long a text: - (line 3)\n"}};
+
+INSTANTIATE_TEST_SUITE_P(Lines, CliMicroDvdLongLineTest,
+                         ::testing::ValuesIn(kCliMicroDvdLongLineCases), testfiles::CaseName());
 } // namespace

@@ -248,7 +248,18 @@ const ReadingCase kCliReadingMicroDvdSourcesCases[] = {
     ReadingCase{"bad_line_lenient", "--from-rate 25 --lenient",
                 "{25}{50}A\nfoo\n{75}{100}B\n{1}{2\n", 1, "{25}{50}A\r\n{75}{100}B\r\n",
                 "quorvane-cli: Skipped unreadable subtitle: film.srt (line 2)\n"
-                "quorvane-cli: Skipped unreadable subtitle: film.srt (line 4)\n"}};
+                "quorvane-cli: Skipped unreadable subtitle: film.srt (line 4)\n"},
+    // A text held to a SubRip record's 1,023 bytes: the same message, the same --lenient skip.
+    ReadingCase{"text_too_long", "", "{1}{1}25\n{25}{50}A\n{75}{100}" + kLongLine + "\n{1}{2}C\n",
+                1, "{25}{50}A\r\n",
+                "quorvane-cli: Text too long: film.srt subtitle #2 (line 3)\n" + kLenientAdvice},
+    ReadingCase{"text_too_long_to_subrip", "--to subrip", "{1}{1}25\n{75}{100}" + kLongLine + "\n",
+                1, "",
+                "quorvane-cli: Text too long: film.srt subtitle #1 (line 2)\n" + kLenientAdvice},
+    ReadingCase{"text_too_long_lenient", "--lenient",
+                "{1}{1}25\r\n{25}{}A\r\n{75}{100}" + kLongLine + "\r\n{125}{150}C\r\n", 1,
+                "{25}{125}A\r\n{125}{150}C\r\n",
+                "quorvane-cli: Skipped subtitle with too long a text: film.srt (line 3)\n"}};
 
 INSTANTIATE_TEST_SUITE_P(MicroDvdSources, CliReadingTest,
                          ::testing::ValuesIn(kCliReadingMicroDvdSourcesCases),

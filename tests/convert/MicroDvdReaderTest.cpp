@@ -59,8 +59,15 @@ std::string ReadAll(std::unique_ptr<CByteSource> pSource, const ReaderCase& c,
         case MicroDvdRead::skipped:
             strRead += "skip @" + std::to_string(result.nLine) + "\n";
             continue;
+        case MicroDvdRead::longTextSkipped:
+            strRead += "long @" + std::to_string(result.nLine) + "\n";
+            continue;
         case MicroDvdRead::badLine:
             strRead += "bad #" + std::to_string(result.nPosition) + " @" +
+                       std::to_string(result.nLine) + "\n";
+            break;
+        case MicroDvdRead::textTooLong:
+            strRead += "too long #" + std::to_string(result.nPosition) + " @" +
                        std::to_string(result.nLine) + "\n";
             break;
         case MicroDvdRead::end:
@@ -201,6 +208,70 @@ const ReaderCase kMicroDvdReaderBadLinesCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(BadLines, MicroDvdReaderTest,
                          ::testing::ValuesIn(kMicroDvdReaderBadLinesCases));
+
+/// A line of nCount bytes of c.
+std::string Bytes(std::size_t nCount, char c = 'x')
+{
+    return std::string(nCount, c);
+}
+
+struct TextLimitCase
+{
+    const char* szName;
+    std::string strInput;
+    bool bLenient;
+    std::string strExpected; // every Read, as ReadAll writes them
+};
+
+std::ostream& operator<<(std::ostream& os, const TextLimitCase& c)
+{
+    return os << c.szName;
+}
+
+class MicroDvdTextLimitTest : public ::testing::TestWithParam<TextLimitCase>
+{
+};
+
+// A text takes 1,023 bytes at most, its line end not counted; lines far longer than the input's
+// buffer are never held whole, yet read to their end and counted.
+TEST_P(MicroDvdTextLimitTest, FitsOrIsTooLong)
+{
+    const TextLimitCase& c = GetParam();
+    const ReaderCase reading{c.szName, {}, 25.0f, c.bLenient, 25.0f, ""};
+    for (const std::size_t nPiece : std::array<std::size_t, 3>{1, 7, std::string_view::npos})
+    {
+        SCOPED_TRACE(nPiece);
+        std::optional<float> fSourceRate;
+        EXPECT_EQ(
+            ReadAll(std::make_unique<CMemorySource>(c.strInput, nPiece), reading, fSourceRate),
+            c.strExpected);
+    }
+}
+
+const TextLimitCase kMicroDvdTextLimitCases[] = {
+    {"fits", "{1}{2}" + Bytes(1023) + "\r\n{3}{4}b", false,
+     "{1}{2}" + Bytes(1023) + " @1\n{3}{4}b @2\nend\n"},
+    {"too long", "{1}{2}a\n{3}{4}" + Bytes(1024) + "\n{5}{6}c\n", false,
+     "{1}{2}a @1\ntoo long #2 @2\n"},
+    {"too long without a line end", "{3}{}" + Bytes(1024), false, "too long #1 @1\n"},
+    {"too long, lenient", "{1}{2}a\n{3}{4}" + Bytes(1024) + "\n{5}{6}c\n", true,
+     "{1}{2}a @1\nlong @2\n{5}{6}c @3\nend\n"},
+    {"past the buffer, CR LF", "{1}{2}a\r\n{3}{4}" + Bytes(300000) + "\r\n\r\n{5}{6}c\r\n", false,
+     "{1}{2}a @1\ntoo long #2 @2\n"},
+    {"past the buffer, lenient, lines counted",
+     "{3}{4}" + Bytes(300000) + "\r\n\r\n{5}{6}c\r\n" + Bytes(200000) + "\r\n{7}{8}d", true,
+     "long @1\n{5}{6}c @3\nskip @4\n{7}{8}d @5\nend\n"},
+    {"skipped while an empty end waits", "{10}{}a\n{20}{30}" + Bytes(2000) + "\n{40}{50}b\n", true,
+     "long @2\n{10}{40}a @1\n{40}{50}b @3\nend\n"},
+    {"a blank line past the buffer", "{1}{2}a\n" + Bytes(200000, ' ') + "\t\r\n{3}{4}b\n", false,
+     "{1}{2}a @1\n{3}{4}b @3\nend\n"},
+    {"blanks past the buffer, then a letter", "{1}{2}a\n" + Bytes(200000, ' ') + "x\n{3}{4}b\n",
+     false, "{1}{2}a @1\nbad #2 @2\n"},
+    {"an unclosed head past the buffer", "{1}{2" + Bytes(200000, '0') + "\n", true,
+     "skip @1\nend\n"}};
+
+INSTANTIATE_TEST_SUITE_P(Lines, MicroDvdTextLimitTest,
+                         ::testing::ValuesIn(kMicroDvdTextLimitCases));
 
 TEST(MicroDvdReaderFailure, HandsOutWhatWasReadThenTheError)
 {

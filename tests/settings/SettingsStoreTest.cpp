@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include <fcntl.h>
@@ -228,8 +230,34 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> BytesReadAndWritten()
     return std::pair(*nRead, *nWritten);
 }
 
+/// This process's peak resident memory in KiB since the last ResetPeakMemory (/proc/self/status);
+/// none where the kernel does not tell.
+std::optional<std::uint64_t> PeakMemoryKiB()
+{
+    std::ifstream in("/proc/self/status");
+    std::string strName;
+    while (in >> strName)
+    {
+        std::uint64_t nKiB = 0;
+        if (strName == "VmHWM:" && in >> nKiB)
+            return nKiB;
+        in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    return std::nullopt;
+}
+
+/// Makes the peak resident memory what is resident now; false where the kernel does not let it.
+bool ResetPeakMemory()
+{
+    std::ofstream out("/proc/self/clear_refs");
+    out << "5";
+    out.flush();
+    return static_cast<bool>(out);
+}
+
 // A file that gathered 100 MB of other sections around its own: one save reads it once and
-// writes it once, and every byte but the values of the window's keys stays.
+// writes it once, and every byte but the values of the window's keys stays. It is held in
+// memory once: no second copy is made to write it from, nor a larger buffer to read it into.
 TEST_F(SettingsFileTest, LargeFileIsReadOnceAndWrittenOnce)
 {
     std::string strBlock;
@@ -253,9 +281,19 @@ TEST_F(SettingsFileTest, LargeFileIsReadOnceAndWrittenOnce)
     const auto before = BytesReadAndWritten();
     if (!before)
         GTEST_SKIP() << "the kernel does not count this process's reads and writes";
+    // The sanitizers' allocator keeps freed memory and pads the rest: no measure of the save's.
+    const bool bMeasureMemory = QUORVANE_SANITIZED == 0 && ResetPeakMemory();
+    const std::optional<std::uint64_t> nResidentKiB = PeakMemoryKiB();
     Save(MakeSettings("new.srt", "new.txt", -1, 2, "30"));
+    const std::optional<std::uint64_t> nPeakKiB = PeakMemoryKiB();
     const auto after = BytesReadAndWritten();
     ASSERT_TRUE(after);
+
+    if (bMeasureMemory && nResidentKiB && nPeakKiB)
+    {
+        EXPECT_LT(*nPeakKiB - *nResidentKiB, nOldSize / 1024 * 5 / 4)
+            << "the save held more than the file once";
+    }
 
     // Once each, with a little room for what else the process reads and writes meanwhile.
     constexpr std::uint64_t kLittle = 1024 * 1024;
