@@ -102,9 +102,20 @@ void CFileReplacement::OpenDirect(const ReplacementPlan& plan, FileKinds eKinds)
     struct stat st
     {
     };
-    if (eKinds == FileKinds::regularOnly && (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)))
+    if (::fstat(fd.Get(), &st) != 0)
+    {
+        Fail(errno);
+        return;
+    }
+    if (eKinds == FileKinds::regularOnly && !S_ISREG(st.st_mode))
     {
         Fail(EINVAL);
+        return;
+    }
+    // What the name held when it was chosen was checked; this is what the open found there.
+    if (const int nError = plan.followLast ? 0 : MayWriteFileIn(plan.folder.Get(), st); nError != 0)
+    {
+        Fail(nError);
         return;
     }
     ::fcntl(fd.Get(), F_SETFL, 0);

@@ -13,8 +13,9 @@
 /// New content for the file at a path, which Commit puts there whole. Until then it goes to a
 /// temporary file in the same folder (unnamed where the system allows), so that the old file
 /// stays as it was whatever happens to the process; destroyed uncommitted, it leaves the old file
-/// untouched and no temporary file behind. A symbolic link is written through where the kernel's
-/// rule allows it (see ChooseReplacement), the mode of an existing file kept. An existing writable
+/// untouched and no temporary file behind. A symbolic link is written through, and another user's
+/// file in a shared sticky folder written at all, only where the kernel's rules allow it (see
+/// ChooseReplacement), the mode of an existing file kept. An existing writable
 /// file whose folder refuses new files is written in place: the content is staged in $TMPDIR and
 /// copied over the old one at the commit, once the space for it is reserved. Two cases are
 /// written directly: a file that is not a regular file (with FileKinds::any only), and one of the
