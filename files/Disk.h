@@ -105,8 +105,16 @@ public:
 class CReplacementBatch
 {
 public:
+    /// What an output that failed at its group's commit holds.
+    enum class Failure
+    {
+        oldKept,        ///< its old content, as before the batch
+        newUnconfirmed, ///< its whole new content, in place, but the disk did not confirm its
+                        ///< folder: a power cut may bring the old file back
+    };
+
     /// Told of each output that failed at its group's commit, with the system's error number.
-    using Report = std::function<void(const std::string& path, int error)>;
+    using Report = std::function<void(const std::string& path, int error, Failure failure)>;
 
     virtual ~CReplacementBatch() = default;
 

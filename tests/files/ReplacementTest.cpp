@@ -381,8 +381,8 @@ TEST(ReplacementBatch, CleansEachFolderOnce)
     const std::string first = PlantAbandoned(dir / "a");
     std::string later;
     {
-        const std::unique_ptr<CReplacementBatch> pBatch =
-            SystemDisk().StartBatch([](const std::string&, int) { ADD_FAILURE(); });
+        const std::unique_ptr<CReplacementBatch> pBatch = SystemDisk().StartBatch(
+            [](const std::string&, int, CReplacementBatch::Failure) { ADD_FAILURE(); });
         CReplacementBatch& batch = *pBatch;
         EXPECT_EQ(ReplaceInBatch(batch, dir / "a" / "1.txt", "one"), 0);
         EXPECT_EQ(Names(dir / "a"), std::set<std::string>{}); // 1.txt waits for its group
@@ -395,8 +395,8 @@ TEST(ReplacementBatch, CleansEachFolderOnce)
         EXPECT_EQ(Names(dir / "a"), (std::set<std::string>{"1.txt", "2.txt", "3.txt", later}));
         EXPECT_EQ(Names(dir / "b"), std::set<std::string>{"4.txt"});
     }
-    const std::unique_ptr<CReplacementBatch> pNext =
-        SystemDisk().StartBatch([](const std::string&, int) { ADD_FAILURE(); });
+    const std::unique_ptr<CReplacementBatch> pNext = SystemDisk().StartBatch(
+        [](const std::string&, int, CReplacementBatch::Failure) { ADD_FAILURE(); });
     CReplacementBatch& next = *pNext;
     EXPECT_EQ(ReplaceInBatch(next, dir / "a" / "1.txt", "again"), 0);
     next.Commit();
@@ -412,7 +412,8 @@ struct GroupFaultCase
     int nFailingRename;      ///< likewise for the rename
     int nFailingFolderFlush; ///< likewise for the folder flush
     const char* szReplaced;  ///< per output: n holds the new content, o the old one
-    const char* szReported;  ///< per output: r when its failure was reported
+    const char* szReported;  ///< per output: o when its failure was reported as keeping the old
+                             ///< content, n as holding the new one unconfirmed
     int nFolderFlushes;      ///< one per group that put anything in the one folder
 };
 
@@ -454,16 +455,19 @@ private:
 
 // A failed flush of a group's data keeps every output of the group old, and each is reported; a
 // failed rename keeps its own output old; a folder that cannot be flushed is reported for the
-// outputs put in it, whose content is whole either way. Nothing is renamed before the commit.
+// outputs put in it, as holding their new content unconfirmed. Nothing is renamed before the
+// commit.
 TEST(ReplacementBatch, FailureAtTheCommitOfAGroupIsReportedForEachOutputOfIt)
 {
     const GroupFaultCase cases[] = {
         {"nothing fails", 4, 0, 0, 0, "nnnn", "....", 1},
         {"nothing fails, in groups of two", 2, 0, 0, 0, "nnnn", "....", 2},
-        {"a flush of the only group", 4, 2, 0, 0, "oooo", "rrrr", 0},
-        {"a flush of the second group", 2, 3, 0, 0, "nnoo", "..rr", 1},
-        {"a rename", 4, 0, 2, 0, "nonn", ".r..", 1},
-        {"the flush of the folder", 4, 0, 0, 1, "nnnn", "rrrr", 1},
+        {"a flush of the only group", 4, 2, 0, 0, "oooo", "oooo", 0},
+        {"a flush of the second group", 2, 3, 0, 0, "nnoo", "..oo", 1},
+        {"a rename", 4, 0, 2, 0, "nonn", ".o..", 1},
+        {"the flush of the folder", 4, 0, 0, 1, "nnnn", "nnnn", 1},
+        {"the flush of the second group's folder", 2, 0, 0, 2, "nnnn", "..nn", 2},
+        {"a rename, then the flush of the folder", 4, 0, 3, 1, "nnon", "nnon", 1},
     };
     for (const GroupFaultCase& c : cases)
     {
@@ -473,11 +477,11 @@ TEST(ReplacementBatch, FailureAtTheCommitOfAGroupIsReportedForEachOutputOfIt)
         for (const std::string& name : names)
             WriteBytes(dir / name, "old " + name);
         CFailingCommitDisk disk(c.nFailingFlush, c.nFailingRename, c.nFailingFolderFlush);
-        std::vector<std::pair<std::string, int>> reports;
-        const std::unique_ptr<CReplacementBatch> pBatch =
-            disk.StartBatch([&](const std::string& path, int error)
-                            { reports.emplace_back(fs::path(path).filename(), error); },
-                            c.nGroupSize);
+        std::vector<std::tuple<std::string, int, CReplacementBatch::Failure>> reports;
+        const std::unique_ptr<CReplacementBatch> pBatch = disk.StartBatch(
+            [&](const std::string& path, int error, CReplacementBatch::Failure failure)
+            { reports.emplace_back(fs::path(path).filename(), error, failure); },
+            c.nGroupSize);
         CReplacementBatch& batch = *pBatch;
 
         for (std::size_t i = 0; i < names.size(); ++i)
@@ -490,14 +494,17 @@ TEST(ReplacementBatch, FailureAtTheCommitOfAGroupIsReportedForEachOutputOfIt)
         }
         batch.Commit();
 
-        std::vector<std::pair<std::string, int>> expectedReports;
+        std::vector<std::tuple<std::string, int, CReplacementBatch::Failure>> expectedReports;
         for (std::size_t i = 0; i < names.size(); ++i)
         {
             SCOPED_TRACE(names[i]);
             EXPECT_EQ(ReadBytes(dir / names[i]),
                       (c.szReplaced[i] == 'n' ? "new " : "old ") + names[i]);
-            if (c.szReported[i] == 'r')
-                expectedReports.emplace_back(names[i], EIO);
+            if (c.szReported[i] != '.')
+                expectedReports.emplace_back(names[i], EIO,
+                                             c.szReported[i] == 'n'
+                                                 ? CReplacementBatch::Failure::newUnconfirmed
+                                                 : CReplacementBatch::Failure::oldKept);
         }
         EXPECT_EQ(reports, expectedReports);
         EXPECT_EQ(Names(dir.Path()), std::set<std::string>(names.begin(), names.end()));
