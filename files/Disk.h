@@ -93,7 +93,8 @@ public:
     virtual bool Write(const char* pData, std::size_t nSize) = 0;
 
     /// Puts the content in place, or hands it to its batch; false (old file kept) when anything
-    /// failed since the open. Called at most once.
+    /// failed since the open. True with Error() set when the new content is in place but the
+    /// disk did not confirm it, so that a power cut may undo it. Called at most once.
     virtual bool Commit() = 0;
 
     /// The system's error number of the first failure; 0 when nothing failed.

@@ -193,7 +193,9 @@ bool CFileReplacement::PutInPlace()
     std::vector<FinishedReplacement> group;
     group.push_back(std::move(finished));
     CommitGroup(group, m_disk);
-    return group.front().error == 0 || Fail(group.front().error);
+    const FinishedReplacement& output = group.front();
+    m_bUnconfirmed = output.renamed && output.error != 0;
+    return output.error == 0 || Fail(output.error);
 }
 
 bool CFileReplacement::CopyInPlace()
@@ -244,5 +246,5 @@ bool CFileReplacement::Commit()
     if (const int nError = m_written.fd.Close(); nError != 0)
         Fail(nError);
     Discard();
-    return m_nError == 0;
+    return m_nError == 0 || m_bUnconfirmed;
 }

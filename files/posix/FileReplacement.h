@@ -41,7 +41,8 @@ public:
 
     /// Flushes the content to the disk and puts it in place, or hands it to the batch, which
     /// reports what fails from then on; false (old file kept where there is one) when anything
-    /// failed since the open. Called at most once.
+    /// failed since the open. True with Error() set when only the flush of the folder failed
+    /// after the rename. Called at most once.
     bool Commit() override;
 
     /// The system's error number of the first failure; 0 when nothing failed.
@@ -67,4 +68,5 @@ private:
     CFileDescriptor m_target;     // in place: the target, written at the commit
     std::size_t m_nFlushed = 0;   // bytes whose way to the disk has been started
     std::size_t m_nUnflushed = 0; // bytes written behind those
+    bool m_bUnconfirmed = false;  // in place, but the folder's flush failed
 };

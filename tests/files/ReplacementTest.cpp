@@ -511,4 +511,54 @@ TEST(ReplacementBatch, FailureAtTheCommitOfAGroupIsReportedForEachOutputOfIt)
         EXPECT_EQ(disk.m_nFolderFlushes, c.nFolderFlushes);
     }
 }
+
+struct SingleFaultCase
+{
+    const char* szName;
+    int nFailingFlush;
+    int nFailingRename;
+    int nFailingFolderFlush;
+    bool bCommitted; ///< what the commit returned
+    int nError;      ///< the replacement's error afterwards
+    const char* szContent;
+};
+
+void PrintTo(const SingleFaultCase& c, std::ostream* pStream)
+{
+    *pStream << c.szName;
+}
+
+const SingleFaultCase kSingleFaultCases[] = {
+    {"nothing fails", 0, 0, 0, true, 0, "new"},
+    {"the flush of the content", 1, 0, 0, false, EIO, "old"},
+    {"the rename", 0, 1, 0, false, EIO, "old"},
+    {"the flush of the folder", 0, 0, 1, true, EIO, "new"},
+};
+
+class SingleReplacement : public ::testing::TestWithParam<SingleFaultCase>
+{
+};
+
+// A replacement of its own (the window's output, the settings file) commits as a group of one:
+// the commit fails, keeping the old content, until the rename; a folder the disk does not confirm
+// afterwards leaves the new content in place, committed, with the error told.
+TEST_P(SingleReplacement, TellsWhetherTheNewContentIsInPlace)
+{
+    const SingleFaultCase& c = GetParam();
+    CTempDir dir;
+    WriteBytes(dir / "out.txt", "old");
+    CFailingCommitDisk disk(c.nFailingFlush, c.nFailingRename, c.nFailingFolderFlush);
+
+    const DiskOpening<CDiskWriter> replacement =
+        disk.StartReplacement((dir / "out.txt").string(), FileKinds::regularOnly);
+    ASSERT_NE(replacement.pFile, nullptr) << replacement.nError;
+    ASSERT_TRUE(replacement.pFile->Write("new", 3));
+
+    EXPECT_EQ(replacement.pFile->Commit(), c.bCommitted);
+    EXPECT_EQ(replacement.pFile->Error(), c.nError);
+    EXPECT_EQ(ReadBytes(dir / "out.txt"), c.szContent);
+    EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"out.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, SingleReplacement, ::testing::ValuesIn(kSingleFaultCases));
 } // namespace
