@@ -124,10 +124,15 @@ private:
 /// group's commit is told as the runs tell theirs, and makes bFailed true.
 CReplacementBatch::Report CommitReport(bool& bFailed, CProblemPrinter& printer)
 {
-    return [&bFailed, &printer](const std::string& strPath, int nError)
+    return [&bFailed, &printer](const std::string& strPath, int nError,
+                                CReplacementBatch::Failure eFailure)
     {
         bFailed = true;
-        printer.Print({.kind = ProblemKind::cantWrite, .strPath = strPath, .nSystemError = nError});
+        printer.Print({.kind = eFailure == CReplacementBatch::Failure::newUnconfirmed
+                                   ? ProblemKind::unconfirmedWrite
+                                   : ProblemKind::cantWrite,
+                       .strPath = strPath,
+                       .nSystemError = nError});
     };
 }
 

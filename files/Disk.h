@@ -93,7 +93,8 @@ public:
     virtual bool Write(const char* pData, std::size_t nSize) = 0;
 
     /// Puts the content in place, or hands it to its batch; false (old file kept) when anything
-    /// failed since the open. Called at most once.
+    /// failed since the open. True with Error() set when the new content is in place but the
+    /// disk did not confirm it, so that a power cut may undo it. Called at most once.
     virtual bool Commit() = 0;
 
     /// The system's error number of the first failure; 0 when nothing failed.
@@ -105,8 +106,16 @@ public:
 class CReplacementBatch
 {
 public:
+    /// What an output that failed at its group's commit holds.
+    enum class Failure
+    {
+        oldKept,        ///< its old content, as before the batch
+        newUnconfirmed, ///< its whole new content, in place, but the disk did not confirm its
+                        ///< folder: a power cut may bring the old file back
+    };
+
     /// Told of each output that failed at its group's commit, with the system's error number.
-    using Report = std::function<void(const std::string& path, int error)>;
+    using Report = std::function<void(const std::string& path, int error, Failure failure)>;
 
     virtual ~CReplacementBatch() = default;
 

@@ -194,11 +194,17 @@ public:
     bool Ok() const override { return m_writer.Ok(); }
 
     /// Puts the writer's output in place; a failed write or close is reported with the output's
-    /// name.
+    /// name, and so is an output in place that the disk did not confirm.
     bool Close(CRunHost& host, const ConversionSettings& settings) override
     {
         if (m_writer.Close())
+        {
+            if (const int nError = m_writer.Error(); nError != 0)
+                host.ReportProblem({.kind = ProblemKind::unconfirmedWrite,
+                                    .strPath = settings.m_strOutput,
+                                    .nSystemError = nError});
             return true;
+        }
         host.ReportProblem({.kind = ProblemKind::cantWrite,
                             .strPath = settings.m_strOutput,
                             .nSystemError = m_writer.Error()});

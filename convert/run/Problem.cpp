@@ -32,6 +32,8 @@ ProblemRow RowOf(ProblemKind kind)
         return {"Can't overwrite the source file: {path}"};
     case ProblemKind::cantWrite:
         return {"Can't write to file: {path}"};
+    case ProblemKind::unconfirmedWrite:
+        return {"New content in place, but it may not survive a power cut: {path}"};
     case ProblemKind::cantRead:
         return {"Can't read file: {path}"};
     case ProblemKind::invalidFormat:

@@ -11,6 +11,7 @@ enum class ProblemKind
     fileNotFound,      ///< the source cannot be opened
     sourceIsOutput,    ///< the confirmed output is the source itself
     cantWrite,         ///< the output cannot be opened, written or put in place
+    unconfirmedWrite,  ///< the output's new content is in place, but the disk did not confirm it
     cantRead,          ///< the source failed to read
     invalidFormat,     ///< a record's number or timing line does not read
     textTooLong,       ///< a record's text does not fit

@@ -36,7 +36,8 @@ public:
     /// Writes all nSize bytes; false when any of them could not be written.
     virtual bool Write(const char* pData, std::size_t nSize) = 0;
 
-    /// Flushes and releases the destination; false when that failed. Called at most once.
+    /// Flushes and releases the destination; false when that failed. True with Error() set when
+    /// a file's new content is in place but the disk did not confirm it. Called at most once.
     virtual bool Close() = 0;
 
     /// Hands on what it holds without ending the output, so that a stream shows it; a file being

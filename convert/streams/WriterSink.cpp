@@ -15,7 +15,7 @@ bool CWriterSink::Close()
     if (m_pSink == nullptr)
         return false;
     const bool bClosed = !m_bFailed && m_pSink->Close();
-    if (!m_bFailed && !bClosed)
+    if (!m_bFailed)
         m_nError = m_pSink->Error();
     m_pSink.reset();
     return bClosed;

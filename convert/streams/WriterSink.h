@@ -37,7 +37,8 @@ public:
     /// written, a file being replaced keeps its old content.
     void Abandon();
 
-    /// The sink's error number of the failed write or close; 0 when there is none to give.
+    /// The sink's error number of the failed write or close, or of a close that put the output
+    /// in place without the disk confirming it; 0 when there is none to give.
     int Error() const { return m_nError; }
 
 private:

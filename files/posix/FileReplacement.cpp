@@ -102,9 +102,20 @@ void CFileReplacement::OpenDirect(const ReplacementPlan& plan, FileKinds eKinds)
     struct stat st
     {
     };
-    if (eKinds == FileKinds::regularOnly && (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)))
+    if (::fstat(fd.Get(), &st) != 0)
+    {
+        Fail(errno);
+        return;
+    }
+    if (eKinds == FileKinds::regularOnly && !S_ISREG(st.st_mode))
     {
         Fail(EINVAL);
+        return;
+    }
+    // What the name held when it was chosen was checked; this is what the open found there.
+    if (const int nError = plan.followLast ? 0 : MayWriteFileIn(plan.folder.Get(), st); nError != 0)
+    {
+        Fail(nError);
         return;
     }
     ::fcntl(fd.Get(), F_SETFL, 0);
@@ -182,7 +193,9 @@ bool CFileReplacement::PutInPlace()
     std::vector<FinishedReplacement> group;
     group.push_back(std::move(finished));
     CommitGroup(group, m_disk);
-    return group.front().error == 0 || Fail(group.front().error);
+    const FinishedReplacement& output = group.front();
+    m_bUnconfirmed = output.renamed && output.error != 0;
+    return output.error == 0 || Fail(output.error);
 }
 
 bool CFileReplacement::CopyInPlace()
@@ -233,5 +246,5 @@ bool CFileReplacement::Commit()
     if (const int nError = m_written.fd.Close(); nError != 0)
         Fail(nError);
     Discard();
-    return m_nError == 0;
+    return m_nError == 0 || m_bUnconfirmed;
 }

@@ -13,8 +13,9 @@
 /// New content for the file at a path, which Commit puts there whole. Until then it goes to a
 /// temporary file in the same folder (unnamed where the system allows), so that the old file
 /// stays as it was whatever happens to the process; destroyed uncommitted, it leaves the old file
-/// untouched and no temporary file behind. A symbolic link is written through where the kernel's
-/// rule allows it (see ChooseReplacement), the mode of an existing file kept. An existing writable
+/// untouched and no temporary file behind. A symbolic link is written through, and another user's
+/// file in a shared sticky folder written at all, only where the kernel's rules allow it (see
+/// ChooseReplacement), the mode of an existing file kept. An existing writable
 /// file whose folder refuses new files is written in place: the content is staged in $TMPDIR and
 /// copied over the old one at the commit, once the space for it is reserved. Two cases are
 /// written directly: a file that is not a regular file (with FileKinds::any only), and one of the
@@ -40,7 +41,8 @@ public:
 
     /// Flushes the content to the disk and puts it in place, or hands it to the batch, which
     /// reports what fails from then on; false (old file kept where there is one) when anything
-    /// failed since the open. Called at most once.
+    /// failed since the open. True with Error() set when only the flush of the folder failed
+    /// after the rename. Called at most once.
     bool Commit() override;
 
     /// The system's error number of the first failure; 0 when nothing failed.
@@ -66,4 +68,5 @@ private:
     CFileDescriptor m_target;     // in place: the target, written at the commit
     std::size_t m_nFlushed = 0;   // bytes whose way to the disk has been started
     std::size_t m_nUnflushed = 0; // bytes written behind those
+    bool m_bUnconfirmed = false;  // in place, but the folder's flush failed
 };

@@ -66,11 +66,13 @@ void CommitGroup(std::vector<FinishedReplacement>& group, CPosixDisk& disk)
     for (FinishedReplacement& output : group)
     {
         output.error = flushError != 0 ? flushError : Rename(output, disk);
+        output.renamed = output.error == 0;
         if (output.error != 0)
             Remove(output);
     }
     // The renames are on the disk once each folder is; a folder that cannot be flushed (EINVAL)
-    // is one whose file system keeps its names without being asked.
+    // is one whose file system keeps its names without being asked. Renamed is renamed: when the
+    // flush fails, what a power cut would leave is not known, and no undoing would be surer.
     std::map<FolderIdentity, int> folderErrors;
     for (FinishedReplacement& output : group)
     {
@@ -121,7 +123,8 @@ void CPosixReplacementBatch::Commit()
     std::vector<FinishedReplacement> group = std::exchange(m_waiting, {});
     for (const FinishedReplacement& output : group)
         if (output.error != 0)
-            m_report(output.path, output.error);
+            m_report(output.path, output.error,
+                     output.renamed ? Failure::newUnconfirmed : Failure::oldKept);
 }
 
 std::size_t CPosixReplacementBatch::GroupSizeForOpenFiles()

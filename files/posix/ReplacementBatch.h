@@ -38,12 +38,14 @@ struct FinishedReplacement
     TemporaryFile written;   ///< the new content, named or not
     std::string path;        ///< the target as its caller named it, for reports
     int error = 0;           ///< the system's error number once the commit failed for it
+    bool renamed = false;    ///< the new content is in place, whatever error says
 };
 
 /// Puts the group in place through the disk's calls: flushes every temporary's data to the disk,
 /// then renames each over its target, then flushes each distinct folder once. A failed flush of the
 /// data fails the whole group, every output keeping its old content; a failed rename fails its
-/// output alone. Each output's error tells its outcome; no temporary stays behind.
+/// output alone; a failed flush of a folder fails the outputs renamed in it, which hold their new
+/// content by then. Each output's error and renamed tell its outcome; no temporary stays behind.
 void CommitGroup(std::vector<FinishedReplacement>& group, CPosixDisk& disk);
 
 /// The replacements of one batch (a command over many files): the folders of its outputs are

@@ -32,13 +32,21 @@ bool IsProcFolder(const CFileDescriptor& folder)
     return ::fstatfs(folder.Get(), &info) == 0 && info.f_type == PROC_SUPER_MAGIC;
 }
 
+/// The kernel's rule for what others put in a sticky folder: where those with the mode bits
+/// writers may write the folder, only what belongs to the folder's owner or to this process is
+/// trusted.
+bool IsTrustedIn(const struct stat& folderSt, uid_t owner, mode_t writers)
+{
+    const bool bShared = (folderSt.st_mode & S_ISVTX) != 0 && (folderSt.st_mode & writers) != 0;
+    return !bShared || owner == folderSt.st_uid || owner == ::geteuid();
+}
+
 /// Whether the kernel's rule for protected links lets this process follow the link st in the
 /// folder folderSt: in a sticky folder that anyone may write, only a link of the folder's owner or
 /// of this user is followed, whatever the system is set to.
 bool MayFollow(const struct stat& folderSt, const struct stat& linkSt)
 {
-    const bool bShared = (folderSt.st_mode & S_ISVTX) != 0 && (folderSt.st_mode & S_IWOTH) != 0;
-    return !bShared || linkSt.st_uid == folderSt.st_uid || linkSt.st_uid == ::geteuid();
+    return IsTrustedIn(folderSt, linkSt.st_uid, S_IWOTH);
 }
 
 /// Splits path into its folder and its last name; false when it ends in a slash, which only a
@@ -54,6 +62,19 @@ bool Split(const std::string& path, std::string& folder, std::string& name)
 }
 
 } // namespace
+
+int MayWriteFileIn(int folderFd, const struct stat& fileSt)
+{
+    if (!S_ISREG(fileSt.st_mode) && !S_ISFIFO(fileSt.st_mode))
+        return 0;
+    struct stat folderSt
+    {
+    };
+    if (::fstat(folderFd, &folderSt) != 0)
+        return errno;
+    // As fs.protected_regular=2 and fs.protected_fifos=2 count them: the group's writers too.
+    return IsTrustedIn(folderSt, fileSt.st_uid, S_IWOTH | S_IWGRP) ? 0 : EACCES;
+}
 
 WriteTarget FindWriteTarget(const std::string& path)
 {
@@ -132,6 +153,15 @@ ReplacementPlan ChooseReplacement(const std::string& path, FileKinds kinds)
         return plan;
     }
 
+    // Another user's file in a shared sticky folder is refused before anything opens it, and
+    // what is opened below is checked again, should it have been put there since.
+    struct stat st
+    {
+    };
+    if (::fstatat(plan.folder.Get(), plan.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        if (const int error = MayWriteFileIn(plan.folder.Get(), st); error != 0)
+            return Refused(error);
+
     // Opened without waiting and without following a link put there since: it must be
     // writable, and it is the way in when the folder refuses a temporary file.
     RegularFileOpening existing =
@@ -143,13 +173,12 @@ ReplacementPlan ChooseReplacement(const std::string& path, FileKinds kinds)
         plan.mode = ReplacementMode::direct;
         return plan;
     }
-    struct stat st
-    {
-    };
     if (existing.error == ENOENT)
         return plan;
     if (existing.error != 0 || ::fstat(existing.fd.Get(), &st) != 0)
         return Refused(existing.error != 0 ? existing.error : errno);
+    if (const int error = MayWriteFileIn(plan.folder.Get(), st); error != 0)
+        return Refused(error);
     plan.existing = std::move(existing.fd);
     plan.permissions = st.st_mode & kModeBits;
     plan.owner = st.st_uid;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 enum class ReplacementMode
@@ -39,6 +40,14 @@ struct WriteTarget
     std::string pathSeen;   ///< the path as far as the links were followed, for reports
 };
 
+/// 0 when this process may write the existing file fileSt in the folder open as folderFd by the
+/// kernel's rule for protected regular files and FIFOs at its strictest, whatever the system is
+/// set to: in a sticky folder that others or its group may write, a regular file or FIFO that is
+/// neither the folder owner's nor this user's is refused (EACCES), for root too, so that nothing
+/// of this user's goes into a file another user planted there. The system's error number when the
+/// folder cannot be looked at.
+int MayWriteFileIn(int folderFd, const struct stat& fileSt);
+
 /// The one walk to the file that writing path replaces, for the writer and for the checks before
 /// it. A symbolic link at its end is followed only as the kernel's rule for protected links would
 /// allow, whatever the system is set to: in a sticky folder that anyone may write, a link that is
@@ -48,5 +57,7 @@ struct WriteTarget
 WriteTarget FindWriteTarget(const std::string& path);
 
 /// The plan for replacing the file at path (see FindWriteTarget). The folder found is kept open, so
-/// that nothing another user does to the path afterwards changes where the file goes.
+/// that nothing another user does to the path afterwards changes where the file goes; an existing
+/// file there that MayWriteFileIn refuses is refused with its error, looked at before it is
+/// opened and again once it is.
 ReplacementPlan ChooseReplacement(const std::string& path, FileKinds kinds);

@@ -3,6 +3,7 @@
 // no temporary file stays behind; so is every output of a batch killed between its groups.
 
 #include "CliRun.h"
+#include "FileProtection.h"
 #include "TemporaryFiles.h"
 #include "TestFiles.h"
 
@@ -15,7 +16,9 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <fcntl.h>
@@ -253,6 +256,81 @@ TEST(CliFileSafety, ExistingOutputIsWrittenInPlaceWhenItsFolderRefusesNewFiles)
     EXPECT_EQ(nExit, 0) << ReadBytes(dir / "cli.err");
     EXPECT_EQ(ReadBytes(dir / "out.txt"), strExpected);
 }
+struct PlantedOutputCase
+{
+    const char* szName;
+    bool bFifo;
+};
+
+void PrintTo(const PlantedOutputCase& c, std::ostream* pStream)
+{
+    *pStream << c.szName;
+}
+
+const PlantedOutputCase kPlantedOutputCases[] = {
+    {"a regular file", false},
+    {"a FIFO", true},
+};
+
+/// Each kind of planted output at each level of fs.protected_regular and fs.protected_fifos.
+class CliPlantedOutput : public ::testing::TestWithParam<std::tuple<PlantedOutputCase, int>>
+{
+};
+
+// Root converting in a folder like /tmp where another user put film.txt beforehand: the output
+// is refused with the reason, and the other user's file gets nothing, whatever the machine's
+// protection of such files says.
+TEST_P(CliPlantedOutput, IsRefusedAndLeftAsItWas)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to give the output to another user";
+    const auto& [c, nLevel] = GetParam();
+    const testfiles::CFileProtectionLevel level(nLevel);
+    if (!level.Failure().empty())
+        GTEST_SKIP() << level.Failure();
+    CTempDir dir;
+    MakeSource(dir / "film.srt", 3);
+    const fs::path film = dir / "film.txt";
+    int nReader = -1;
+    if (c.bFifo)
+    {
+        ASSERT_EQ(mkfifo(film.c_str(), 0666), 0);
+        nReader = open(film.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(nReader, 0);
+    }
+    else
+    {
+        WriteBytes(film, kOldOutput);
+    }
+    ASSERT_EQ(chmod(film.c_str(), 0666), 0);
+    ASSERT_EQ(chown(film.c_str(), kNobody, kNobody), 0);
+    fs::permissions(dir.Path(), fs::perms::all | fs::perms::sticky_bit);
+
+    EXPECT_EQ(Wait(StartCli(dir, {"--overwrite", "film.srt"})), 1);
+    EXPECT_EQ(ReadBytes(dir / "cli.err"),
+              "quorvane-cli: Can't write to file: film.txt (Permission denied)\n");
+    if (c.bFifo)
+    {
+        EXPECT_EQ(testfiles::ReadAvailable(nReader), "");
+        close(nReader);
+    }
+    else
+    {
+        EXPECT_EQ(ReadBytes(film), kOldOutput);
+    }
+    struct stat st
+    {
+    };
+    ASSERT_EQ(lstat(film.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kNobody);
+    EXPECT_EQ(st.st_mode & 07777, 0666U);
+    EXPECT_EQ(Others(dir.Path(), {"film.srt", "film.txt", "cli.err"}), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(AtEachProtection, CliPlantedOutput,
+                         ::testing::Combine(::testing::ValuesIn(kPlantedOutputCases),
+                                            ::testing::Values(0, 2)));
+
 // A failure found when the outputs are put in place (here a folder put where an output was, while
 // a later input is still read) is told as a failed output always is, after the messages of the
 // inputs converted since; the other outputs are put in place.

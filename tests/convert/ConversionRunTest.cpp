@@ -671,6 +671,16 @@ INSTANTIATE_TEST_SUITE_P(
             {.bCloseFails = true},
             {"open source", "prompt previous.txt", "open output", "write", "close output fails",
              "problem cantWrite out.txt error " + std::to_string(ENOSPC), "close source"},
-            "old"}),
+            "old"},
+        // In place but not confirmed by the disk: the new content stays, and both are told.
+        EncodingRunCase{"close_unconfirmed",
+                        "UTF-8",
+                        kEncodedSource,
+                        {.bUnconfirmed = true, .nWriteError = EIO},
+                        {"open source", "prompt previous.txt", "open output", "write",
+                         "close output",
+                         "problem unconfirmedWrite out.txt error " + std::to_string(EIO),
+                         "problem noForm in.srt line 7 in Windows-1250 count 1", "close source"},
+                        "{25}{50}A\r\n{25}{50}?\xBF\r\n"}),
     testfiles::CaseName());
 } // namespace

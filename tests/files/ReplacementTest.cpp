@@ -3,6 +3,7 @@
 // written in place that keeps its old content when the new one cannot be written whole; and many
 // replacements put in place together, a group at a time, each folder cleaned once.
 
+#include "FileProtection.h"
 #include "PosixDisk.h"
 #include "ProcessSetup.h"
 #include "TemporaryCleanup.h"
@@ -16,8 +17,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -41,10 +44,10 @@ constexpr uid_t kNobody = 65534;
 
 /// Replaces the file at path with bytes; the system's error number, or 0.
 int Replace(const fs::path& path, const std::string& bytes, CReplacementBatch* pBatch = nullptr,
-            CDisk& disk = SystemDisk())
+            CDisk& disk = SystemDisk(), FileKinds eKinds = FileKinds::regularOnly)
 {
     const DiskOpening<CDiskWriter> replacement =
-        disk.StartReplacement(path.string(), FileKinds::regularOnly, pBatch);
+        disk.StartReplacement(path.string(), eKinds, pBatch);
     if (replacement.pFile == nullptr)
         return replacement.nError;
     if (replacement.pFile->Write(bytes.data(), bytes.size()))
@@ -97,6 +100,129 @@ TEST(Replacement, FollowsLinksOnlyAsTheKernelsRuleAllows)
     }
 }
 
+std::set<std::string> Names(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+enum class Planted
+{
+    regularFile,
+    fifo,
+};
+
+struct PlantedFileCase
+{
+    const char* szName;
+    Planted eKind;
+    FileKinds eKinds; ///< what the writer accepts
+    fs::perms folderMode;
+    uid_t folderOwner; ///< 0 here stands for the running user
+    uid_t fileOwner;   ///< likewise
+    int nError;        ///< 0: written
+};
+
+void PrintTo(const PlantedFileCase& c, std::ostream* pStream)
+{
+    *pStream << c.szName;
+}
+
+constexpr fs::perms kShared = fs::perms::all | fs::perms::sticky_bit;
+constexpr fs::perms kGroupShared =
+    fs::perms::owner_all | fs::perms::group_all | fs::perms::sticky_bit;
+
+const PlantedFileCase kPlantedFileCases[] = {
+    {"another user's file in a shared sticky folder", Planted::regularFile, FileKinds::regularOnly,
+     kShared, 0, kOther, EACCES},
+    {"another user's file, any kind of file accepted", Planted::regularFile, FileKinds::any,
+     kShared, 0, kOther, EACCES},
+    {"another user's FIFO in a shared sticky folder", Planted::fifo, FileKinds::any, kShared, 0,
+     kOther, EACCES},
+    {"another user's FIFO, regular files alone accepted", Planted::fifo, FileKinds::regularOnly,
+     kShared, 0, kOther, EACCES},
+    {"another user's file in a sticky folder its group may write", Planted::regularFile,
+     FileKinds::regularOnly, kGroupShared, 0, kOther, EACCES},
+    {"another user's FIFO in a sticky folder its group may write", Planted::fifo, FileKinds::any,
+     kGroupShared, 0, kOther, EACCES},
+    {"own file in a shared sticky folder", Planted::regularFile, FileKinds::regularOnly, kShared, 0,
+     0, 0},
+    {"own FIFO in a shared sticky folder", Planted::fifo, FileKinds::any, kShared, 0, 0, 0},
+    {"the folder owner's file", Planted::regularFile, FileKinds::regularOnly, kShared, kOther,
+     kOther, 0},
+    {"the folder owner's FIFO", Planted::fifo, FileKinds::any, kShared, kOther, kOther, 0},
+    {"another user's file in a shared folder without the sticky bit", Planted::regularFile,
+     FileKinds::regularOnly, fs::perms::all, 0, kOther, 0},
+    {"another user's file in a sticky folder closed to others and its group", Planted::regularFile,
+     FileKinds::regularOnly,
+     fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+         fs::perms::others_exec | fs::perms::sticky_bit,
+     0, kOther, 0},
+};
+
+/// Each case at each level of fs.protected_regular and fs.protected_fifos.
+class PlantedFile : public ::testing::TestWithParam<std::tuple<PlantedFileCase, int>>
+{
+};
+
+// The kernel's rule for files in sticky folders at its strictest, whatever the machine's setting:
+// a regular file or FIFO that another user put where others or the folder's group may write is
+// neither replaced nor written into, for root too; the user's own and the folder owner's are,
+// keeping their owner and mode.
+TEST_P(PlantedFile, IsWrittenOnlyWhenTheKernelsStrictestRuleAllows)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give files to other users";
+    const auto& [c, nLevel] = GetParam();
+    const testfiles::CFileProtectionLevel level(nLevel);
+    if (!level.Failure().empty())
+        GTEST_SKIP() << level.Failure();
+    CTempDir dir;
+    const fs::path shared = dir / "shared";
+    fs::create_directory(shared);
+    const fs::path film = shared / "film.txt";
+    CFileDescriptor reader;
+    if (c.eKind == Planted::fifo)
+    {
+        ASSERT_EQ(::mkfifo(film.c_str(), 0666), 0);
+        // Held open, so that a writer that gets through neither waits nor loses what it writes.
+        reader = OpenAt(AT_FDCWD, film.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_TRUE(reader.IsOpen());
+    }
+    else
+    {
+        WriteBytes(film, "theirs");
+    }
+    ASSERT_EQ(::chmod(film.c_str(), 0666), 0);
+    ASSERT_EQ(::chown(film.c_str(), c.fileOwner, c.fileOwner), 0);
+    ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, c.folderOwner), 0);
+    fs::permissions(shared, c.folderMode);
+
+    EXPECT_EQ(Replace(film, "film", nullptr, SystemDisk(), c.eKinds), c.nError);
+    if (c.eKind == Planted::fifo)
+    {
+        EXPECT_EQ(testfiles::ReadAvailable(reader.Get()), c.nError == 0 ? "film" : "");
+    }
+    else
+    {
+        EXPECT_EQ(ReadBytes(film), c.nError == 0 ? "film" : "theirs");
+    }
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::lstat(film.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, c.fileOwner);
+    EXPECT_EQ(st.st_mode & 07777, 0666U);
+    EXPECT_EQ(S_ISFIFO(st.st_mode), c.eKind == Planted::fifo);
+    EXPECT_EQ(Names(shared), std::set<std::string>{"film.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(AtEachProtection, PlantedFile,
+                         ::testing::Combine(::testing::ValuesIn(kPlantedFileCases),
+                                            ::testing::Values(0, 2)));
+
 // A name as long as the system allows: the temporary file's name does not grow with it.
 TEST(Replacement, WritesNamesOfTheLongestLength)
 {
@@ -127,14 +253,6 @@ std::string MakeTemporary(const fs::path& folder, CFileDescriptor& holder, bool 
     EXPECT_EQ(::write(temporary.fd.Get(), "half", 4), 4);
     holder = std::move(temporary.fd);
     return temporary.name;
-}
-
-std::set<std::string> Names(const fs::path& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
 }
 
 // The next replacement in a folder removes what a killed one left there, and nothing else: not a
@@ -263,8 +381,8 @@ TEST(ReplacementBatch, CleansEachFolderOnce)
     const std::string first = PlantAbandoned(dir / "a");
     std::string later;
     {
-        const std::unique_ptr<CReplacementBatch> pBatch =
-            SystemDisk().StartBatch([](const std::string&, int) { ADD_FAILURE(); });
+        const std::unique_ptr<CReplacementBatch> pBatch = SystemDisk().StartBatch(
+            [](const std::string&, int, CReplacementBatch::Failure) { ADD_FAILURE(); });
         CReplacementBatch& batch = *pBatch;
         EXPECT_EQ(ReplaceInBatch(batch, dir / "a" / "1.txt", "one"), 0);
         EXPECT_EQ(Names(dir / "a"), std::set<std::string>{}); // 1.txt waits for its group
@@ -277,8 +395,8 @@ TEST(ReplacementBatch, CleansEachFolderOnce)
         EXPECT_EQ(Names(dir / "a"), (std::set<std::string>{"1.txt", "2.txt", "3.txt", later}));
         EXPECT_EQ(Names(dir / "b"), std::set<std::string>{"4.txt"});
     }
-    const std::unique_ptr<CReplacementBatch> pNext =
-        SystemDisk().StartBatch([](const std::string&, int) { ADD_FAILURE(); });
+    const std::unique_ptr<CReplacementBatch> pNext = SystemDisk().StartBatch(
+        [](const std::string&, int, CReplacementBatch::Failure) { ADD_FAILURE(); });
     CReplacementBatch& next = *pNext;
     EXPECT_EQ(ReplaceInBatch(next, dir / "a" / "1.txt", "again"), 0);
     next.Commit();
@@ -294,7 +412,8 @@ struct GroupFaultCase
     int nFailingRename;      ///< likewise for the rename
     int nFailingFolderFlush; ///< likewise for the folder flush
     const char* szReplaced;  ///< per output: n holds the new content, o the old one
-    const char* szReported;  ///< per output: r when its failure was reported
+    const char* szReported;  ///< per output: o when its failure was reported as keeping the old
+                             ///< content, n as holding the new one unconfirmed
     int nFolderFlushes;      ///< one per group that put anything in the one folder
 };
 
@@ -336,16 +455,19 @@ private:
 
 // A failed flush of a group's data keeps every output of the group old, and each is reported; a
 // failed rename keeps its own output old; a folder that cannot be flushed is reported for the
-// outputs put in it, whose content is whole either way. Nothing is renamed before the commit.
+// outputs put in it, as holding their new content unconfirmed. Nothing is renamed before the
+// commit.
 TEST(ReplacementBatch, FailureAtTheCommitOfAGroupIsReportedForEachOutputOfIt)
 {
     const GroupFaultCase cases[] = {
         {"nothing fails", 4, 0, 0, 0, "nnnn", "....", 1},
         {"nothing fails, in groups of two", 2, 0, 0, 0, "nnnn", "....", 2},
-        {"a flush of the only group", 4, 2, 0, 0, "oooo", "rrrr", 0},
-        {"a flush of the second group", 2, 3, 0, 0, "nnoo", "..rr", 1},
-        {"a rename", 4, 0, 2, 0, "nonn", ".r..", 1},
-        {"the flush of the folder", 4, 0, 0, 1, "nnnn", "rrrr", 1},
+        {"a flush of the only group", 4, 2, 0, 0, "oooo", "oooo", 0},
+        {"a flush of the second group", 2, 3, 0, 0, "nnoo", "..oo", 1},
+        {"a rename", 4, 0, 2, 0, "nonn", ".o..", 1},
+        {"the flush of the folder", 4, 0, 0, 1, "nnnn", "nnnn", 1},
+        {"the flush of the second group's folder", 2, 0, 0, 2, "nnnn", "..nn", 2},
+        {"a rename, then the flush of the folder", 4, 0, 3, 1, "nnon", "nnon", 1},
     };
     for (const GroupFaultCase& c : cases)
     {
@@ -355,11 +477,11 @@ TEST(ReplacementBatch, FailureAtTheCommitOfAGroupIsReportedForEachOutputOfIt)
         for (const std::string& name : names)
             WriteBytes(dir / name, "old " + name);
         CFailingCommitDisk disk(c.nFailingFlush, c.nFailingRename, c.nFailingFolderFlush);
-        std::vector<std::pair<std::string, int>> reports;
-        const std::unique_ptr<CReplacementBatch> pBatch =
-            disk.StartBatch([&](const std::string& path, int error)
-                            { reports.emplace_back(fs::path(path).filename(), error); },
-                            c.nGroupSize);
+        std::vector<std::tuple<std::string, int, CReplacementBatch::Failure>> reports;
+        const std::unique_ptr<CReplacementBatch> pBatch = disk.StartBatch(
+            [&](const std::string& path, int error, CReplacementBatch::Failure failure)
+            { reports.emplace_back(fs::path(path).filename(), error, failure); },
+            c.nGroupSize);
         CReplacementBatch& batch = *pBatch;
 
         for (std::size_t i = 0; i < names.size(); ++i)
@@ -372,18 +494,71 @@ TEST(ReplacementBatch, FailureAtTheCommitOfAGroupIsReportedForEachOutputOfIt)
         }
         batch.Commit();
 
-        std::vector<std::pair<std::string, int>> expectedReports;
+        std::vector<std::tuple<std::string, int, CReplacementBatch::Failure>> expectedReports;
         for (std::size_t i = 0; i < names.size(); ++i)
         {
             SCOPED_TRACE(names[i]);
             EXPECT_EQ(ReadBytes(dir / names[i]),
                       (c.szReplaced[i] == 'n' ? "new " : "old ") + names[i]);
-            if (c.szReported[i] == 'r')
-                expectedReports.emplace_back(names[i], EIO);
+            if (c.szReported[i] != '.')
+                expectedReports.emplace_back(names[i], EIO,
+                                             c.szReported[i] == 'n'
+                                                 ? CReplacementBatch::Failure::newUnconfirmed
+                                                 : CReplacementBatch::Failure::oldKept);
         }
         EXPECT_EQ(reports, expectedReports);
         EXPECT_EQ(Names(dir.Path()), std::set<std::string>(names.begin(), names.end()));
         EXPECT_EQ(disk.m_nFolderFlushes, c.nFolderFlushes);
     }
 }
+
+struct SingleFaultCase
+{
+    const char* szName;
+    int nFailingFlush;
+    int nFailingRename;
+    int nFailingFolderFlush;
+    bool bCommitted; ///< what the commit returned
+    int nError;      ///< the replacement's error afterwards
+    const char* szContent;
+};
+
+void PrintTo(const SingleFaultCase& c, std::ostream* pStream)
+{
+    *pStream << c.szName;
+}
+
+const SingleFaultCase kSingleFaultCases[] = {
+    {"nothing fails", 0, 0, 0, true, 0, "new"},
+    {"the flush of the content", 1, 0, 0, false, EIO, "old"},
+    {"the rename", 0, 1, 0, false, EIO, "old"},
+    {"the flush of the folder", 0, 0, 1, true, EIO, "new"},
+};
+
+class SingleReplacement : public ::testing::TestWithParam<SingleFaultCase>
+{
+};
+
+// A replacement of its own (the window's output, the settings file) commits as a group of one:
+// the commit fails, keeping the old content, until the rename; a folder the disk does not confirm
+// afterwards leaves the new content in place, committed, with the error told.
+TEST_P(SingleReplacement, TellsWhetherTheNewContentIsInPlace)
+{
+    const SingleFaultCase& c = GetParam();
+    CTempDir dir;
+    WriteBytes(dir / "out.txt", "old");
+    CFailingCommitDisk disk(c.nFailingFlush, c.nFailingRename, c.nFailingFolderFlush);
+
+    const DiskOpening<CDiskWriter> replacement =
+        disk.StartReplacement((dir / "out.txt").string(), FileKinds::regularOnly);
+    ASSERT_NE(replacement.pFile, nullptr) << replacement.nError;
+    ASSERT_TRUE(replacement.pFile->Write("new", 3));
+
+    EXPECT_EQ(replacement.pFile->Commit(), c.bCommitted);
+    EXPECT_EQ(replacement.pFile->Error(), c.nError);
+    EXPECT_EQ(ReadBytes(dir / "out.txt"), c.szContent);
+    EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"out.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, SingleReplacement, ::testing::ValuesIn(kSingleFaultCases));
 } // namespace

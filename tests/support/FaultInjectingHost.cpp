@@ -18,6 +18,8 @@ const char* KindName(ProblemKind kind)
         return "sourceIsOutput";
     case ProblemKind::cantWrite:
         return "cantWrite";
+    case ProblemKind::unconfirmedWrite:
+        return "unconfirmedWrite";
     case ProblemKind::cantRead:
         return "cantRead";
     case ProblemKind::invalidFormat:

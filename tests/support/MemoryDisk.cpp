@@ -88,8 +88,16 @@ public:
         if (m_nError != 0)
             return false;
         if (m_pUnder != nullptr)
-            return m_pUnder->Commit() || Fail(m_pUnder->Error());
+        {
+            // Its content may be in place with an error to tell: a folder the disk did not
+            // confirm.
+            const bool bInPlace = m_pUnder->Commit();
+            Fail(m_pUnder->Error());
+            return bInPlace;
+        }
         (*m_pFiles)[m_strPath] = std::move(m_strContent);
+        if (m_faults.bUnconfirmed)
+            Fail(m_faults.nWriteError);
         return true;
     }
     int Error() const override { return m_nError; }

@@ -25,9 +25,10 @@ struct FileFaults
     int nReadError = EIO;                    ///< the error number of that failed read
     bool bSameFile = false;                  ///< the confirmed output is the source itself
     std::optional<int> outputOpenError = {}; ///< the output does not open, with this error number
-    int nFailingWrite = 0;    ///< the 1-based write that fails, writing nothing; 0: none
-    bool bCloseFails = false; ///< putting the output in place fails
-    int nWriteError = ENOSPC; ///< the error number of the failed write or close
+    int nFailingWrite = 0;     ///< the 1-based write that fails, writing nothing; 0: none
+    bool bCloseFails = false;  ///< putting the output in place fails
+    bool bUnconfirmed = false; ///< the output is put in place, but the disk does not confirm it
+    int nWriteError = ENOSPC;  ///< the error number of the failed write or close, or unconfirmed
 };
 
 /// A disk whose files are the map m_files (a path's bytes), its folders m_folders, and this
