@@ -42,8 +42,8 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE /*hPrevInstance*/, LPSTR /*psz
     const std::vector<std::string> arguments = Utf8Arguments();
     if (!arguments.empty())
     {
-        if (const auto strSource = SourceFromArguments({arguments.begin() + 1, arguments.end()},
-                                                       WorkingFolder()))
+        if (const auto strSource =
+                SourceFromArguments({arguments.begin() + 1, arguments.end()}, WorkingFolder()))
             dlg.Form().SetSource(*strSource);
     }
     dlg.RunMessageLoop();

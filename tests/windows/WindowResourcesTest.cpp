@@ -139,8 +139,7 @@ class CExecutableResources
 {
 public:
     CExecutableResources()
-        : m_hModule(LoadLibraryExW(Utf16FromUtf8(QUORVANE_BIN_DIR "/quorvane.exe").c_str(),
-                                   nullptr,
+        : m_hModule(LoadLibraryExW(Utf16FromUtf8(QUORVANE_BIN_DIR "/quorvane.exe").c_str(), nullptr,
                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE))
     {
     }
@@ -268,8 +267,8 @@ const ExpectedControl kControls[] = {
     {kButton, L"", 1005, L"&Save", 208, 80, 48, 14, kDefaultButton},
     {kButton, L"", 2, L"E&xit", 208, 96, 48, 14, kPushButton},
     {kStatic, L"", -1,
-     L"This program converts subtitles from SubRip 0.7b+ format *.srt into MicroDVD format.", 8,
-     80, 184, 32, kLabel},
+     L"This program converts subtitles from SubRip 0.7b+ format *.srt into MicroDVD format.", 8, 80,
+     184, 32, kLabel},
 };
 
 TEST(DialogTemplate, WindowFieldsAreTheTables)
@@ -367,8 +366,7 @@ TEST(WindowResources, IconGroupLeadsWithThe16ColourImage)
         EXPECT_EQ(entries[i].nColours, kSizes[i].nColours);
         EXPECT_EQ(entries[i].nPlanes, 1);
         EXPECT_EQ(entries[i].nBitsPerPixel, kSizes[i].nBitsPerPixel);
-        const std::vector<BYTE> image =
-            resources.Bytes(kIconType, entries[i].nImageId, kPolish);
+        const std::vector<BYTE> image = resources.Bytes(kIconType, entries[i].nImageId, kPolish);
         EXPECT_EQ(image.size(), entries[i].nBytes);
     }
     EXPECT_EQ(entries[0].nImageId, 1);

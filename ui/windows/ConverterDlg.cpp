@@ -218,12 +218,12 @@ void CConverterDlg::CentreOnWorkArea()
     GetWindowRect(m_hWnd, &rcFrame);
     const LONG nWidth = rcFrame.right - rcFrame.left;
     const LONG nHeight = rcFrame.bottom - rcFrame.top;
-    const LONG nLeft = std::max(
-        rcWork.left, std::min(rcWork.left + (rcWork.right - rcWork.left - nWidth) / 2,
-                              rcWork.right - nWidth));
-    const LONG nTop = std::max(
-        rcWork.top, std::min(rcWork.top + (rcWork.bottom - rcWork.top - nHeight) / 2,
-                             rcWork.bottom - nHeight));
+    const LONG nLeft =
+        std::max(rcWork.left, std::min(rcWork.left + (rcWork.right - rcWork.left - nWidth) / 2,
+                                       rcWork.right - nWidth));
+    const LONG nTop =
+        std::max(rcWork.top, std::min(rcWork.top + (rcWork.bottom - rcWork.top - nHeight) / 2,
+                                      rcWork.bottom - nHeight));
     SetWindowPos(m_hWnd, nullptr, nLeft, nTop, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -75,8 +75,8 @@ std::optional<ChosenFile> ShowSystemFileChooser(HWND hOwner, FileChoice eChoice,
     if (!chosen && CommDlgExtendedError() != 0)
     {
         const std::size_t nNameAt = strInitial.find_last_of(L"\\/:");
-        chosen = show(nNameAt == std::wstring::npos ? std::wstring()
-                                                    : strInitial.substr(nNameAt + 1));
+        chosen =
+            show(nNameAt == std::wstring::npos ? std::wstring() : strInitial.substr(nNameAt + 1));
         if (!chosen && CommDlgExtendedError() != 0)
             chosen = show(std::wstring());
     }
