@@ -98,11 +98,13 @@ void CConverterDlg::RunMessageLoop()
     }
 }
 
+// Windows hands pointers and handles over in integer message parameters, hence the casts marked
+// NOLINT below.
 INT_PTR CALLBACK CConverterDlg::DialogProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
     if (nMessage == WM_INITDIALOG)
     {
-        auto* pDlg = reinterpret_cast<CConverterDlg*>(lParam);
+        auto* pDlg = reinterpret_cast<CConverterDlg*>(lParam); // NOLINT(performance-no-int-to-ptr)
         SetWindowLongPtrW(hWnd, DWLP_USER, lParam);
         pDlg->m_hWnd = hWnd;
         if (pDlg->OnInitDialog())
@@ -112,6 +114,7 @@ INT_PTR CALLBACK CConverterDlg::DialogProc(HWND hWnd, UINT nMessage, WPARAM wPar
         DestroyWindow(hWnd);
         return FALSE;
     }
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     auto* pDlg = reinterpret_cast<CConverterDlg*>(GetWindowLongPtrW(hWnd, DWLP_USER));
     if (pDlg == nullptr || pDlg->m_hWnd != hWnd)
         return FALSE;
@@ -150,7 +153,7 @@ INT_PTR CConverterDlg::OnMessage(UINT nMessage, WPARAM wParam)
             OnCommand(LOWORD(wParam));
         return TRUE;
     case WM_DROPFILES:
-        OnDropFiles(reinterpret_cast<HDROP>(wParam));
+        OnDropFiles(reinterpret_cast<HDROP>(wParam)); // NOLINT(performance-no-int-to-ptr)
         return TRUE;
     case WM_HELP:
         // F1 is the message loop's; the system's help request would show the help twice.
@@ -308,7 +311,8 @@ void CConverterDlg::DismissModalWindows()
         GetCurrentThreadId(),
         [](HWND hWnd, LPARAM lParam) -> BOOL
         {
-            if (GetWindow(hWnd, GW_OWNER) == reinterpret_cast<HWND>(lParam))
+            if (GetWindow(hWnd, GW_OWNER) ==
+                reinterpret_cast<HWND>(lParam)) // NOLINT(performance-no-int-to-ptr)
             {
                 ::EndDialog(hWnd, IDCANCEL);
                 PostMessageW(hWnd, WM_NULL, 0, 0);
