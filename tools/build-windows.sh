@@ -8,7 +8,7 @@ ensure_packages "${QUORVANE_WINDOWS_PACKAGES[@]}"
 
 . tools/ccache-env.sh
 cmake -S . -B build-win64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DQUORVANE_GUI=OFF -DQUORVANE_VIDEO=OFF \
+    -DCMAKE_BUILD_TYPE=Release -DQUORVANE_GUI=ON -DQUORVANE_VIDEO=OFF \
     -DQUORVANE_WERROR="${QUORVANE_WERROR:-OFF}" "${launcher[@]}" >/dev/null
 cmake --build build-win64
 
@@ -16,7 +16,7 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-win64/CMakeCache.tx
 stage=build-win64/zip/quorvane-$version-win64
 rm -rf build-win64/zip
 mkdir -p "$stage"
-cp build-win64/bin/quorvane-cli.exe "$stage/"
+cp build-win64/bin/quorvane.exe build-win64/bin/quorvane-cli.exe "$stage/"
 # Notepad before Windows 10 1809 shows LF-only text as one line.
 sed 's/\r*$/\r/' README.md >"$stage/README.txt"
 sed 's/\r*$/\r/' LICENSE >"$stage/LICENSE.txt"
