@@ -28,7 +28,8 @@ QUORVANE_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libcli11-dev qt6-base-
 QUORVANE_TEST_PACKAGES=(libgtest-dev libgmock-dev clang libclang-rt-14-dev desktop-file-utils
     appstream lintian clang-format clang-tidy xvfb openbox xdotool x11-utils qt6-translations-l10n
     ccache fuse3 python3-fusepy)
-# The Windows build: MinGW-w64 cross-compiles, GoogleTest comes as sources to build with it, Wine
-# runs the tests.
-QUORVANE_WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64 mingw-w64-tools googletest zip)
+# The Windows build: MinGW-w64 cross-compiles, GoogleTest comes as sources to build with it, NSIS
+# makes the installer; Wine runs the tests.
+QUORVANE_WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64 mingw-w64-tools googletest zip
+    nsis)
 QUORVANE_WINDOWS_TEST_PACKAGES=(wine64)
