@@ -9,7 +9,7 @@ ensure_packages "${QUORVANE_WINDOWS_PACKAGES[@]}"
 
 . tools/ccache-env.sh
 cmake -S . -B build-win64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DQUORVANE_GUI=OFF -DQUORVANE_VIDEO=OFF \
+    -DCMAKE_BUILD_TYPE=Release -DQUORVANE_GUI=ON -DQUORVANE_VIDEO=OFF \
     -DQUORVANE_WERROR="${QUORVANE_WERROR:-OFF}" "${launcher[@]}" >/dev/null
 cmake --build build-win64
 

@@ -3,6 +3,8 @@
 
 python3 draw_icon.py [ICO]: the window's 32 x 32, 16-colour image, written as quorvane.ico
 (beside this script unless ICO is given).
+python3 draw_icon.py --windows ICO: the Windows program's icon, the 32 x 32, 16-colour image first
+and then the design rendered at 16, 48 and 256 pixels (Explorer's views and HiDPI task bars).
 python3 draw_icon.py --theme DIR NAME SIZE...: the same design redrawn as shapes, written as
 DIR/scalable/apps/NAME.svg and, anti-aliased, as DIR/SIZExSIZE/apps/NAME.png for each size.
 Standard library only."""
@@ -76,7 +78,8 @@ def draw():
     return img
 
 
-def ico_bytes(img):
+def bitmap_image(img):
+    """The 32 x 32 16-colour image as an icon directory stores it: header, palette, XOR and AND."""
     xor_rows, and_rows = [], []
     for y in reversed(range(SIZE)):  # bitmaps are stored bottom-up
         row = img[y]
@@ -92,10 +95,50 @@ def ico_bytes(img):
         and_rows.append(bytes(mask))
     header = struct.pack("<IiiHHIIiiII", 40, SIZE, SIZE * 2, 1, 4, 0, 0, 0, 0, 16, 0)
     palette = b"".join(struct.pack("BBBB", b, g, r, 0) for b, g, r in PALETTE)
-    image = header + palette + b"".join(xor_rows) + b"".join(and_rows)
-    directory = struct.pack("<HHH", 0, 1, 1)
-    entry = struct.pack("<BBBBHHII", SIZE, SIZE, 16, 0, 1, 4, len(image), 6 + 16)
-    return directory + entry + image
+    return header + palette + b"".join(xor_rows) + b"".join(and_rows)
+
+
+def ico_bytes(img):
+    return icon_file([(SIZE, 16, 4, bitmap_image(img))])
+
+
+def icon_file(entries):
+    """An .ico of (size, colour count, bits per pixel, image bytes), in the order given."""
+    directory = struct.pack("<HHH", 0, 1, len(entries))
+    offset = len(directory) + 16 * len(entries)
+    heads, images = b"", b""
+    for size, colours, bits, image in entries:
+        heads += struct.pack("<BBBBHHII", size % 256, size % 256, colours, 0, 1, bits, len(image),
+                             offset + len(images))
+        images += image
+    return directory + heads + images
+
+
+def rgba_bitmap(rows):
+    """Rows of (r, g, b, a) as a 32-bit icon image: the alpha channel carries the transparency,
+    the AND mask is set where a pixel is fully clear."""
+    size = len(rows)
+    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
+    pixels, mask = bytearray(), bytearray()
+    stride = (size + 31) // 32 * 4
+    for row in reversed(rows):  # bottom-up
+        line = bytearray(stride)
+        for x, (r, g, b, a) in enumerate(row):
+            pixels += bytes((b, g, r, a))
+            if a == 0:
+                line[x // 8] |= 0x80 >> (x % 8)
+        mask += line
+    return header + bytes(pixels) + bytes(mask)
+
+
+def windows_ico_bytes():
+    # The 256-pixel image as PNG, as Windows stores that size; the smaller ones as bitmaps, which
+    # every version reads.
+    shapes = design()
+    return icon_file([(SIZE, 16, 4, bitmap_image(draw())),
+                      (16, 0, 32, rgba_bitmap(render(shapes, 16))),
+                      (48, 0, 32, rgba_bitmap(render(shapes, 48))),
+                      (256, 0, 32, png_bytes(render(shapes, 256)))])
 
 
 # The same design as shapes on the 32-unit square of the image above, for every size: the bars
@@ -238,6 +281,11 @@ def write_theme(out_dir, name, sizes):
 
 def main():
     args = sys.argv[1:]
+    if args[:1] == ["--windows"]:
+        if len(args) != 2:
+            sys.exit(__doc__)
+        Path(args[1]).write_bytes(windows_ico_bytes())
+        return
     if args[:1] == ["--theme"]:
         if len(args) < 4:
             sys.exit(__doc__)
