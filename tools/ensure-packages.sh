@@ -29,7 +29,8 @@ QUORVANE_TEST_PACKAGES=(libgtest-dev libgmock-dev clang libclang-rt-14-dev deskt
     appstream lintian clang-format clang-tidy xvfb openbox xdotool x11-utils qt6-translations-l10n
     ccache fuse3 python3-fusepy)
 # The Windows build: MinGW-w64 cross-compiles, GoogleTest comes as sources to build with it, NSIS
-# makes the installer; Wine runs the tests; python3 draws the window's icon.
+# makes the installer; python3 draws the window's icon. Wine runs the tests, and the installed
+# window on Xvfb, driven by xdotool.
 QUORVANE_WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64 mingw-w64-tools googletest zip
     nsis python3)
-QUORVANE_WINDOWS_TEST_PACKAGES=(wine64)
+QUORVANE_WINDOWS_TEST_PACKAGES=(wine64 xvfb xdotool)

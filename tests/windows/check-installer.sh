@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Windows installer silently under Wine, in a prefix of its own, and checks the
-# installed files and registry keys; converts a file with the installed command line; then
-# uninstalls silently and checks that nothing of the program's is left but the user's settings
-# in %APPDATA%, and that .srt's default program, set beforehand, was never touched.
+# installed files and registry keys; converts a file with the installed command line; runs the
+# installed window as Wine's (root) user on a virtual X server and ends it with Escape, which
+# saves its settings; then uninstalls silently and checks that nothing of the program's is left
+# but the user's settings in %APPDATA%, and that .srt's default program, set beforehand, was
+# never touched.
 # Exit 77: skipped.
 #   check-installer.sh WINE_RUN PREFIX SOURCE_DIR VERSION_LABEL WINDOW(0|1) [SETUP.exe]
 set -euo pipefail
@@ -26,6 +28,10 @@ if ! command -v wine64 >/dev/null && [ ! -x /usr/lib/wine/wine64 ]; then
     echo "SKIP: wine64 is not installed"
     exit 77
 fi
+if [ "$window" = 1 ] && ! { command -v Xvfb && command -v xdotool; } >/dev/null; then
+    echo "SKIP: the window's run needs Xvfb and xdotool"
+    exit 77
+fi
 [ -f "$setup" ] || fail "no installer at $setup: build the target quorvane_setup"
 
 export WINEPREFIX=$prefix
@@ -40,7 +46,9 @@ wait_for_wine() {
 # A failed run leaves the prefix as it was at the failure; the next run starts from a new one.
 passed=0
 scratch=$(mktemp -d)
+xvfb_pid=""
 clean_up() {
+    [ -z "$xvfb_pid" ] || kill -TERM "$xvfb_pid" 2>/dev/null || true
     rm -rf "$scratch"
     if [ "$passed" -ne 1 ]; then
         "$wineserver" -k 2>/dev/null || true
@@ -161,12 +169,33 @@ cp "$source_dir/tests/data/cli/movie.srt" "$scratch/"
 cmp "$scratch/movie.txt" "$source_dir/tests/data/cli/movie_25.txt" ||
     fail "the installed quorvane-cli.exe converted differently"
 
-# The user's settings, which the uninstaller leaves.
 appdata=$(wine cmd /c 'winepath -u %APPDATA%' | tr -d '\r')
 [ -d "$appdata" ] || fail "no folder for %APPDATA%: $appdata"
 settings=$appdata/Quorvane/quorvane.ini
-mkdir -p "$(dirname "$settings")"
-printf '[Settings]\r\nOffset=1500\r\n' >"$settings"
+[ ! -e "$settings" ] || fail "settings before the first run: $settings"
+if [ "$window" = 1 ]; then
+    # The server writes its display number once it accepts clients.
+    mkfifo "$scratch/display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
+    xvfb_pid=$!
+    read -r -t 60 display <"$scratch/display" || fail "Xvfb did not start within 60 s"
+    export DISPLAY=:$display
+    wine "$install_dir\quorvane.exe" >"$scratch/window.log" 2>&1 &
+    window_pid=$!
+    id=$(timeout 120 xdotool search --sync --onlyvisible --name '^Quorvane ') ||
+        fail "the window did not show within 120 s: $(cat "$scratch/window.log")"
+    xdotool windowfocus --sync "$id" key Escape || fail "could not press Escape in the window"
+    status=0
+    wait "$window_pid" || status=$?
+    [ "$status" -eq 0 ] || fail "the window ended with $status: $(cat "$scratch/window.log")"
+    wait_for_wine
+    [ -f "$settings" ] || fail "the window kept no settings in %APPDATA%: $(find "$appdata")"
+    [ ! -e "$folder/quorvane.ini" ] || fail "the window wrote its settings into Program Files"
+else
+    mkdir -p "$(dirname "$settings")"
+    printf '[Settings]\r\nOffset=1500\r\n' >"$settings"
+fi
+# The user's settings, which the uninstaller leaves.
 cp "$settings" "$scratch/settings"
 
 uninstall=$(echo "$uninstall_listing" | sed -n 's/^ *QuietUninstallString *REG_SZ *"\(.*\)" \/S$/\1/p')
