@@ -43,7 +43,7 @@ wine() {
 wait_for_wine() {
     timeout 300 "$wineserver" -w || fail "programs of the prefix still ran after 300 s"
 }
-# A failed run leaves the prefix as it was at the failure; the next run starts from a new one.
+# A failed run removes its prefix, whatever state it left, and the next run starts from a new one.
 passed=0
 scratch=$(mktemp -d)
 xvfb_pid=""
