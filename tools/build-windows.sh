@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows release in build-win64/ with MinGW-w64 and packs
-# build-win64/quorvane-<version>-win64.zip.
+# Cross-builds the Windows release in build-win64/ with MinGW-w64, packs
+# build-win64/quorvane-<version>-win64.zip and makes the installer
+# build-win64/quorvane-<version>-setup.exe with NSIS.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/ensure-packages.sh
@@ -13,13 +14,8 @@ cmake -S . -B build-win64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64
 cmake --build build-win64
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-win64/CMakeCache.txt)
-stage=build-win64/zip/quorvane-$version-win64
-rm -rf build-win64/zip
-mkdir -p "$stage"
-cp build-win64/bin/quorvane.exe build-win64/bin/quorvane-cli.exe "$stage/"
-# Notepad before Windows 10 1809 shows LF-only text as one line.
-sed 's/\r*$/\r/' README.md >"$stage/README.txt"
-sed 's/\r*$/\r/' LICENSE >"$stage/LICENSE.txt"
-(cd build-win64/zip && rm -f "../quorvane-$version-win64.zip" &&
+# The build has put the programs' folder together, and the installer made of it.
+(cd build-win64/stage && rm -f "../quorvane-$version-win64.zip" &&
     zip -q -r -X "../quorvane-$version-win64.zip" "quorvane-$version-win64")
 echo "build-win64/quorvane-$version-win64.zip"
+echo "build-win64/quorvane-$version-setup.exe"

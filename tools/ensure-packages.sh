@@ -28,8 +28,10 @@ QUORVANE_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libcli11-dev qt6-base-
 QUORVANE_TEST_PACKAGES=(libgtest-dev libgmock-dev clang libclang-rt-14-dev desktop-file-utils
     appstream lintian clang-format clang-tidy xvfb openbox xdotool x11-utils qt6-translations-l10n
     ccache fuse3 python3-fusepy)
-# The Windows build: MinGW-w64 cross-compiles, GoogleTest comes as sources to build with it, Wine
-# runs the tests; python3 draws the window's icon. Xvfb and xdotool give the window's tests an X
-# server and a keyboard, inotify-tools lets them wait for the window's output.
-QUORVANE_WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64 mingw-w64-tools googletest zip python3)
+# The Windows build: MinGW-w64 cross-compiles, GoogleTest comes as sources to build with it, NSIS
+# makes the installer; python3 draws the window's icon. Wine runs the tests; Xvfb and xdotool give
+# the window's tests (and the installed window's) an X server and a keyboard, inotify-tools lets
+# them wait for the window's output.
+QUORVANE_WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64 mingw-w64-tools googletest zip
+    nsis python3)
 QUORVANE_WINDOWS_TEST_PACKAGES=(wine64 xvfb xdotool inotify-tools)

@@ -6,8 +6,10 @@ set -euo pipefail
 export WINEPREFIX="$1"
 shift
 export WINEDEBUG=-all
-# Console programs need neither Mono nor Gecko, whose installers would ask on the first start.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# Console programs need neither Mono nor Gecko, whose installers would ask on the first start;
+# and nothing a test installs may reach the desktop's menus and file types, where Wine's menu
+# builder would copy Start menu entries and file associations.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 

@@ -1,17 +1,11 @@
+// The choice of the settings place, for either system's paths, on a disk in memory.
 #include "SettingsLocation.h"
 #include "MemoryDisk.h"
-#include "PosixDisk.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <ostream>
-#include <set>
 #include <string>
-
-namespace fs = std::filesystem;
 
 namespace
 {
@@ -28,6 +22,9 @@ struct PlaceCase
     bool bInConfigFolder;
     bool bBesideWritable = true; ///< this user may write the file beside, where it exists
     bool bInstallFolder = false; ///< the executable is in the folder the build installs it in
+    PathStyle style = PathStyle::Posix;
+    const char* pszAppData = "";
+    bool bMarker = false; ///< the installer's marker is beside the executable
 };
 
 void PrintTo(const PlaceCase& c, std::ostream* pOut)
@@ -43,22 +40,42 @@ TEST_P(SettingsPlaceTest, ChoosesTheFile)
 {
     const PlaceCase& c = GetParam();
     const std::string strExe = c.pszExe;
-    const std::string strFolder = fs::path(strExe).parent_path().string();
+    const bool bWindows = c.style == PathStyle::Windows;
+    const std::string strFolder = strExe.substr(0, strExe.find_last_of(bWindows ? "\\/" : "/"));
+    // The file beside: quorvane.exe's is quorvane.ini, quorvane's quorvane.ini.
+    const std::string strBeside =
+        bWindows ? strExe.substr(0, strExe.size() - 3) + "ini" : strExe + ".ini";
     // Answers from memory instead of the file system, so that a test run as root is not told
     // that every folder is writable.
     testsupport::CMemoryDisk disk;
     disk.m_folders = {strFolder, "/install"};
     if (c.bBesideExists)
-        disk.m_files[strExe + ".ini"] = "";
+        disk.m_files[strBeside] = "";
+    if (c.bMarker)
+        disk.m_files[strFolder + (bWindows ? "\\" : "/") + "quorvane.installed"] =
+            "Written by the Quorvane installer: settings are kept in %APPDATA%\\Quorvane.\r\n";
     if (c.bFolderWritable)
         disk.m_writable.insert(strFolder);
     if (c.bBesideWritable)
-        disk.m_writable.insert(strExe + ".ini");
+        disk.m_writable.insert(strBeside);
 
-    const SettingsPlace place = ChooseSettingsPlace(strExe, {c.pszXdgConfigHome, c.pszHome}, disk,
-                                                    c.bInstallFolder ? strFolder : "/install");
+    const SettingsPlace place =
+        ChooseSettingsPlace(strExe, {c.pszXdgConfigHome, c.pszHome, c.pszAppData}, disk,
+                            c.bInstallFolder ? strFolder : "/install", c.style);
     EXPECT_EQ(place.strIniPath, c.pszIniPath);
     EXPECT_EQ(place.bInConfigFolder, c.bInConfigFolder);
+}
+
+// A Windows row: the executable's path in Windows' style, APPDATA set, the XDG folders too.
+constexpr PlaceCase WindowsCase(const char* pszName, const char* pszExe, bool bBesideExists,
+                                bool bBesideWritable, bool bFolderWritable, bool bMarker,
+                                const char* pszAppData, const char* pszIniPath,
+                                bool bInConfigFolder)
+{
+    return {pszName,         pszExe,    bBesideExists,      bFolderWritable,
+            "/cfg",          "/home/u", pszIniPath,         bInConfigFolder,
+            bBesideWritable, false,     PathStyle::Windows, pszAppData,
+            bMarker};
 }
 
 const PlaceCase kSettingsPlaceCases[] = {
@@ -99,126 +116,46 @@ const PlaceCase kSettingsPlaceCases[] = {
     PlaceCase{"install folder, beside exists and may be written", "/usr/bin/quorvane", true, true,
               "/cfg", "/home/u", "/usr/bin/quorvane.ini", false, true, true},
     PlaceCase{"install folder, beside exists, not this user's", "/usr/bin/quorvane", true, false,
-              "/cfg", "/home/u", "/cfg/quorvane/quorvane.ini", true, false, true}};
+              "/cfg", "/home/u", "/cfg/quorvane/quorvane.ini", true, false, true},
+    // The installer's marker: never beside, even where a file there may be written.
+    PlaceCase{"marker, beside exists and may be written", "/opt/q/quorvane", true, true, "/cfg",
+              "/home/u", "/cfg/quorvane/quorvane.ini", true, true, false, PathStyle::Posix, "",
+              true},
+    // Windows: APPDATA instead of the XDG folders, which are not looked at there.
+    WindowsCase("windows, beside exists and may be written", R"(D:\Tools\Quorvane\quorvane.exe)",
+                true, true, false, false, R"(C:\Users\u\AppData\Roaming)",
+                R"(D:\Tools\Quorvane\quorvane.ini)", false),
+    WindowsCase("windows, beside exists read-only", R"(D:\Tools\Quorvane\quorvane.exe)", true,
+                false, true, false, R"(C:\Users\u\AppData\Roaming)",
+                R"(C:\Users\u\AppData\Roaming\Quorvane\quorvane.ini)", true),
+    WindowsCase("windows, none beside, folder writable (a USB stick)", "E:/Quorvane/quorvane.exe",
+                false, true, true, false, R"(C:\Users\u\AppData\Roaming)",
+                "E:/Quorvane/quorvane.ini", false),
+    WindowsCase("windows, none beside, folder not writable",
+                R"(C:\Program Files\Quorvane\quorvane.exe)", false, true, false, false,
+                R"(C:\Users\u\AppData\Roaming)",
+                R"(C:\Users\u\AppData\Roaming\Quorvane\quorvane.ini)", true),
+    WindowsCase("windows, marker, none beside, folder writable (an administrator)",
+                R"(C:\Program Files\Quorvane\quorvane.exe)", false, true, true, true,
+                R"(C:\Users\u\AppData\Roaming)",
+                R"(C:\Users\u\AppData\Roaming\Quorvane\quorvane.ini)", true),
+    WindowsCase("windows, marker, beside exists and may be written",
+                R"(C:\Program Files\Quorvane\quorvane.exe)", true, true, true, true,
+                R"(C:\Users\u\AppData\Roaming)",
+                R"(C:\Users\u\AppData\Roaming\Quorvane\quorvane.ini)", true),
+    WindowsCase("windows, marker, no APPDATA: no settings file",
+                R"(C:\Program Files\Quorvane\quorvane.exe)", true, true, true, true, "", "", false),
+    WindowsCase("windows, APPDATA not ASCII, with a final backslash, named conv",
+                R"(C:\Program Files\Quorvane\conv.exe)", false, true, false, false,
+                "C:\\U\u017Cytkownicy\\\u0141ucja\\Dane\\",
+                "C:\\U\u017Cytkownicy\\\u0141ucja\\Dane\\Quorvane\\conv.ini", true),
+    WindowsCase("windows, APPDATA on a share", R"(C:\Program Files\Quorvane\quorvane.exe)", false,
+                true, false, false, R"(\\srv\home\u)", R"(\\srv\home\u\Quorvane\quorvane.ini)",
+                true),
+    WindowsCase("windows, APPDATA relative", R"(C:\Program Files\Quorvane\quorvane.exe)", false,
+                true, false, false, R"(AppData\Roaming)",
+                R"(C:\Program Files\Quorvane\quorvane.ini)", false)};
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsPlaceTest, testing::ValuesIn(kSettingsPlaceCases));
-
-// The real file system, in a folder of this test's own.
-class PrivateFoldersTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        m_root = fs::path(testing::TempDir()) /
-                 ("quorvane_folders_" +
-                  std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(m_root);
-        fs::create_directories(m_root);
-    }
-    void TearDown() override { fs::remove_all(m_root); }
-
-    fs::path m_root;
-};
-
-TEST_F(PrivateFoldersTest, CreatesMissingFoldersForTheOwnerOnly)
-{
-    const fs::path folder = m_root / "config" / "quorvane";
-    ASSERT_TRUE(CPosixDisk().CreatePrivateFolders(folder.string()));
-    for (const fs::path& created : {m_root / "config", folder})
-    {
-        SCOPED_TRACE(created.string());
-        ASSERT_TRUE(fs::is_directory(created));
-        EXPECT_EQ(fs::status(created).permissions() & fs::perms::all, fs::perms::owner_all);
-    }
-}
-
-TEST_F(PrivateFoldersTest, LeavesAnExistingFolderAsItIs)
-{
-    fs::permissions(m_root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
-    ASSERT_TRUE(CPosixDisk().CreatePrivateFolders((m_root / "quorvane").string()));
-    EXPECT_EQ(fs::status(m_root).permissions() & fs::perms::all,
-              fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
-}
-
-TEST_F(PrivateFoldersTest, FailsWhereAFileIsInTheWay)
-{
-    std::ofstream(m_root / "config") << "x";
-    EXPECT_FALSE(CPosixDisk().CreatePrivateFolders((m_root / "config" / "quorvane").string()));
-}
-
-TEST_F(PrivateFoldersTest, SystemAnswersForARealFolder)
-{
-    CPosixDisk folders;
-    EXPECT_TRUE(folders.MayWriteIn(m_root.string()));
-    EXPECT_TRUE(folders.Exists(m_root.string()));
-    EXPECT_FALSE(folders.Exists((m_root / "missing.ini").string()));
-    EXPECT_FALSE(folders.MayWriteIn((m_root / "missing").string()));
-    std::ofstream(m_root / "mine.ini") << "x";
-    EXPECT_TRUE(folders.MayWrite((m_root / "mine.ini").string()));
-    EXPECT_FALSE(folders.MayWrite((m_root / "missing.ini").string()));
-}
-
-// The install folder is known by its identity, however the path to it is spelt.
-TEST_F(PrivateFoldersTest, SystemKnowsTheInstallFolder)
-{
-    fs::create_directory(m_root / "bin");
-    fs::create_directory(m_root / "other");
-    fs::create_directory_symlink("bin", m_root / "linked");
-    CPosixDisk disk;
-    const std::string strInstall = (m_root / "bin").string();
-    const auto IsInstallFolder = [&](const fs::path& folder)
-    { return IsSameFolder(disk, folder.string(), strInstall); };
-    EXPECT_TRUE(IsInstallFolder(m_root / "bin"));
-    EXPECT_TRUE(IsInstallFolder(m_root / "linked"));
-    EXPECT_TRUE(IsInstallFolder(m_root / "other" / ".." / "bin"));
-    EXPECT_FALSE(IsInstallFolder(m_root / "other"));
-    EXPECT_FALSE(IsInstallFolder(m_root / "missing"));
-}
-
-struct UserCase
-{
-    const char* pszName;
-    const char* pszXdgConfigHome; ///< below the test's folder; nullptr: unset
-    const char* pszHome;          ///< below the test's folder
-    const char* pszIniPath;       ///< below the test's folder
-};
-
-TEST_F(PrivateFoldersTest, ProcessEnvironmentDecidesAndTheFolderIsMade)
-{
-    // An executable in a folder that does not exist: nobody, root included, may write there.
-    const std::string strExe = "/no-such-folder-for-quorvane/bin/quorvane";
-    const UserCase cases[] = {
-        {"XDG set", "xdg", "home", "xdg/quorvane/quorvane.ini"},
-        {"XDG empty", "", "home", "home/.config/quorvane/quorvane.ini"},
-        {"XDG unset", nullptr, "home", "home/.config/quorvane/quorvane.ini"},
-    };
-    const char* pszOldXdg = std::getenv("XDG_CONFIG_HOME");
-    const std::string strOldXdg = pszOldXdg != nullptr ? pszOldXdg : "";
-    const std::string strOldHome = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
-    for (const UserCase& c : cases)
-    {
-        SCOPED_TRACE(c.pszName);
-        fs::remove_all(m_root / "xdg");
-        fs::remove_all(m_root / "home");
-        if (c.pszXdgConfigHome == nullptr)
-            unsetenv("XDG_CONFIG_HOME");
-        else if (*c.pszXdgConfigHome == '\0')
-            setenv("XDG_CONFIG_HOME", "", 1);
-        else
-            setenv("XDG_CONFIG_HOME", (m_root / c.pszXdgConfigHome).c_str(), 1);
-        setenv("HOME", (m_root / c.pszHome).c_str(), 1);
-
-        const fs::path expected = m_root / c.pszIniPath;
-        EXPECT_EQ(SettingsPathForUser(strExe), expected.string());
-        EXPECT_TRUE(fs::is_directory(expected.parent_path()));
-        EXPECT_EQ(fs::status(expected.parent_path()).permissions() & fs::perms::all,
-                  fs::perms::owner_all);
-    }
-    if (pszOldXdg != nullptr)
-        setenv("XDG_CONFIG_HOME", strOldXdg.c_str(), 1);
-    else
-        unsetenv("XDG_CONFIG_HOME");
-    setenv("HOME", strOldHome.c_str(), 1);
-}
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <ostream>
+#include <string>
 
 namespace
 {
@@ -54,9 +55,11 @@ INSTANTIATE_TEST_SUITE_P(Paths, ExecutablePathTest, testing::ValuesIn(kExecutabl
 
 TEST(RunningExecutablePathTest, NamesThisTestProgram)
 {
-    const std::filesystem::path exe = RunningExecutablePath();
+    // UTF-8 as the path is: a narrow path on Windows is read in the system's code page.
+    const std::string strExe = RunningExecutablePath();
+    const std::filesystem::path exe = std::u8string(strExe.begin(), strExe.end());
     EXPECT_TRUE(exe.is_absolute()) << exe;
-    EXPECT_EQ(exe.filename(), "quorvane_settings_tests");
+    EXPECT_EQ(exe.filename(), QUORVANE_TEST_PROGRAM);
     EXPECT_TRUE(std::filesystem::is_regular_file(exe)) << exe;
 }
 
