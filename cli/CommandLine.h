@@ -23,3 +23,6 @@ std::vector<std::string> ExpandedInputs(CDisk& disk, const std::vector<std::stri
 
 /// Where a user finds the names of the character sets, for the hint after an unknown one.
 std::string CharsetNamesHint();
+
+/// Which names --encoding takes, as its help says it.
+std::string CharsetNamesHelp();

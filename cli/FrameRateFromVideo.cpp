@@ -9,7 +9,7 @@
 
 void CFrameRateFromVideoOption::AddTo(CLI::App& app)
 {
-    if (!VideoRateReadingBuilt())
+    if (!Offered())
     {
 #ifdef _WIN32
         // Users of the other build may know the option: a usage error says why it is not here,
@@ -36,6 +36,11 @@ void CFrameRateFromVideoOption::AddTo(CLI::App& app)
                "\n\nExample: quorvane-cli --frame-rate-from film.mkv --verbose film.srt\n"
                "  says \"frame rate from film.mkv: 23.976 (NTSC)\" (for a 24000/1001 video) "
                "and writes film.txt at that rate.");
+}
+
+bool CFrameRateFromVideoOption::Offered()
+{
+    return VideoRateReadingBuilt();
 }
 
 bool CFrameRateFromVideoOption::Apply(std::string& strFrameRate) const

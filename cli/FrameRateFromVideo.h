@@ -12,6 +12,9 @@ public:
     /// in a build without video reading, which has no such options.
     void AddTo(CLI::App& app);
 
+    /// Whether this build reads videos, and so offers --frame-rate-from.
+    static bool Offered();
+
     /// When a video was named, puts its rate text into strFrameRate; false, after saying why on
     /// standard error, when the video gives none.
     bool Apply(std::string& strFrameRate) const;

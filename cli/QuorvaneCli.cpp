@@ -165,7 +165,7 @@ std::string OutputBeside(const std::string& strInput, const std::string& strExte
 }
 
 /// The character sets the options name: the output's (UTF-8 unless given), and the one unmarked
-/// sources are read in (UTF-8 unless given). A name iconv does not know is a usage error.
+/// sources are read in (UTF-8 unless given). A name the system does not convert is a usage error.
 EncodingChoice ChosenEncoding(const std::string& strOutputName, const std::string& strInputName,
                               bool bMark)
 {
@@ -299,9 +299,11 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
         ->check(rateText);
     std::string strTo = "microdvd";
     app.add_option("--to", strTo,
-                   "output format: microdvd, or subrip (HH:MM:SS,mmm times; MicroDVD codes "
-                   "{y:i} {y:b} {y:u} {c:$BBGGRR} become <i> <b> <u> <font color>; not with -r, "
-                   "--frame-rate-from, --header or --markup)")
+                   std::string("output format: microdvd, or subrip (HH:MM:SS,mmm times; MicroDVD "
+                               "codes {y:i} {y:b} {y:u} {c:$BBGGRR} become <i> <b> <u> <font "
+                               "color>; not with -r, ") +
+                       (CFrameRateFromVideoOption::Offered() ? "--frame-rate-from, " : "") +
+                       "--header or --markup)")
         ->check(CLI::IsMember({"microdvd", "subrip"}))
         ->capture_default_str();
     app.add_option("-s,--offset", settings.m_nOffset, "tenths of a second added to every time")
@@ -334,14 +336,15 @@ int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
                  "counting as <i> <b> <u> (</i> ...): {\\an8}{\\i1}Hi gives {y:i}Hi");
     std::string strEncoding = "UTF-8";
     const CLI::Option* pEncodingOption =
-        app.add_option("--encoding", strEncoding,
-                       "character set of the output, any name iconv knows (see iconv --list), in "
-                       "any case: --encoding windows-1250 for a player that reads Polish or Czech "
-                       "in its code page. Every byte is written in it; a character it has no form "
-                       "for becomes \"?\", with a message. UTF-16 and UTF-32 get a byte-order "
-                       "mark, other sets none. A source without a mark is read as UTF-8 unless "
-                       "--input-encoding names its set, and one that is not valid in its set is "
-                       "not converted")
+        app.add_option(
+               "--encoding", strEncoding,
+               "character set of the output, " + CharsetNamesHelp() +
+                   ", in any case: --encoding windows-1250 for a player that reads Polish or "
+                   "Czech in its code page. Every byte is written in it; a character it has no "
+                   "form for becomes \"?\", with a message. UTF-16 and UTF-32 get a byte-order "
+                   "mark, other sets none. A source without a mark is read as UTF-8 unless "
+                   "--input-encoding names its set, and one that is not valid in its set is not "
+                   "converted")
             ->type_name("NAME");
     std::string strInputEncoding = "UTF-8";
     const CLI::Option* pInputEncodingOption =

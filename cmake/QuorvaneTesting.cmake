@@ -69,9 +69,11 @@ target_precompile_headers(quorvane_test_pch PRIVATE
   <gtest/gtest.h> <algorithm> <cstdint> <filesystem> <fstream> <optional> <string>
   <string_view> <vector>)
 
-# quorvane_add_gtest(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
+# quorvane_add_gtest(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>]
+#                   [CROSS_FILTER <filter>]): CROSS_FILTER, a --gtest_filter for the cross build's
+# one test, leaves out what is another system's alone.
 function(quorvane_add_gtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "CROSS_FILTER" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   quorvane_test_target_common(${name})
@@ -80,7 +82,11 @@ function(quorvane_add_gtest name)
   if(CMAKE_CROSSCOMPILING)
     # Each start under Wine costs a good part of a second: one test per executable, which fails
     # when any of its cases does.
-    add_test(NAME ${name} COMMAND ${name})
+    if(ARG_CROSS_FILTER)
+      add_test(NAME ${name} COMMAND ${name} --gtest_filter=${ARG_CROSS_FILTER})
+    else()
+      add_test(NAME ${name} COMMAND ${name})
+    endif()
     if(ARG_LABELS)
       set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
     endif()

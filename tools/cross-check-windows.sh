@@ -3,13 +3,18 @@
 # command line's option sets, and compares what they give: the outputs byte for byte, the messages
 # (less the system's own words for a failed file, and the counts of near forms, which differ
 # between the systems' character sets) and the exit statuses. One run of each per option set,
-# the whole folder as one batch, so that Wine starts only a few times.
+# the whole folder as one batch, so that Wine starts only a few times. The Windows build's ctest
+# runs it; without a Linux quorvane-cli it exits 77, which ctest counts as skipped.
 #   tools/cross-check-windows.sh [LINUX_CLI [WINDOWS_CLI]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-linux=$(realpath "${1:-build/bin/quorvane-cli}")
+linux=$(realpath -m "${1:-build/bin/quorvane-cli}")
 windows=$(realpath "${2:-build-win64/bin/quorvane-cli.exe}")
+if [ ! -x "$linux" ]; then
+    echo "cross-check: skipped: no Linux quorvane-cli at $linux (build it first: cmake --build build --target quorvane-cli)"
+    exit 77
+fi
 prefix=$(dirname "$(dirname "$windows")")/wine-prefix
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -25,3 +25,8 @@ std::string CharsetNamesHint()
 {
     return "see iconv --list";
 }
+
+std::string CharsetNamesHelp()
+{
+    return "any name iconv knows (" + CharsetNamesHint() + ")";
+}

@@ -85,3 +85,9 @@ std::string CharsetNamesHint()
         strHint += " " + strName;
     return strHint;
 }
+
+std::string CharsetNamesHelp()
+{
+    // The list itself: no command on Windows gives it, and EUC-KR and GB18030 depend on the system.
+    return "one of the names " + CharsetNamesHint();
+}

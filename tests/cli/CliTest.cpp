@@ -443,7 +443,8 @@ TEST(Cli, VersionAndHelp)
     result = RunCli(dir, "--help");
     EXPECT_EQ(result.nExit, 0);
     for (const char* szOption :
-         {"--frame-rate", "--header", "--markup", "--lenient", "--from-rate RATE", "--to"})
+         {"--frame-rate", "--header", "--markup", "--lenient", "--from-rate RATE", "--to",
+          "set of the output, any name iconv knows (see iconv --list), in"})
         EXPECT_NE(result.strOut.find(szOption), std::string::npos) << szOption << result.strOut;
 }
 

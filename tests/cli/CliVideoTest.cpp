@@ -209,6 +209,9 @@ TEST(CliVideo, HelpShowsAnExample)
     const CliResult result = RunCli(dir, "--help");
     EXPECT_EQ(result.nExit, 0);
     EXPECT_NE(result.strOut.find("--frame-rate-from VIDEO"), std::string::npos) << result.strOut;
+    EXPECT_NE(result.strOut.find("not with -r, --frame-rate-from, --header or --markup)"),
+              std::string::npos)
+        << result.strOut;
     EXPECT_NE(result.strOut.find("Example: quorvane-cli --frame-rate-from film.mkv --verbose"),
               std::string::npos)
         << result.strOut;

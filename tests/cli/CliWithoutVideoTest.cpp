@@ -21,8 +21,11 @@ TEST(CliWithoutVideo, HasNoOptionToReadOne)
 
     const CliResult help = RunCli(dir, "--help");
     EXPECT_EQ(help.nExit, 0);
-    EXPECT_EQ(help.strOut.find("--frame-rate-from VIDEO"), std::string::npos) << help.strOut;
+    // Not even under --to.
+    EXPECT_EQ(help.strOut.find("--frame-rate-from"), std::string::npos) << help.strOut;
     EXPECT_EQ(help.strOut.find("--verbose"), std::string::npos) << help.strOut;
+    EXPECT_NE(help.strOut.find("not with -r, --header or --markup)"), std::string::npos)
+        << help.strOut;
 
     const CliResult run = RunCli(dir, "--frame-rate-from film.mkv movie.srt");
     EXPECT_EQ(run.nExit, 2);

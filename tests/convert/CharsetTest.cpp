@@ -66,8 +66,11 @@ TEST(CharsetTest, InputNames)
         {"utf-8", true, false},
         {"UTF-16LE", true, false},
         {"SHIFT_JIS", true, false},
+#ifndef _WIN32
+        // Stateful sets: Windows converts none.
         {"ISO-2022-JP", true, false},
         {"UTF-7", true, false},
+#endif
         {"no-such-set", false, false},
         {"", false, false},
         {"windows-1250//IGNORE", false, false},

@@ -112,7 +112,9 @@ const DecodeCase kDecodeCases[] = {
     // A CR alone ends no line.
     DecodeCase{"utf8_cr_alone", "UTF-8", "a\rb\r\xFF", "a\rb\r", 1}};
 
-INSTANTIATE_TEST_SUITE_P(Inputs, DecodeTest, ::testing::ValuesIn(kDecodeCases));
+// Named by their rows, so that a build can leave out the rows of its system's character sets.
+INSTANTIATE_TEST_SUITE_P(Inputs, DecodeTest, ::testing::ValuesIn(kDecodeCases),
+                         [](const auto& info) { return std::string(info.param.szName); });
 
 TEST(CCharsetSourceTest, UnknownSetIsNone)
 {
@@ -136,13 +138,19 @@ TEST(CCharsetSourceTest, ReadFailureIsNoFault)
 {
     const std::pair<const char*, const char*> cases[] = {
         {"UTF-8", "ab\xE2\x82"},
+        {"SHIFT_JIS", "ab\x82"},
+#ifndef _WIN32
+        // A shift sequence alone; Windows converts no set that has them.
         {"ISO-2022-JP", "ab\x1B$B\x40"},
+#endif
     };
     for (const auto& [szSet, szInput] : cases)
     {
         SCOPED_TRACE(szSet);
-        std::unique_ptr<CInputCharsetSource> pSource = CInputCharsetSource::Open(
-            std::make_unique<CFailingSource>(szInput, 1), *ResolveInputCharset(szSet));
+        const std::optional<InputCharset> charset = ResolveInputCharset(szSet);
+        ASSERT_TRUE(charset.has_value());
+        std::unique_ptr<CInputCharsetSource> pSource =
+            CInputCharsetSource::Open(std::make_unique<CFailingSource>(szInput, 1), *charset);
         char szBuffer[16];
         std::string strOut;
         while (const std::size_t nCount = pSource->Read(szBuffer, sizeof szBuffer))

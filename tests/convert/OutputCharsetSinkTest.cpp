@@ -195,7 +195,9 @@ const EncodeCase kEncodeCases[] = {
                "ą" + std::string(100, 'x') + "ś\r\n" + std::string(40, 'y'),
                "\xB9" + std::string(100, 'x') + "\x9C\r\n" + std::string(40, 'y'), 0}};
 
-INSTANTIATE_TEST_SUITE_P(Sets, EncodeTest, ::testing::ValuesIn(kEncodeCases));
+// Named by their rows, so that a build can leave out the rows of its system's character sets.
+INSTANTIATE_TEST_SUITE_P(Sets, EncodeTest, ::testing::ValuesIn(kEncodeCases),
+                         [](const auto& info) { return std::string(info.param.szName); });
 
 TEST_F(COutputEncodingTest, TransliteratesByTheCLocaleWhateverTheProcessUses)
 {

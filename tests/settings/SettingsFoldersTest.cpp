@@ -1,7 +1,7 @@
 // The settings place on the POSIX disk itself: the folders it makes, the install folder known by
 // its identity, and the process's environment.
-#include "SettingsLocation.h"
 #include "PosixDisk.h"
+#include "SettingsLocation.h"
 
 #include <gtest/gtest.h>
 

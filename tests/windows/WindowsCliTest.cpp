@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 namespace
@@ -239,13 +240,54 @@ TEST(WindowsCli, NulTakesTheOutput)
     EXPECT_EQ(stdoutRun.strOut, Movie25());
 }
 
+struct HelpCase
+{
+    const char* pszText;
+    bool bShown;
+};
+
+void PrintTo(const HelpCase& c, std::ostream* pOut)
+{
+    *pOut << (c.bShown ? "shows " : "leaves out ") << c.pszText;
+}
+
+class WindowsCliHelp : public testing::TestWithParam<HelpCase>
+{
+};
+
+TEST_P(WindowsCliHelp, OffersWhatThisBuildHas)
+{
+    // One run for every row, made in the first row's folder: each start under Wine costs a good
+    // part of a second.
+    static const CliResult help = []
+    {
+        const CTempDir dir;
+        return RunCli(dir.Path(), "--help");
+    }();
+    ASSERT_EQ(help.nExit, 0U) << help.strErr;
+    EXPECT_EQ(help.strOut.find(GetParam().pszText) != std::string::npos, GetParam().bShown)
+        << help.strOut;
+}
+
+const HelpCase kHelpCases[] = {
+    // No video reader here: the option, its example and its mention under --to are all absent.
+    {"--frame-rate-from", false},
+    {"--verbose", false},
+    {"not with -r, --header or --markup)", true},
+    // No iconv on Windows: the names themselves.
+    {"iconv", false},
+    {"--encoding NAME", true},
+    {"character set of the output, one of the names known here: UTF-8 UTF-16LE UTF-16BE", true},
+    {" windows-1250 ", true},
+    {" ISO-8859-15 ", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, WindowsCliHelp, testing::ValuesIn(kHelpCases));
+
 TEST(WindowsCli, NoVideoAndTheWindowsSets)
 {
     CTempDir dir;
     WriteBytes(dir / "movie.srt", Movie());
-    const CliResult help = RunCli(dir.Path(), "--help");
-    EXPECT_EQ(help.nExit, 0U);
-    EXPECT_EQ(help.strOut.find("--frame-rate-from VIDEO"), std::string::npos) << help.strOut;
     const CliResult video = RunCli(dir.Path(), "--frame-rate-from film.mkv movie.srt");
     EXPECT_EQ(video.nExit, 2U);
     EXPECT_NE(video.strErr.find("--frame-rate-from"), std::string::npos) << video.strErr;
