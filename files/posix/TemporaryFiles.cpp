@@ -18,6 +18,7 @@ namespace
 {
 constexpr int kNameTries = 16;
 constexpr unsigned kPrivateMode = 0600;
+constexpr unsigned kPrivateFolderMode = 0700;
 
 std::uint32_t RandomHalf()
 {
@@ -146,6 +147,28 @@ TemporaryFile CreateStagingFile()
     if (!staging.fd.IsOpen())
         staging.error = errno;
     return staging;
+}
+
+TemporaryFile CreateProbeFolder(int folderFd)
+{
+    TemporaryFile probe;
+    for (int tries = 0; tries < kNameTries && !probe.fd.IsOpen(); ++tries)
+    {
+        const std::string name = CreatedTemporaryName(RandomHalf(), RandomHalf());
+        if (::mkdirat(folderFd, name.c_str(), kPrivateFolderMode) == 0)
+        {
+            probe.fd = OpenAt(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+            if (probe.fd.IsOpen())
+                probe.name = name;
+            else
+                ::unlinkat(folderFd, name.c_str(), AT_REMOVEDIR);
+        }
+        if (!probe.fd.IsOpen() && errno != EEXIST)
+            break;
+    }
+    if (!probe.fd.IsOpen())
+        probe.error = errno;
+    return probe;
 }
 
 bool IsMarkedTemporary(int fd, std::string_view name)

@@ -30,6 +30,10 @@ TemporaryFile CreateNamedTemporary(int folderFd, unsigned permissions);
 /// number, or 0.
 int NameTemporary(int folderFd, TemporaryFile& temporary);
 
+/// A private folder (mode 0700) made in the folder folderFd under a created temporary's name, open
+/// for reading; its name, or the system's error number.
+TemporaryFile CreateProbeFolder(int folderFd);
+
 /// A file that holds staged content for this process alone: mode 0600, in the folder $TMPDIR
 /// (/tmp when unset), without a name or unlinked at once.
 TemporaryFile CreateStagingFile();
