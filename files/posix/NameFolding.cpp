@@ -13,6 +13,23 @@
 
 namespace
 {
+/// The index of the probe file open as fd, told by its number or else, when bNumbered, by the
+/// index it holds; nEnd when neither tells one below it.
+std::size_t MadeIndex(int fd, const std::map<ino_t, std::size_t>& madeBy, bool bNumbered,
+                      std::size_t nEnd)
+{
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0)
+        return nEnd;
+    if (const auto it = madeBy.find(st.st_ino); it != madeBy.end())
+        return it->second;
+    std::size_t nHeld = nEnd;
+    return bNumbered && ::read(fd, &nHeld, sizeof nHeld) == sizeof nHeld && nHeld < nEnd ? nHeld
+                                                                                         : nEnd;
+}
+
 /// Makes the names as files in a fresh probe folder in folderFd, each holding its index when
 /// bNumbered, and marks in first the names that exist already when their turn comes. A name met
 /// again is told by its file's number, or else by the index it holds; false when one could be
@@ -28,8 +45,8 @@ bool Probe(int folderFd, const std::vector<std::string>& names, bool bNumbered,
     std::vector<std::size_t> made;
     for (std::size_t i = 0; i < names.size() && bTold; ++i)
     {
-        const CFileDescriptor file = OpenAt(
-            probe.fd.Get(), names[i].c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+        const CFileDescriptor file = OpenAt(probe.fd.Get(), names[i].c_str(),
+                                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
         struct stat st
         {
         };
@@ -48,14 +65,10 @@ bool Probe(int folderFd, const std::vector<std::string>& names, bool bNumbered,
         // file systems (FUSE's) number a file by the name it was reached by.
         const CFileDescriptor existing =
             OpenAt(probe.fd.Get(), names[i].c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-        std::size_t held = names.size();
-        if (!existing.IsOpen() || ::fstat(existing.Get(), &st) != 0)
-            bTold = false;
-        else if (const auto it = madeBy.find(st.st_ino); it != madeBy.end())
-            first[i] = it->second;
-        else if (bNumbered && ::read(existing.Get(), &held, sizeof held) == sizeof held &&
-                 held < i)
-            first[i] = held;
+        const std::size_t nFound =
+            existing.IsOpen() ? MadeIndex(existing.Get(), madeBy, bNumbered, i) : i;
+        if (nFound < i)
+            first[i] = nFound;
         else
             bTold = false;
     }

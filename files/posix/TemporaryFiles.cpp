@@ -9,9 +9,12 @@
 #include <cstdlib>
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace
@@ -19,6 +22,10 @@ namespace
 constexpr int kNameTries = 16;
 constexpr unsigned kPrivateMode = 0600;
 constexpr unsigned kPrivateFolderMode = 0700;
+constexpr std::uint64_t kHundredths = 100;
+constexpr std::uint64_t kNanoseconds = 1'000'000'000;
+// Told apart from a device number, which has its major number in its high bits.
+constexpr std::uint64_t kBirthTimeMark = ~std::uint64_t{0};
 
 std::uint32_t RandomHalf()
 {
@@ -31,15 +38,48 @@ std::uint32_t RandomHalf()
                                                 (std::uint64_t(::getpid()) << 32) ^ ++s_counter));
 }
 
+/// What the mark of the file open as fd rests on, which the file keeps through a remount and a
+/// copy of it does not have: its birth time where the file system keeps one, in hundredths of a
+/// second as FAT and exFAT keep it; else its inode and device, but for file systems that number
+/// their files afresh at each mount, where nothing is left but the name's random half.
+bool MarkValues(int fd, std::uint64_t& fileValue, std::uint64_t& volumeValue)
+{
+    struct statx st
+    {
+    };
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_INO | STATX_BTIME, &st) != 0)
+        return false;
+    fileValue = 0;
+    volumeValue = 0;
+    if ((st.stx_mask & STATX_BTIME) != 0)
+    {
+        fileValue = static_cast<std::uint64_t>(st.stx_btime.tv_sec) * kHundredths +
+                    st.stx_btime.tv_nsec / (kNanoseconds / kHundredths);
+        volumeValue = kBirthTimeMark;
+        return true;
+    }
+    struct statfs fileSystem
+    {
+    };
+    if (::fstatfs(fd, &fileSystem) != 0)
+        return false;
+    if (fileSystem.f_type != FUSE_SUPER_MAGIC && fileSystem.f_type != MSDOS_SUPER_MAGIC &&
+        fileSystem.f_type != EXFAT_SUPER_MAGIC)
+    {
+        fileValue = st.stx_ino;
+        volumeValue = makedev(st.stx_dev_major, st.stx_dev_minor);
+    }
+    return true;
+}
+
 /// The cleanup name of the file open as fd, or empty when the file cannot be looked at.
 std::string CleanupName(int fd)
 {
-    struct stat st
-    {
-    };
-    if (::fstat(fd, &st) != 0)
+    std::uint64_t fileValue = 0;
+    std::uint64_t volumeValue = 0;
+    if (!MarkValues(fd, fileValue, volumeValue))
         return {};
-    return CleanupTemporaryName(RandomHalf(), st.st_ino, st.st_dev);
+    return CleanupTemporaryName(RandomHalf(), fileValue, volumeValue);
 }
 
 /// Locks a file just made; the system's error number, or 0. A live writer's lock tells a cleaner
@@ -176,6 +216,9 @@ bool IsMarkedTemporary(int fd, std::string_view name)
     struct stat st
     {
     };
+    std::uint64_t fileValue = 0;
+    std::uint64_t volumeValue = 0;
     return HasCleanupName(name) && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-           CarriesTemporaryMark(name, st.st_ino, st.st_dev);
+           MarkValues(fd, fileValue, volumeValue) &&
+           CarriesTemporaryMark(name, fileValue, volumeValue);
 }
