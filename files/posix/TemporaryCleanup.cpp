@@ -2,6 +2,7 @@
 
 #include "Descriptor.h"
 #include "TemporaryFiles.h"
+#include "TemporaryNames.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,7 +20,8 @@ void RemoveStaleTemporaries(int folderFd)
     while (const dirent* pEntry = ::readdir(pFolder))
     {
         const char* name = pEntry->d_name;
-        if (!HasCleanupName(name))
+        const bool bNamed = HasCleanupName(name);
+        if (!bNamed && !CarriesCreatedMark(name))
             continue;
         const CFileDescriptor file = OpenAt(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
         struct stat opened
@@ -28,9 +30,15 @@ void RemoveStaleTemporaries(int folderFd)
         struct stat named
         {
         };
+        // A file still being made is empty: one that holds anything is not ours.
+        const auto IsOurs = [&]
+        {
+            return bNamed ? IsMarkedTemporary(file.Get(), name)
+                          : S_ISREG(opened.st_mode) && opened.st_size == 0;
+        };
         // Still under that name once locked: a writer that finished meanwhile renamed it away.
         if (file.IsOpen() && ::flock(file.Get(), LOCK_EX | LOCK_NB) == 0 &&
-            IsMarkedTemporary(file.Get(), name) && ::fstat(file.Get(), &opened) == 0 &&
+            ::fstat(file.Get(), &opened) == 0 && IsOurs() &&
             ::fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
             named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
             ::unlinkat(folderFd, name, 0);

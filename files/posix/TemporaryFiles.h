@@ -1,8 +1,8 @@
 // The temporary files a replacement writes before it puts the new content in place, named as
 // TemporaryNames.h says whatever the target's name, so that a target may have a name as long as
-// the system allows. The mark rests on the file's birth time where the file system keeps one,
-// which a remount keeps and a copy never has; else on its inode and device, or, on a file system
-// that numbers its files afresh at each mount, on the name alone.
+// the system allows. The mark rests on the file's inode and device; on file systems that number
+// their files afresh at each mount (FAT, exFAT, FUSE's), on its birth time where the file system
+// keeps one, else on the name alone.
 #pragma once
 
 #include "Descriptor.h"

@@ -63,8 +63,7 @@ WindowsTemporary CreateWindowsTemporary(const std::wstring& strFolder, DWORD nAt
     std::wstring strCreated;
     for (int nTries = 0; nTries < kNameTries && !temporary.file.IsOpen(); ++nTries)
     {
-        strCreated =
-            strFolder + Utf16FromUtf8(CreatedTemporaryName(RandomNumber(), RandomNumber()));
+        strCreated = strFolder + Utf16FromUtf8(CreatedTemporaryName(RandomNumber()));
         temporary.file = OpenHandle(strCreated, GENERIC_WRITE | FILE_WRITE_ATTRIBUTES,
                                     FILE_SHARE_DELETE, CREATE_NEW, nAttributes);
         if (!temporary.file.IsOpen() && GetLastError() != ERROR_FILE_EXISTS)

@@ -146,9 +146,17 @@ TEST(Replacement, CleanupRemovesOnlyAbandonedTemporaries)
         "out.txt.0123456789ab.tmp",       // the pattern of earlier versions
         ".quorvane-0123456789abcdef.tmp", // the form of a temporary without its mark
         ".quorvane-0123456789abcdef.new", // the form of a temporary still being made
+        CreatedTemporaryName(7),          // and its marked name, but the file holds something
     };
     for (const std::string& name : users)
         WriteBytes(dir / name, "mine");
+    // Still being made, as a kill leaves it (empty, unlocked), and as a live writer holds it.
+    const std::string abandonedMade = CreatedTemporaryName(8);
+    WriteBytes(dir / abandonedMade, "");
+    const std::string liveMade = CreatedTemporaryName(9);
+    const CFileDescriptor liveMadeFd =
+        OpenAt(AT_FDCWD, (dir / liveMade).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_EQ(::flock(liveMadeFd.Get(), LOCK_EX | LOCK_NB), 0);
     CFileDescriptor holder;
     const std::string abandoned = MakeTemporary(dir.Path(), holder);
     holder.Close();
@@ -163,12 +171,13 @@ TEST(Replacement, CleanupRemovesOnlyAbandonedTemporaries)
     holder.Close();
     fs::copy_file(dir / copied, dir / "copy");
     fs::rename(dir / "copy", dir / copied);
-    ASSERT_EQ(Names(dir.Path()).size(), users.size() + 5);
-    ASSERT_TRUE(fs::exists(dir / abandoned) && fs::exists(dir / abandonedNamed));
+    ASSERT_EQ(Names(dir.Path()).size(), users.size() + 7);
+    ASSERT_TRUE(fs::exists(dir / abandoned) && fs::exists(dir / abandonedNamed) &&
+                fs::exists(dir / abandonedMade));
 
     EXPECT_EQ(Replace(dir / "out.txt", "converted"), 0);
     std::set<std::string> expected = users;
-    expected.insert({"out.txt", liveName, liveNamedName, copied});
+    expected.insert({"out.txt", liveName, liveNamedName, copied, liveMade});
     EXPECT_EQ(Names(dir.Path()), expected);
 }
 
