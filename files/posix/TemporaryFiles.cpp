@@ -204,22 +204,33 @@ TemporaryFile CreateStagingFile()
 TemporaryFile CreateProbeFolder(int folderFd)
 {
     TemporaryFile probe;
-    for (int tries = 0; tries < kNameTries && !probe.fd.IsOpen(); ++tries)
+    // Locked, as a temporary file is; a cleaner that took it first sends the probe to another
+    // name.
+    for (int tries = 0; tries < kNameTries && probe.name.empty(); ++tries)
     {
         const std::string name = CreatedTemporaryName(RandomHalf());
-        if (::mkdirat(folderFd, name.c_str(), kPrivateFolderMode) == 0)
+        if (::mkdirat(folderFd, name.c_str(), kPrivateFolderMode) != 0)
         {
-            probe.fd = OpenAt(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-            if (probe.fd.IsOpen())
-                probe.name = name;
-            else
-                ::unlinkat(folderFd, name.c_str(), AT_REMOVEDIR);
+            probe.error = errno;
+            if (probe.error == EEXIST)
+                continue;
+            return probe;
         }
-        if (!probe.fd.IsOpen() && errno != EEXIST)
-            break;
+        probe.fd = OpenAt(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+        struct stat opened
+        {
+        };
+        struct stat named
+        {
+        };
+        if (probe.fd.IsOpen() && Lock(probe.fd) == 0 && ::fstat(probe.fd.Get(), &opened) == 0 &&
+            ::fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            opened.st_ino == named.st_ino && opened.st_dev == named.st_dev)
+            probe.name = name;
+        else
+            probe.fd.Close();
+        probe.error = probe.name.empty() ? EEXIST : 0;
     }
-    if (!probe.fd.IsOpen())
-        probe.error = errno;
     return probe;
 }
 

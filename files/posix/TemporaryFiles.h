@@ -33,7 +33,8 @@ TemporaryFile CreateNamedTemporary(int folderFd, unsigned permissions);
 int NameTemporary(int folderFd, TemporaryFile& temporary);
 
 /// A private folder (mode 0700) made in the folder folderFd under a created temporary's name, open
-/// for reading; its name, or the system's error number.
+/// for reading and locked against the cleanup, which removes it with the empty files in it once
+/// nothing holds it; its name, or the system's error number.
 TemporaryFile CreateProbeFolder(int folderFd);
 
 /// A file that holds staged content for this process alone: mode 0600, in the folder $TMPDIR
