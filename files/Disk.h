@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 /// Which files an open accepts besides regular files.
 enum class FileKinds
@@ -160,6 +161,12 @@ public:
 
     /// Whether this user may create and replace files in the folder strFolder.
     virtual bool MayWriteIn(const std::string& strFolder) = 0;
+
+    /// For files that writing would create at paths (none of them exists yet), which ones the file
+    /// system would take as one name: for each path, the index of the first path that names the
+    /// same new file, its own index when none does. Case, Unicode normalisation and whatever else
+    /// the folder's file system folds count; nothing is left behind.
+    virtual std::vector<std::size_t> FirstOfSameName(const std::vector<std::string>& paths);
 
     /// Whether this user may write the existing file strPath.
     virtual bool MayWrite(const std::string& strPath) = 0;

@@ -32,9 +32,9 @@ std::uint64_t MixedBits(std::uint64_t nValue)
     return nValue ^ (nValue >> 31);
 }
 
-std::string CreatedTemporaryName(std::uint32_t nRandomHigh, std::uint32_t nRandomLow)
+std::string CreatedTemporaryName(std::uint32_t nRandom)
 {
-    return Name(nRandomHigh, nRandomLow, kCreatedEnd);
+    return Name(nRandom, Mark(nRandom, 0, 0), kCreatedEnd);
 }
 
 std::string CleanupTemporaryName(std::uint32_t nRandom, std::uint64_t nFileA, std::uint64_t nFileB)
@@ -42,23 +42,41 @@ std::string CleanupTemporaryName(std::uint32_t nRandom, std::uint64_t nFileA, st
     return Name(nRandom, Mark(nRandom, nFileA, nFileB), kTemporaryEnd);
 }
 
-bool HasCleanupName(std::string_view svName)
+namespace
 {
-    const std::size_t nLength = kPrefix.size() + kHexDigits + kTemporaryEnd.size();
-    return svName.size() == nLength && svName.starts_with(kPrefix) &&
-           svName.ends_with(kTemporaryEnd) &&
+/// Whether name is ".quorvane-", sixteen lower-case hexadecimal digits and svEnd.
+bool HasTemporaryForm(std::string_view svName, std::string_view svEnd)
+{
+    const std::size_t nLength = kPrefix.size() + kHexDigits + svEnd.size();
+    return svName.size() == nLength && svName.starts_with(kPrefix) && svName.ends_with(svEnd) &&
            svName.substr(kPrefix.size(), kHexDigits).find_first_not_of("0123456789abcdef") ==
                std::string_view::npos;
 }
 
-bool CarriesTemporaryMark(std::string_view svName, std::uint64_t nFileA, std::uint64_t nFileB)
+/// Whether the second half of the digits of a name of the form is the mark of the first half
+/// and of nFileA and nFileB.
+bool HasMark(std::string_view svName, std::uint64_t nFileA, std::uint64_t nFileB)
 {
-    if (!HasCleanupName(svName))
-        return false;
     const auto Half = [&](std::size_t nOffset)
     {
         const std::string strDigits(svName.substr(kPrefix.size() + nOffset, kHexDigits / 2));
         return static_cast<std::uint32_t>(std::strtoul(strDigits.c_str(), nullptr, 16));
     };
     return Mark(Half(0), nFileA, nFileB) == Half(kHexDigits / 2);
+}
+} // namespace
+
+bool HasCleanupName(std::string_view svName)
+{
+    return HasTemporaryForm(svName, kTemporaryEnd);
+}
+
+bool CarriesTemporaryMark(std::string_view svName, std::uint64_t nFileA, std::uint64_t nFileB)
+{
+    return HasCleanupName(svName) && HasMark(svName, nFileA, nFileB);
+}
+
+bool CarriesCreatedMark(std::string_view svName)
+{
+    return HasTemporaryForm(svName, kCreatedEnd) && HasMark(svName, 0, 0);
 }

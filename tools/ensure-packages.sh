@@ -24,10 +24,11 @@ QUORVANE_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libcli11-dev qt6-base-
 # X server and window manager (the real-window and installed-package tests, and the start-up
 # benchmark); Qt's Polish and Czech translations let the translation test run; ccache keeps
 # rebuilds of test.sh's two builds short; fuse3 and python3-fusepy give the video tests a folder
-# whose reads stall.
+# whose reads stall; dosfstools and fusefat a FAT image mounted through FUSE,
+# a folder that folds case and numbers its files afresh at each mount.
 QUORVANE_TEST_PACKAGES=(libgtest-dev libgmock-dev clang libclang-rt-14-dev desktop-file-utils
     appstream lintian clang-format clang-tidy xvfb openbox xdotool x11-utils qt6-translations-l10n
-    ccache fuse3 python3-fusepy)
+    ccache fuse3 python3-fusepy dosfstools fusefat)
 # The Windows build: MinGW-w64 cross-compiles, GoogleTest comes as sources to build with it, NSIS
 # makes the installer; python3 draws the window's icon. Wine runs the tests; Xvfb and xdotool give
 # the window's tests (and the installed window's) an X server and a keyboard, inotify-tools lets

@@ -2,6 +2,7 @@
 
 #include "FileReplacement.h"
 #include "Interrupted.h"
+#include "NameFolding.h"
 #include "ReadFile.h"
 #include "ReplacementPlan.h"
 
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 #include <fcntl.h>
@@ -131,6 +133,49 @@ ReplacedFile CPosixDisk::WhatWritingReplaces(const std::string& strPath)
         return {ReplacedFile::Kind::created, IdentityOf(st), target.name};
     const fs::path seen = target.pathSeen;
     return CreatedIn(*this, seen.parent_path(), seen.filename().string());
+}
+
+std::vector<std::size_t> CPosixDisk::FirstOfSameName(const std::vector<std::string>& paths)
+{
+    std::vector<std::size_t> first(paths.size());
+    // The paths by their folders, each folder probed once with the names meant for it.
+    struct Folder
+    {
+        std::vector<std::size_t> at;
+        std::vector<std::string> names;
+    };
+    std::map<FileIdentity, Folder> folders;
+    for (std::size_t i = 0; i < paths.size(); ++i)
+    {
+        first[i] = i;
+        WriteTarget target = FindWriteTarget(paths[i]);
+        struct stat st
+        {
+        };
+        if (target.error == 0 && !target.procLink && ::fstat(target.folder.Get(), &st) == 0)
+        {
+            Folder& folder = folders[IdentityOf(st)];
+            folder.at.push_back(i);
+            folder.names.push_back(std::move(target.name));
+        }
+    }
+    for (const auto& [identity, folder] : folders)
+    {
+        if (folder.at.size() < 2)
+            continue;
+        // Reached again, and probed only while it is still the folder the paths led to.
+        const WriteTarget target = FindWriteTarget(paths[folder.at.front()]);
+        struct stat st
+        {
+        };
+        if (target.error != 0 || ::fstat(target.folder.Get(), &st) != 0 ||
+            !(IdentityOf(st) == identity))
+            continue;
+        const std::vector<std::size_t> same = FirstOfSameNameIn(target.folder.Get(), folder.names);
+        for (std::size_t k = 0; k < same.size(); ++k)
+            first[folder.at[k]] = folder.at[same[k]];
+    }
+    return first;
 }
 
 bool CPosixDisk::MayWriteIn(const std::string& strFolder)

@@ -18,6 +18,7 @@ public:
     std::unique_ptr<CReplacementBatch> StartBatch(CReplacementBatch::Report report) override;
     std::optional<FileIdentity> Identify(const std::string& strPath, FileKinds eKinds) override;
     ReplacedFile WhatWritingReplaces(const std::string& strPath) override;
+    std::vector<std::size_t> FirstOfSameName(const std::vector<std::string>& paths) override;
     bool MayWriteIn(const std::string& strFolder) override;
     bool MayWrite(const std::string& strPath) override;
     bool CreatePrivateFolders(const std::string& strFolder) override;

@@ -1,6 +1,8 @@
 // The temporary files a replacement writes before it puts the new content in place, named as
 // TemporaryNames.h says whatever the target's name, so that a target may have a name as long as
-// the system allows. The mark rests on the file's inode and device.
+// the system allows. The mark rests on the file's inode and device; on file systems that number
+// their files afresh at each mount (FAT, exFAT, FUSE's), on its birth time where the file system
+// keeps one, else on the name alone.
 #pragma once
 
 #include "Descriptor.h"
@@ -29,6 +31,11 @@ TemporaryFile CreateNamedTemporary(int folderFd, unsigned permissions);
 /// Gives an unnamed temporary file its cleanup name in the folder folderFd; the system's error
 /// number, or 0.
 int NameTemporary(int folderFd, TemporaryFile& temporary);
+
+/// A private folder (mode 0700) made in the folder folderFd under a created temporary's name, open
+/// for reading and locked against the cleanup, which removes it with the empty files in it once
+/// nothing holds it; its name, or the system's error number.
+TemporaryFile CreateProbeFolder(int folderFd);
 
 /// A file that holds staged content for this process alone: mode 0600, in the folder $TMPDIR
 /// (/tmp when unset), without a name or unlinked at once.

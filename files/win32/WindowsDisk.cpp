@@ -418,7 +418,7 @@ bool CWindowsDisk::MayWriteIn(const std::string& strFolder)
     std::wstring strPath = SystemPath(strFolder);
     if (!strPath.ends_with(L'\\'))
         strPath += L'\\';
-    strPath += Utf16FromUtf8(CreatedTemporaryName(RandomNumber(), RandomNumber()));
+    strPath += Utf16FromUtf8(CreatedTemporaryName(RandomNumber()));
     const CFileHandle probe = OpenHandle(strPath, GENERIC_WRITE, 0, CREATE_NEW,
                                          FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE);
     return probe.IsOpen();

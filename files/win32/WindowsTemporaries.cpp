@@ -21,8 +21,9 @@ std::uint64_t Combined(DWORD nHigh, DWORD nLow)
     return (std::uint64_t(nHigh) << 32) | nLow;
 }
 
-/// The file's lasting values for its mark: its creation time and its volume's serial number.
-bool MarkValues(HANDLE hFile, std::uint64_t& nCreated, std::uint64_t& nVolume)
+/// The file's lasting values for its mark: its creation time and its volume's serial number;
+/// and its size. False for a folder or a link.
+bool MarkValues(HANDLE hFile, std::uint64_t& nCreated, std::uint64_t& nVolume, std::uint64_t& nSize)
 {
     BY_HANDLE_FILE_INFORMATION info{};
     if (GetFileInformationByHandle(hFile, &info) == 0 ||
@@ -30,6 +31,7 @@ bool MarkValues(HANDLE hFile, std::uint64_t& nCreated, std::uint64_t& nVolume)
         return false;
     nCreated = Combined(info.ftCreationTime.dwHighDateTime, info.ftCreationTime.dwLowDateTime);
     nVolume = info.dwVolumeSerialNumber;
+    nSize = Combined(info.nFileSizeHigh, info.nFileSizeLow);
     return true;
 }
 
@@ -63,8 +65,7 @@ WindowsTemporary CreateWindowsTemporary(const std::wstring& strFolder, DWORD nAt
     std::wstring strCreated;
     for (int nTries = 0; nTries < kNameTries && !temporary.file.IsOpen(); ++nTries)
     {
-        strCreated =
-            strFolder + Utf16FromUtf8(CreatedTemporaryName(RandomNumber(), RandomNumber()));
+        strCreated = strFolder + Utf16FromUtf8(CreatedTemporaryName(RandomNumber()));
         temporary.file = OpenHandle(strCreated, GENERIC_WRITE | FILE_WRITE_ATTRIBUTES,
                                     FILE_SHARE_DELETE, CREATE_NEW, nAttributes);
         if (!temporary.file.IsOpen() && GetLastError() != ERROR_FILE_EXISTS)
@@ -78,7 +79,8 @@ WindowsTemporary CreateWindowsTemporary(const std::wstring& strFolder, DWORD nAt
     SetKeptCreationTime(temporary.file.Get());
     std::uint64_t nCreated = 0;
     std::uint64_t nVolume = 0;
-    if (!MarkValues(temporary.file.Get(), nCreated, nVolume))
+    std::uint64_t nSize = 0;
+    if (!MarkValues(temporary.file.Get(), nCreated, nVolume, nSize))
         temporary.nError = GetLastError();
     for (int nTries = 0; nTries < kNameTries && temporary.nError == 0 && temporary.path.empty();
          ++nTries)
@@ -102,7 +104,7 @@ WindowsTemporary CreateWindowsTemporary(const std::wstring& strFolder, DWORD nAt
 void RemoveStaleWindowsTemporaries(const std::wstring& strFolder)
 {
     WIN32_FIND_DATAW found{};
-    const std::wstring strPattern = strFolder + L".quorvane-*.tmp";
+    const std::wstring strPattern = strFolder + L".quorvane-*";
     HANDLE hFind = FindFirstFileExW(strPattern.c_str(), FindExInfoBasic, &found,
                                     FindExSearchNameMatch, nullptr, 0);
     if (hFind == INVALID_HANDLE_VALUE)
@@ -110,7 +112,8 @@ void RemoveStaleWindowsTemporaries(const std::wstring& strFolder)
     do
     {
         const std::string strName = Utf8FromUtf16(found.cFileName);
-        if (!HasCleanupName(strName))
+        const bool bNamed = HasCleanupName(strName);
+        if (!bNamed && !CarriesCreatedMark(strName))
             continue;
         // No sharing: it opens only when nothing else holds the file, and nothing can open,
         // rename or delete it while the cleaner looks.
@@ -119,8 +122,11 @@ void RemoveStaleWindowsTemporaries(const std::wstring& strFolder)
                        FILE_FLAG_OPEN_REPARSE_POINT);
         std::uint64_t nCreated = 0;
         std::uint64_t nVolume = 0;
-        if (!file.IsOpen() || !MarkValues(file.Get(), nCreated, nVolume) ||
-            !CarriesTemporaryMark(strName, nCreated, nVolume))
+        std::uint64_t nSize = 0;
+        if (!file.IsOpen() || !MarkValues(file.Get(), nCreated, nVolume, nSize))
+            continue;
+        // A file still being made is empty: one that holds anything is not ours.
+        if (bNamed ? !CarriesTemporaryMark(strName, nCreated, nVolume) : nSize != 0)
             continue;
         FILE_DISPOSITION_INFO disposition{TRUE};
         SetFileInformationByHandle(file.Get(), FileDispositionInfo, &disposition,

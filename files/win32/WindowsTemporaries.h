@@ -23,7 +23,8 @@ struct WindowsTemporary
 WindowsTemporary CreateWindowsTemporary(const std::wstring& strFolder, DWORD nAttributes);
 
 /// Removes from the folder strFolder (as above) the temporary files that runs killed midway left
-/// there: only files named and marked as such that nothing holds open.
+/// there: only files named and marked as such that nothing holds open, and files with the marked
+/// name of one still being made that are empty and that nothing holds open.
 void RemoveStaleWindowsTemporaries(const std::wstring& strFolder);
 
 /// A random 32-bit number from the system's generator.

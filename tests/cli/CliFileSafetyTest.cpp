@@ -371,13 +371,16 @@ TEST(CliFileSafety, FailureWhenTheOutputsArePutInPlaceIsReported)
               std::vector<std::string>{});
 }
 
-/// Leaves in folder a temporary file as a run killed midway leaves it: marked, unlocked; its name.
-std::string PlantStaleTemporary(const fs::path& folder)
+/// Leaves in folder temporary files as runs killed midway leave them: marked, unlocked, one
+/// still under the name it was made with, empty; their names.
+std::vector<std::string> PlantStaleTemporaries(const fs::path& folder)
 {
     const CFileDescriptor folderFd = OpenAt(AT_FDCWD, folder.c_str(), O_PATH | O_DIRECTORY);
     const TemporaryFile temporary = CreateNamedTemporary(folderFd.Get(), 0600);
     EXPECT_TRUE(temporary.fd.IsOpen()) << temporary.error;
-    return temporary.name;
+    const std::string made = CreatedTemporaryName(0x5eed);
+    WriteBytes(folder / made, "");
+    return {temporary.name, made};
 }
 
 // A batch of 200 small files, put in place in groups (few descriptors here make them small),
@@ -435,8 +438,8 @@ TEST(CliFileSafety, KilledBatchLeavesEachOutputOldOrWhole)
         Converted();
     }
 
-    const std::string strStale = PlantStaleTemporary(dir.Path());
-    ASSERT_TRUE(fs::exists(dir / strStale));
+    for (const std::string& strStale : PlantStaleTemporaries(dir.Path()))
+        ASSERT_TRUE(fs::exists(dir / strStale));
     ASSERT_EQ(Wait(StartCli(dir, args, {.nOpenFiles = kOpenFiles})), 0)
         << ReadBytes(dir / "cli.err");
     EXPECT_EQ(Converted(), kFiles);

@@ -264,9 +264,29 @@ TEST(Replacement, CleanupRemovesOnlyAbandonedTemporaries)
         "out.txt.0123456789ab.tmp",       // the pattern of earlier versions
         ".quorvane-0123456789abcdef.tmp", // the form of a temporary without its mark
         ".quorvane-0123456789abcdef.new", // the form of a temporary still being made
+        CreatedTemporaryName(7),          // and its marked name, but the file holds something
     };
     for (const std::string& name : users)
         WriteBytes(dir / name, "mine");
+    // Still being made, as a kill leaves it (empty, unlocked), and as a live writer holds it.
+    const std::string abandonedMade = CreatedTemporaryName(8);
+    WriteBytes(dir / abandonedMade, "");
+    const std::string liveMade = CreatedTemporaryName(9);
+    const CFileDescriptor liveMadeFd =
+        OpenAt(AT_FDCWD, (dir / liveMade).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_EQ(::flock(liveMadeFd.Get(), LOCK_EX | LOCK_NB), 0);
+    // Folders of a check of names: one a kill left with its empty files, one a live check holds,
+    // and a user's folder of that name that holds something.
+    const std::string abandonedProbe = CreatedTemporaryName(10);
+    fs::create_directory(dir / abandonedProbe);
+    WriteBytes(dir / abandonedProbe / "film.txt", "");
+    WriteBytes(dir / abandonedProbe / "film.sub", "");
+    const CFileDescriptor folderFd = OpenAt(AT_FDCWD, dir.Path().c_str(), O_PATH | O_DIRECTORY);
+    const TemporaryFile liveProbe = CreateProbeFolder(folderFd.Get());
+    ASSERT_TRUE(liveProbe.fd.IsOpen()) << liveProbe.error;
+    const std::string usersFolder = CreatedTemporaryName(11);
+    fs::create_directory(dir / usersFolder);
+    WriteBytes(dir / usersFolder / "notes.txt", "mine");
     CFileDescriptor holder;
     const std::string abandoned = MakeTemporary(dir.Path(), holder);
     holder.Close();
@@ -281,12 +301,15 @@ TEST(Replacement, CleanupRemovesOnlyAbandonedTemporaries)
     holder.Close();
     fs::copy_file(dir / copied, dir / "copy");
     fs::rename(dir / "copy", dir / copied);
-    ASSERT_EQ(Names(dir.Path()).size(), users.size() + 5);
-    ASSERT_TRUE(fs::exists(dir / abandoned) && fs::exists(dir / abandonedNamed));
+    ASSERT_EQ(Names(dir.Path()).size(), users.size() + 10);
+    ASSERT_TRUE(fs::exists(dir / abandoned) && fs::exists(dir / abandonedNamed) &&
+                fs::exists(dir / abandonedMade) && fs::exists(dir / abandonedProbe));
 
     EXPECT_EQ(Replace(dir / "out.txt", "converted"), 0);
     std::set<std::string> expected = users;
-    expected.insert({"out.txt", liveName, liveNamedName, copied});
+    expected.insert(
+        {"out.txt", liveName, liveNamedName, copied, liveMade, liveProbe.name, usersFolder});
+    EXPECT_EQ(ReadBytes(dir / usersFolder / "notes.txt"), "mine");
     EXPECT_EQ(Names(dir.Path()), expected);
 }
 

@@ -139,6 +139,22 @@ TEST(WindowsCli, BatchLeavesAHeldOutputOldAndConvertsTheOthers)
     EXPECT_EQ(ReadBytes(dir / "c.txt"), Movie25());
 }
 
+// Windows takes names that differ in case alone as one: new outputs so named are one output.
+TEST(WindowsCli, OutputsThatDifferInCaseAloneAreOne)
+{
+    CTempDir dir;
+    WriteBytes(dir / "film.srt", Movie());
+    WriteBytes(dir / "FILM.sub", Movie());
+    const CliResult run = RunCli(dir.Path(), "film.srt FILM.sub");
+    EXPECT_EQ(run.nExit, 2U);
+    EXPECT_EQ(run.strErr.rfind("quorvane-cli: nothing converted: the inputs film.srt and FILM.sub "
+                               "would both write FILM.txt",
+                               0),
+              0U)
+        << run.strErr;
+    EXPECT_FALSE(fs::exists(dir / "film.txt"));
+}
+
 TEST(WindowsCli, ReadOnlyOutputIsRefused)
 {
     CTempDir dir;

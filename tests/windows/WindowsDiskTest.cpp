@@ -235,11 +235,19 @@ TEST_F(WindowsDiskTest, CleanupTakesOnlyMarkedTemporariesNothingHolds)
     ASSERT_TRUE(live.file.IsOpen());
     const fs::path users = m_dir / CleanupTemporaryName(1, 2, 3);
     WriteBytes(users, "mine");
-    ASSERT_EQ(EntryCount(m_dir.Path()), 3U);
+    // Still under the name it was made with: empty as a kill leaves it, and a user's file of
+    // that name that holds something.
+    const fs::path leftMade = m_dir / CreatedTemporaryName(8);
+    WriteBytes(leftMade, "");
+    const fs::path usersMade = m_dir / CreatedTemporaryName(9);
+    WriteBytes(usersMade, "mine");
+    ASSERT_EQ(EntryCount(m_dir.Path()), 5U);
 
     RemoveStaleWindowsTemporaries(strFolder);
     EXPECT_FALSE(fs::exists(fs::path(left.path)));
     EXPECT_TRUE(fs::exists(fs::path(live.path)));
     EXPECT_EQ(ReadBytes(users), "mine");
+    EXPECT_FALSE(fs::exists(leftMade));
+    EXPECT_EQ(ReadBytes(usersMade), "mine");
 }
 } // namespace
