@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Windows installer silently under Wine, in a prefix of its own, and checks the
 # installed files and registry keys; converts a file with the installed command line; runs the
-# installed window as Wine's (root) user on a virtual X server and ends it with Escape, which
+# installed window as Wine's (root) user on a virtual X server, converts a file in it with the
+# keyboard alone and ends it with Escape, which
 # saves its settings; then uninstalls silently and checks that nothing of the program's is left
 # but the user's settings in %APPDATA%, and that .srt's default program, set beforehand, was
 # never touched.
@@ -184,12 +185,35 @@ if [ "$window" = 1 ]; then
     window_pid=$!
     id=$(timeout 120 xdotool search --sync --onlyvisible --name '^Quorvane ') ||
         fail "the window did not show within 120 s: $(cat "$scratch/window.log")"
+    # A conversion with the keyboard alone, at the values a first start shows (25 frames a
+    # second, no offset, no stretch): the source path, Enter for Save, the output's name in the
+    # chooser, Enter; then Escape, which keeps the settings.
+    mkdir "$scratch/typed"
+    cp "$source_dir/tests/data/cli/movie.srt" "$scratch/typed/"
+    typed_source="Z:${scratch//\//\\}\\typed\\movie.srt"
+    xdotool windowfocus --sync "$id" || fail "could not focus the window"
+    printf '%s' "$typed_source" | xdotool type --delay 20 --file - ||
+        fail "could not type into the window"
+    xdotool key Return
+    chooser=$(timeout 60 xdotool search --sync --onlyvisible --name '^Save MicroDVD file' |
+        head -n 1) || true
+    [ -n "$chooser" ] || fail "Save opened no chooser"
+    xdotool key ctrl+a
+    printf '%s' "Z:${scratch//\//\\}\\typed\\typed.txt" | xdotool type --delay 20 --file -
+    xdotool key Return
+    # The output arrives under its name in one step (a rename), so its name is the condition.
+    timeout 60 bash -c "until [ -e '$scratch/typed/typed.txt' ]; do sleep 0.1; done" ||
+        fail "the installed window wrote no output"
+    cmp "$scratch/typed/typed.txt" "$source_dir/tests/data/cli/movie_25.txt" ||
+        fail "the installed window converted differently from quorvane-cli"
     xdotool windowfocus --sync "$id" key Escape || fail "could not press Escape in the window"
     status=0
     wait "$window_pid" || status=$?
     [ "$status" -eq 0 ] || fail "the window ended with $status: $(cat "$scratch/window.log")"
     wait_for_wine
     [ -f "$settings" ] || fail "the window kept no settings in %APPDATA%: $(find "$appdata")"
+    tr -d '\r' <"$settings" | grep -qxF "Source=$typed_source" ||
+        fail "the settings in %APPDATA% do not hold the typed source: $(cat "$settings")"
     [ ! -e "$folder/quorvane.ini" ] || fail "the window wrote its settings into Program Files"
 else
     mkdir -p "$(dirname "$settings")"
