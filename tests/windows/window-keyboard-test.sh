@@ -40,6 +40,13 @@ wait_for_window() {
     timeout 60 xdotool search --sync --onlyvisible --name "$1" | head -n 1
 }
 
+# Counts a row as failed for the reason given and ends its program.
+row_failed() {
+    echo "FAIL $row: $1"
+    kill "$program" 2>/dev/null
+    failures=$((failures + 1))
+}
+
 # One conversion: ROW-NAME SOURCE OFFSET OUTPUT-NAME [quorvane-cli options...]. The settings file
 # may already hold an output type, which the chooser then selects.
 convert_row() {
@@ -56,9 +63,7 @@ convert_row() {
     local window
     window=$(wait_for_window "^Quorvane 0.9 beta 1") || true
     if [ -z "$window" ]; then
-        echo "FAIL $row: the window did not open"
-        kill "$program" 2>/dev/null
-        failures=$((failures + 1))
+        row_failed "the window did not open"
         return
     fi
     # The source field has the focus with its text selected; Tab twice reaches the offset,
@@ -70,9 +75,7 @@ convert_row() {
     local chooser
     chooser=$(wait_for_window "^Save MicroDVD file") || true
     if [ -z "$chooser" ]; then
-        echo "FAIL $row: Save opened no chooser"
-        kill "$program" 2>/dev/null
-        failures=$((failures + 1))
+        row_failed "Save opened no chooser"
         return
     fi
     xdotool key ctrl+a
@@ -87,16 +90,12 @@ convert_row() {
     kill "$watcher" 2>/dev/null
     exec {events}<&-
     if [ "$name" != "$output_name" ]; then
-        echo "FAIL $row: no output was written"
-        kill "$program" 2>/dev/null
-        failures=$((failures + 1))
+        row_failed "no output was written"
         return
     fi
     xdotool key --window "$window" Escape
     if ! timeout 60 tail --pid="$program" -f /dev/null; then
-        echo "FAIL $row: Escape did not close the window"
-        kill "$program" 2>/dev/null
-        failures=$((failures + 1))
+        row_failed "Escape did not close the window"
     fi
 
     "$cli" --offset "$offset" --frame-rate "25 (PAL)" "$@" -o "$work/$row.expected" \
